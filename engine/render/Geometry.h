@@ -1,0 +1,35 @@
+#pragma once
+
+#include <algorithm>
+
+namespace engine {
+
+// A point or size in design coordinates (pixels of the 720 x 1280 design frame, origin at the
+// top-left corner, y growing downwards) unless a function says otherwise.
+struct PointF {
+  float x = 0;
+  float y = 0;
+  friend bool operator==(const PointF&, const PointF&) = default;
+};
+
+// An axis-aligned rectangle: top-left corner and size.
+struct RectF {
+  float x = 0;
+  float y = 0;
+  float w = 0;
+  float h = 0;
+
+  float Right() const { return x + w; }
+  float Bottom() const { return y + h; }
+  PointF Center() const { return {x + w / 2, y + h / 2}; }
+  bool Empty() const { return w <= 0 || h <= 0; }
+  bool Contains(PointF p) const { return p.x >= x && p.y >= y && p.x < x + w && p.y < y + h; }
+  RectF Intersect(const RectF& o) const {
+    const float l = std::max(x, o.x), t = std::max(y, o.y);
+    const float r = std::min(Right(), o.Right()), b = std::min(Bottom(), o.Bottom());
+    return {l, t, std::max(0.0f, r - l), std::max(0.0f, b - t)};
+  }
+  friend bool operator==(const RectF&, const RectF&) = default;
+};
+
+}  // namespace engine
