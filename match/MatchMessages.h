@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "core/OperationEnums.h"
+
 class RandomSource;
 
 // The plain records that match events carry. They are made by the sender, filled field by
@@ -60,6 +62,14 @@ struct EmotionMessage {
   int actorNumber = 0;
 
   bool operator==(const EmotionMessage&) const = default;
+};
+
+// A local request or notice about one operation switch; never sent over the network.
+struct OperationMessage {
+  OperationEnums::Operation operation = OperationEnums::Operation::Addition;
+  bool isActivate = false;
+
+  bool operator==(const OperationMessage&) const = default;
 };
 
 // A per-question result record; kept for completeness of the vocabulary, never sent.

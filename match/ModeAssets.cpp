@@ -14,7 +14,50 @@ using nlohmann::json;
 struct Cache {
   std::filesystem::path directory = std::filesystem::path(ARENA_SOURCE_DATA_DIR);
   std::optional<std::vector<AgeCategory>> ageCategories;
+  std::optional<std::vector<ModeEntity>> modes;
+  std::optional<std::vector<QuestionEnums::Type>> questionTypes;
+  std::optional<std::vector<OperationEnums::Operation>> operations;
 };
+
+// Parses the named resource once and keeps it; an unreadable or rejected file leaves it empty.
+template <typename T, typename Parse>
+const std::vector<T>& Cached(std::optional<std::vector<T>>& slot, std::string_view name,
+                             Parse parse) {
+  if (!slot) {
+    auto text = ModeAssets::ReadResource(name);
+    auto parsed = text ? parse(*text) : std::nullopt;
+    slot = parsed ? std::move(*parsed) : std::vector<T>{};
+  }
+  return *slot;
+}
+
+std::optional<bool> BoolField(const json& object, const char* key, bool fallback) {
+  auto it = object.find(key);
+  if (it == object.end()) return fallback;
+  if (!it->is_boolean()) return std::nullopt;
+  return it->get<bool>();
+}
+
+// An enumeration value held as a whole number from 0 to count - 1.
+template <typename Enum>
+std::optional<Enum> EnumValue(const json& value, int count) {
+  if (!value.is_number_integer()) return std::nullopt;
+  const auto number = value.get<long long>();
+  if (number < 0 || number >= count) return std::nullopt;
+  return static_cast<Enum>(number);
+}
+
+std::nullopt_t Reject(std::string_view asset, std::string_view why) {
+  engine::Log::Errorf("[ModeAssets] {} rejected: {}", asset, why);
+  return std::nullopt;
+}
+
+// The "list" member of a JSON object, or null.
+const json* ListField(const json& root, const char* list) {
+  if (!root.is_object()) return nullptr;
+  auto it = root.find(list);
+  return it != root.end() && it->is_array() ? &*it : nullptr;
+}
 
 Cache& TheCache() {
   static Cache cache;
@@ -107,14 +150,91 @@ std::optional<std::vector<AgeCategory>> ModeAssets::ParseAgeCategories(std::stri
   return categories;
 }
 
-const std::vector<AgeCategory>& ModeAssets::AgeCategories() {
-  Cache& cache = TheCache();
-  if (!cache.ageCategories) {
-    auto text = ReadResource("AgeCategoryContainer");
-    auto parsed = text ? ParseAgeCategories(*text) : std::nullopt;
-    cache.ageCategories = parsed ? std::move(*parsed) : std::vector<AgeCategory>{};
+std::optional<std::vector<ModeEntity>> ModeAssets::ParseModes(std::string_view text) {
+  constexpr std::string_view kAsset = "ModeContainer";
+  const json root = json::parse(text, nullptr, /*allow_exceptions=*/false);
+  const json* list = ListField(root, "modes");
+  if (!list) return Reject(kAsset, "no \"modes\" list");
+  std::vector<ModeEntity> modes;
+  for (const json& item : *list) {
+    if (!item.is_object() || !item.contains("id")) return Reject(kAsset, "a mode has no id");
+    auto id = EnumValue<ModeEnums::Type>(item["id"], 3);
+    const json* types = ListField(item, "questionTypeEntities");
+    if (!id || !types) return Reject(kAsset, "a mode has no valid id or question types");
+    ModeEntity mode{*id, {}};
+    for (const json& entry : *types) {
+      QuestionTypeEntity settings;
+      if (!entry.is_object() || !entry.contains("type")) return Reject(kAsset, "a type has no id");
+      auto type = EnumValue<QuestionEnums::Type>(entry["type"], 3);
+      auto count = IntField(entry, "numberOfQuestion", settings.numberOfQuestion);
+      auto infiniteQuestion = BoolField(entry, "isInfiniteQuestion", settings.isInfiniteQuestion);
+      auto reset = BoolField(entry, "isResetTimeEachQuestion", settings.isResetTimeEachQuestion);
+      auto infiniteTime = BoolField(entry, "isInfiniteTime", settings.isInfiniteTime);
+      auto time = entry.find("time");
+      const bool timeOk = time == entry.end() || (time->is_number() && time->get<double>() >= 0 &&
+                                                  time->get<double>() <= 3600);
+      if (!type || !count || *count < 0 || !infiniteQuestion || !reset || !infiniteTime ||
+          !timeOk) {
+        return Reject(kAsset, "unsound settings of a question type");
+      }
+      settings.type = *type;
+      settings.numberOfQuestion = *count;
+      if (time != entry.end()) settings.time = time->get<float>();
+      settings.isInfiniteQuestion = *infiniteQuestion;
+      settings.isResetTimeEachQuestion = *reset;
+      settings.isInfiniteTime = *infiniteTime;
+      mode.questionTypeEntities.push_back(settings);
+    }
+    modes.push_back(std::move(mode));
   }
-  return *cache.ageCategories;
+  return modes;
+}
+
+std::optional<std::vector<QuestionEnums::Type>> ModeAssets::ParseQuestionTypes(
+    std::string_view text) {
+  const json root = json::parse(text, nullptr, /*allow_exceptions=*/false);
+  const json* list = ListField(root, "types");
+  if (!list) return Reject("QuestionTypeContainer", "no \"types\" list");
+  std::vector<QuestionEnums::Type> types;
+  for (const json& item : *list) {
+    auto type = EnumValue<QuestionEnums::Type>(item, 3);
+    if (!type) return Reject("QuestionTypeContainer", "a type is not 0 to 2");
+    types.push_back(*type);
+  }
+  return types;
+}
+
+std::optional<std::vector<OperationEnums::Operation>> ModeAssets::ParseOperations(
+    std::string_view text) {
+  const json root = json::parse(text, nullptr, /*allow_exceptions=*/false);
+  const json* list = ListField(root, "operations");
+  if (!list) return Reject("DefaultOperations", "no \"operations\" list");
+  std::vector<OperationEnums::Operation> operations;
+  for (const json& item : *list) {
+    auto operation = item.is_object() && item.contains("operation")
+                         ? EnumValue<OperationEnums::Operation>(item["operation"],
+                                                                OperationEnums::kOperationCount)
+                         : std::nullopt;
+    if (!operation) return Reject("DefaultOperations", "an operation is not 0 to 3");
+    operations.push_back(*operation);
+  }
+  return operations;
+}
+
+const std::vector<AgeCategory>& ModeAssets::AgeCategories() {
+  return Cached(TheCache().ageCategories, "AgeCategoryContainer", ParseAgeCategories);
+}
+
+const std::vector<ModeEntity>& ModeAssets::Modes() {
+  return Cached(TheCache().modes, "ModeContainer", ParseModes);
+}
+
+const std::vector<QuestionEnums::Type>& ModeAssets::QuestionTypes() {
+  return Cached(TheCache().questionTypes, "QuestionTypeContainer", ParseQuestionTypes);
+}
+
+const std::vector<OperationEnums::Operation>& ModeAssets::DefaultOperations() {
+  return Cached(TheCache().operations, "DefaultOperations", ParseOperations);
 }
 
 void ModeAssets::SetDataDirectory(std::filesystem::path directory) {

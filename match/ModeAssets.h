@@ -6,7 +6,10 @@
 #include <string_view>
 #include <vector>
 
+#include "core/OperationEnums.h"
+#include "core/QuestionEnums.h"
 #include "match/AgeCategory.h"
+#include "match/ModeEntity.h"
 
 // The game's mode data assets, read from JSON files under the data folder
 // ("<data>/modes/<resource name>.json"). Every file is validated when it is read; a file that
@@ -18,9 +21,16 @@ class ModeAssets {
   static constexpr int MAX_OPERAND = 4096;
 
   static std::optional<std::vector<AgeCategory>> ParseAgeCategories(std::string_view json);
+  static std::optional<std::vector<ModeEntity>> ParseModes(std::string_view json);
+  static std::optional<std::vector<QuestionEnums::Type>> ParseQuestionTypes(std::string_view json);
+  static std::optional<std::vector<OperationEnums::Operation>> ParseOperations(
+      std::string_view json);
 
-  // The "AgeCategoryContainer" asset (empty when it is missing or rejected).
-  static const std::vector<AgeCategory>& AgeCategories();
+  // The assets (each empty when its file is missing or rejected).
+  static const std::vector<AgeCategory>& AgeCategories();          // "AgeCategoryContainer"
+  static const std::vector<ModeEntity>& Modes();                   // "ModeContainer"
+  static const std::vector<QuestionEnums::Type>& QuestionTypes();  // "QuestionTypeContainer"
+  static const std::vector<OperationEnums::Operation>& DefaultOperations();  // "DefaultOperations"
 
   // The folder the assets are read from; defaults to the source tree's data folder.
   static void SetDataDirectory(std::filesystem::path directory);

@@ -61,3 +61,55 @@ TEST(ModeAssets, UnsoundAgeCategoryFilesAreRejectedWithALogLine) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ModeAssets, ShippedModesHaveSettingsForEveryPlayableType) {
+  const auto& modes = ModeAssets::Modes();
+  ASSERT_EQ(modes.size(), 3u);
+  for (const ModeEntity& mode : modes) {
+    std::set<QuestionEnums::Type> types;
+    for (const auto& settings : mode.questionTypeEntities) {
+      types.insert(settings.type);
+      EXPECT_GT(settings.numberOfQuestion + (settings.isInfiniteQuestion ? 1 : 0), 0);
+      if (!settings.isInfiniteTime) {
+        EXPECT_GT(settings.time, 0.0f);
+      }
+    }
+    EXPECT_TRUE(types.count(QuestionEnums::Type::Boolean) &&
+                types.count(QuestionEnums::Type::Chronometer));
+  }
+  EXPECT_EQ(ModeAssets::QuestionTypes().size(), 3u);
+  EXPECT_EQ(ModeAssets::DefaultOperations(),
+            (std::vector<OperationEnums::Operation>{
+                OperationEnums::Operation::Addition, OperationEnums::Operation::Subtraction,
+                OperationEnums::Operation::Multiplication, OperationEnums::Operation::Division}));
+}
+
+TEST(ModeAssets, UnsoundModeFilesAreRejected) {
+  engine::LogCapture capture;
+  const char* badModes[] = {
+      R"({"modes": [{"id": 3, "questionTypeEntities": []}]})",
+      R"({"modes": [{"questionTypeEntities": []}]})",
+      R"({"modes": [{"id": 0, "questionTypeEntities": [{"type": 5}]}]})",
+      R"({"modes": [{"id": 0, "questionTypeEntities": [{"type": 0, "time": "long"}]}]})",
+      R"({"modes": [{"id": 0, "questionTypeEntities": [{"type": 0, "time": -1}]}]})",
+      R"({"modes": [{"id": 0, "questionTypeEntities": [{"type": 0, "numberOfQuestion": -2}]}]})",
+      R"({"modes": [{"id": 0, "questionTypeEntities": [{"type": 0, "isInfiniteTime": 1}]}]})",
+  };
+  for (const char* text : badModes) EXPECT_FALSE(ModeAssets::ParseModes(text).has_value()) << text;
+  EXPECT_FALSE(ModeAssets::ParseQuestionTypes(R"({"types": [0, 3]})").has_value());
+  EXPECT_FALSE(ModeAssets::ParseOperations(R"({"operations": [{"operation": 4}]})").has_value());
+  EXPECT_FALSE(ModeAssets::ParseOperations(R"({"operations": [2]})").has_value());
+  EXPECT_EQ(capture.Count("rejected"), std::size(badModes) + 3);
+
+  // Absent settings take the record's defaults.
+  const auto modes = ModeAssets::ParseModes(R"({"modes": [{"id": 2, "questionTypeEntities":
+      [{"type": 1, "time": 12.5}]}]})");
+  ASSERT_TRUE(modes.has_value());
+  EXPECT_EQ(modes->at(0).id, ModeEnums::Type::Training);
+  EXPECT_EQ(modes->at(0).questionTypeEntities.at(0),
+            (QuestionTypeEntity{QuestionEnums::Type::Chronometer, 15, 12.5f, false, true, false}));
+}
+
+}  // namespace
