@@ -1,0 +1,26 @@
+#include "engine/storage/Storage.h"
+
+#include <utility>
+
+#include "engine/core/Log.h"
+
+namespace engine {
+namespace {
+
+std::shared_ptr<Database> OpenIn(const DataDirectory& directory, Database::Clock now) {
+  if (!directory.Create()) {
+    Log::Error("[Storage] Keeping the stores in memory only");
+    return Database::OpenInMemory();
+  }
+  return Database::Open(directory.Root() / Storage::kDatabaseName, std::move(now));
+}
+
+}  // namespace
+
+Storage::Storage(std::filesystem::path dataDirectory, Database::Clock now)
+    : directory_(std::move(dataDirectory)),
+      database_(OpenIn(directory_, std::move(now))),
+      preferences_(database_),
+      saves_(database_) {}
+
+}  // namespace engine

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+
+#include "engine/storage/DataDirectory.h"
+#include "engine/storage/Database.h"
+#include "engine/storage/Preferences.h"
+#include "engine/storage/SaveStore.h"
+
+namespace engine {
+
+// The device's stores: the data folder, and the preference store and the typed save-file store,
+// both in the one database file kDatabaseName inside that folder.
+class Storage {
+ public:
+  static constexpr const char* kDatabaseName = "arena.db";
+
+  // Creates the folder when missing and opens (or starts) the database in it. When the folder
+  // or the database cannot be used, the stores keep their values in memory (logged).
+  explicit Storage(std::filesystem::path dataDirectory, Database::Clock now = {});
+
+  const DataDirectory& Directory() const { return directory_; }
+  Preferences& Prefs() { return preferences_; }
+  SaveStore& Saves() { return saves_; }
+  Database& Db() { return *database_; }
+
+ private:
+  DataDirectory directory_;
+  std::shared_ptr<Database> database_;
+  Preferences preferences_;
+  SaveStore saves_;
+};
+
+}  // namespace engine
