@@ -54,8 +54,7 @@ ShareResult DesktopShare::ShareFile(const std::filesystem::path& file, const std
   // A picture already in the outbox is shared where it is.
   if (!std::filesystem::equivalent(file, target, ec)) {
     ec.clear();
-    std::filesystem::copy_file(file, target, std::filesystem::copy_options::overwrite_existing,
-                               ec);
+    std::filesystem::copy_file(file, target, std::filesystem::copy_options::overwrite_existing, ec);
     if (ec) return Failed("Could not copy the picture: " + ec.message());
   }
   return Finish({true, "Saved outbox/" + name, target}, text);

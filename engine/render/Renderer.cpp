@@ -1,0 +1,609 @@
+#include "engine/render/Renderer.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "engine/core/Log.h"
+#include "engine/render/ImageFile.h"
+
+namespace engine {
+
+struct Renderer::Vertex : SDL_Vertex {};
+
+struct Renderer::PathPoint {
+  PointF p;
+  PointF n;  // outward direction; p + n * d is the outline moved out by d
+};
+
+namespace {
+
+constexpr float kPi = 3.14159265358979f;
+constexpr float kFringe = 0.5f;  // half the width of the anti-aliasing rim, in frame pixels
+
+PointF Add(PointF a, PointF b, float s) {
+  return {a.x + b.x * s, a.y + b.y * s};
+}
+
+PointF Normalized(PointF v) {
+  const float len = std::sqrt(v.x * v.x + v.y * v.y);
+  return len > 0 ? PointF{v.x / len, v.y / len} : PointF{0, 0};
+}
+
+SDL_Color ToSdl(Color c) {
+  return {c.r, c.g, c.b, c.a};
+}
+
+int ArcSegments(float radius, float turnFraction) {
+  const int full = std::clamp(static_cast<int>(radius * 0.9f) + 12, 16, 160);
+  return std::max(2, static_cast<int>(std::ceil(static_cast<float>(full) * turnFraction)));
+}
+
+}  // namespace
+
+Renderer::Renderer() = default;
+
+Renderer::~Renderer() {
+  fileTextures_.clear();
+  alive_.reset();  // textures still held elsewhere become empty shells
+  if (frame_) SDL_DestroyTexture(frame_);
+  if (renderer_) SDL_DestroyRenderer(renderer_);
+  if (surface_) SDL_FreeSurface(surface_);
+}
+
+std::unique_ptr<Renderer> Renderer::CreateOffscreen(int width, int height) {
+  if (width <= 0 || height <= 0) {
+    Log::Errorf("[Renderer] Bad frame size {} x {}", width, height);
+    return nullptr;
+  }
+  SDL_Surface* surface =
+      SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!surface) {
+    Log::Errorf("[Renderer] Cannot create the frame: {}", SDL_GetError());
+    return nullptr;
+  }
+  SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(surface);
+  if (!sdl) {
+    Log::Errorf("[Renderer] Cannot create a software renderer: {}", SDL_GetError());
+    SDL_FreeSurface(surface);
+    return nullptr;
+  }
+  std::unique_ptr<Renderer> renderer(new Renderer());  // private constructor: factory only
+  if (!renderer->Init(sdl, surface, width, height)) return nullptr;
+  return renderer;
+}
+
+std::unique_ptr<Renderer> Renderer::CreateForWindow(SDL_Window* window, bool software, int width,
+                                                    int height) {
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+  SDL_Renderer* sdl = nullptr;
+  if (!software) {
+    sdl = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+    if (!sdl)
+      Log::Warningf("[Renderer] No accelerated renderer ({}); using software", SDL_GetError());
+  }
+  if (!sdl) sdl = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+  if (!sdl) {
+    Log::Errorf("[Renderer] Cannot create a renderer: {}", SDL_GetError());
+    return nullptr;
+  }
+  std::unique_ptr<Renderer> renderer(new Renderer());
+  if (!renderer->Init(sdl, nullptr, width, height)) return nullptr;
+  return renderer;
+}
+
+bool Renderer::Init(SDL_Renderer* renderer, SDL_Surface* surface, int width, int height) {
+  renderer_ = renderer;
+  surface_ = surface;
+  width_ = width;
+  height_ = height;
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(renderer_, &info) == 0 && info.name) backendName_ = info.name;
+  if (!surface_) {
+    frame_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width,
+                               height);
+    if (!frame_ || SDL_SetRenderTarget(renderer_, frame_) != 0) {
+      Log::Errorf("[Renderer] Cannot create the frame texture: {}", SDL_GetError());
+      return false;
+    }
+    SDL_SetTextureBlendMode(frame_, SDL_BLENDMODE_NONE);
+  }
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  Log::Debugf("[Renderer] {} renderer, frame {} x {}", backendName_, width, height);
+  return true;
+}
+
+void Renderer::BeginFrame(Color clear) {
+  transforms_.assign(1, Transform2D{});
+  clips_.assign(1, std::nullopt);
+  alphas_.assign(1, 1.0f);
+  ApplyClip();
+  SDL_SetRenderDrawColor(renderer_, clear.r, clear.g, clear.b, clear.a);
+  SDL_RenderClear(renderer_);
+}
+
+void Renderer::EndFrame() {
+  transforms_.assign(1, Transform2D{});
+  clips_.assign(1, std::nullopt);
+  alphas_.assign(1, 1.0f);
+  ApplyClip();
+  SDL_RenderFlush(renderer_);
+}
+
+void Renderer::PushTransform(const Transform2D& transform) {
+  transforms_.push_back(transforms_.back() * transform);
+}
+
+void Renderer::PopTransform() {
+  if (transforms_.size() > 1) {
+    transforms_.pop_back();
+  } else {
+    Log::Warning("[Renderer] PopTransform without a matching push");
+  }
+}
+
+void Renderer::PushClip(const RectF& rect) {
+  const Transform2D& t = transforms_.back();
+  const PointF corners[4] = {t.Apply({rect.x, rect.y}), t.Apply({rect.Right(), rect.y}),
+                             t.Apply({rect.x, rect.Bottom()}),
+                             t.Apply({rect.Right(), rect.Bottom()})};
+  float l = corners[0].x, r = l, top = corners[0].y, b = top;
+  for (const auto& c : corners) {
+    l = std::min(l, c.x);
+    r = std::max(r, c.x);
+    top = std::min(top, c.y);
+    b = std::max(b, c.y);
+  }
+  RectF clip{l, top, r - l, b - top};
+  if (clips_.back()) clip = clip.Intersect(*clips_.back());
+  clips_.push_back(clip);
+  ApplyClip();
+}
+
+void Renderer::PopClip() {
+  if (clips_.size() > 1) {
+    clips_.pop_back();
+    ApplyClip();
+  } else {
+    Log::Warning("[Renderer] PopClip without a matching push");
+  }
+}
+
+void Renderer::ApplyClip() {
+  const auto& clip = clips_.back();
+  if (!clip) {
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    return;
+  }
+  const int l = static_cast<int>(std::floor(clip->x + 0.5f));
+  const int t = static_cast<int>(std::floor(clip->y + 0.5f));
+  const int r = static_cast<int>(std::floor(clip->Right() + 0.5f));
+  const int b = static_cast<int>(std::floor(clip->Bottom() + 0.5f));
+  const SDL_Rect rect{l, t, std::max(0, r - l), std::max(0, b - t)};
+  SDL_RenderSetClipRect(renderer_, &rect);
+}
+
+void Renderer::PushAlpha(float factor) {
+  alphas_.push_back(alphas_.back() * std::clamp(factor, 0.0f, 1.0f));
+}
+
+void Renderer::PopAlpha() {
+  if (alphas_.size() > 1) {
+    alphas_.pop_back();
+  } else {
+    Log::Warning("[Renderer] PopAlpha without a matching push");
+  }
+}
+
+Color Renderer::VertexColor(const Paint& paint, const RectF& bounds, PointF p) const {
+  Color c = paint.color;
+  if (paint.gradient == Gradient::Vertical && bounds.h > 0) {
+    c = Lerp(paint.color, paint.to, (p.y - bounds.y) / bounds.h);
+  } else if (paint.gradient == Gradient::Horizontal && bounds.w > 0) {
+    c = Lerp(paint.color, paint.to, (p.x - bounds.x) / bounds.w);
+  }
+  return c.WithAlphaFactor(alphas_.back());
+}
+
+void Renderer::Submit(const Texture* texture) {
+  if (vertices_.empty() || indices_.empty()) return;
+  const auto& clip = clips_.back();
+  if (clip && clip->Empty()) return;
+  const Transform2D& t = transforms_.back();
+  if (!t.IsIdentity()) {
+    for (auto& v : vertices_) {
+      const PointF p = t.Apply({v.position.x, v.position.y});
+      v.position = {p.x, p.y};
+    }
+  }
+  SDL_Texture* native = texture ? texture->Native() : nullptr;
+  if (texture && !native) return;
+  SDL_RenderGeometry(renderer_, native, vertices_.data(), static_cast<int>(vertices_.size()),
+                     indices_.data(), static_cast<int>(indices_.size()));
+}
+
+// Fills a shape whose outline `path` is convex (or star-shaped around its first point) with an
+// anti-aliased rim: the body runs to half a pixel inside the outline, the rim fades out to
+// half a pixel outside it.
+void Renderer::FillPath(const std::vector<PathPoint>& path, const RectF& bounds,
+                        const Paint& paint) {
+  vertices_.clear();
+  indices_.clear();
+  const size_t n = path.size();
+  if (n < 3) return;
+  auto add = [&](PointF p, Color c) {
+    Vertex v{};
+    v.position = {p.x, p.y};
+    v.color = ToSdl(c);
+    if (paint.texture && bounds.w > 0 && bounds.h > 0) {
+      v.tex_coord = {(p.x - bounds.x) / bounds.w, (p.y - bounds.y) / bounds.h};
+    }
+    vertices_.push_back(v);
+    return static_cast<int>(vertices_.size() - 1);
+  };
+  for (const auto& pp : path) {
+    const PointF inner = Add(pp.p, pp.n, -kFringe);
+    const PointF outer = Add(pp.p, pp.n, kFringe);
+    add(inner, VertexColor(paint, bounds, inner));
+    Color faded = VertexColor(paint, bounds, outer);
+    faded.a = 0;
+    add(outer, faded);
+  }
+  for (size_t i = 1; i + 1 < n; ++i) {
+    indices_.insert(indices_.end(), {0, static_cast<int>(2 * i), static_cast<int>(2 * i + 2)});
+  }
+  for (size_t i = 0; i < n; ++i) {
+    const int a = static_cast<int>(2 * i), b = static_cast<int>(2 * ((i + 1) % n));
+    indices_.insert(indices_.end(), {a, a + 1, b + 1, a, b + 1, b});
+  }
+  Submit(paint.texture);
+}
+
+// Strokes `path` with a band of `width` centred on it, anti-aliased on both sides.
+void Renderer::StrokePath(const std::vector<PathPoint>& path, float width, Color color,
+                          bool closed) {
+  vertices_.clear();
+  indices_.clear();
+  const size_t n = path.size();
+  if (n < 2 || width <= 0) return;
+  const float half = std::max(width / 2, kFringe);
+  Color core = color.WithAlphaFactor(alphas_.back() * std::min(1.0f, width));
+  Color faded = core;
+  faded.a = 0;
+  for (const auto& pp : path) {
+    for (const auto& [offset, c] : {std::pair{half + kFringe, faded},
+                                    {half - kFringe, core},
+                                    {-(half - kFringe), core},
+                                    {-(half + kFringe), faded}}) {
+      Vertex v{};
+      const PointF p = Add(pp.p, pp.n, offset);
+      v.position = {p.x, p.y};
+      v.color = ToSdl(c);
+      vertices_.push_back(v);
+    }
+  }
+  const size_t segments = closed ? n : n - 1;
+  for (size_t i = 0; i < segments; ++i) {
+    const int a = static_cast<int>(4 * i), b = static_cast<int>(4 * ((i + 1) % n));
+    for (int k = 0; k < 3; ++k) {
+      indices_.insert(indices_.end(), {a + k, a + k + 1, b + k + 1, a + k, b + k + 1, b + k});
+    }
+  }
+  Submit(nullptr);
+}
+
+namespace {
+
+// The outline of a rounded rectangle, clockwise from the top-left corner's arc.
+void RoundedRectOutline(const RectF& rect, float radius, std::vector<PointF>& points,
+                        std::vector<PointF>& normals) {
+  points.clear();
+  normals.clear();
+  const float r = std::clamp(radius, 0.0f, std::min(rect.w, rect.h) / 2);
+  if (r < 0.5f) {
+    points = {{rect.x, rect.y},
+              {rect.Right(), rect.y},
+              {rect.Right(), rect.Bottom()},
+              {rect.x, rect.Bottom()}};
+    normals = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};  // mitred corners
+    return;
+  }
+  const PointF centers[4] = {{rect.x + r, rect.y + r},
+                             {rect.Right() - r, rect.y + r},
+                             {rect.Right() - r, rect.Bottom() - r},
+                             {rect.x + r, rect.Bottom() - r}};
+  const int segments = ArcSegments(r, 0.25f);
+  for (int corner = 0; corner < 4; ++corner) {
+    const float start = kPi + static_cast<float>(corner) * kPi / 2;
+    for (int i = 0; i <= segments; ++i) {
+      const float a = start + (kPi / 2) * static_cast<float>(i) / static_cast<float>(segments);
+      const PointF n{std::cos(a), std::sin(a)};
+      points.push_back({centers[corner].x + n.x * r, centers[corner].y + n.y * r});
+      normals.push_back(n);
+    }
+  }
+}
+
+void EllipseOutline(const RectF& bounds, std::vector<PointF>& points,
+                    std::vector<PointF>& normals) {
+  points.clear();
+  normals.clear();
+  const float rx = bounds.w / 2, ry = bounds.h / 2;
+  const PointF c = bounds.Center();
+  const int segments = ArcSegments(std::max(rx, ry), 1.0f);
+  for (int i = 0; i < segments; ++i) {
+    const float a = 2 * kPi * static_cast<float>(i) / static_cast<float>(segments);
+    const float cs = std::cos(a), sn = std::sin(a);
+    points.push_back({c.x + rx * cs, c.y + ry * sn});
+    normals.push_back(Normalized({rx > 0 ? cs / rx : 0, ry > 0 ? sn / ry : 0}));
+  }
+}
+
+}  // namespace
+
+void Renderer::FillRect(const RectF& rect, const Paint& paint) {
+  if (rect.Empty()) return;
+  const Transform2D& t = transforms_.back();
+  if (paint.gradient == Gradient::None && !paint.texture && t.IsAxisAlignedUnitScale()) {
+    const auto& clip = clips_.back();
+    if (clip && clip->Empty()) return;
+    const PointF a = t.Apply({rect.x, rect.y}), b = t.Apply({rect.Right(), rect.Bottom()});
+    const SDL_FRect r{std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x),
+                      std::fabs(b.y - a.y)};
+    const Color c = paint.color.WithAlphaFactor(alphas_.back());
+    SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+    SDL_RenderFillRectF(renderer_, &r);
+    return;
+  }
+  vertices_.clear();
+  indices_.clear();
+  const PointF corners[4] = {{rect.x, rect.y},
+                             {rect.Right(), rect.y},
+                             {rect.Right(), rect.Bottom()},
+                             {rect.x, rect.Bottom()}};
+  const PointF uv[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+  for (int i = 0; i < 4; ++i) {
+    Vertex v{};
+    v.position = {corners[i].x, corners[i].y};
+    v.color = ToSdl(VertexColor(paint, rect, corners[i]));
+    v.tex_coord = {uv[i].x, uv[i].y};
+    vertices_.push_back(v);
+  }
+  indices_ = {0, 1, 2, 0, 2, 3};
+  Submit(paint.texture);
+}
+
+void Renderer::FillRoundedRect(const RectF& rect, float radius, const Paint& paint) {
+  if (rect.Empty()) return;
+  if (radius < 0.5f) {
+    FillRect(rect, paint);
+    return;
+  }
+  std::vector<PointF> points, normals;
+  RoundedRectOutline(rect, radius, points, normals);
+  path_.clear();
+  for (size_t i = 0; i < points.size(); ++i) path_.push_back({points[i], normals[i]});
+  FillPath(path_, rect, paint);
+}
+
+void Renderer::StrokeRoundedRect(const RectF& rect, float radius, float width, Color color) {
+  if (rect.Empty()) return;
+  std::vector<PointF> points, normals;
+  RoundedRectOutline(rect, radius, points, normals);
+  path_.clear();
+  for (size_t i = 0; i < points.size(); ++i) path_.push_back({points[i], normals[i]});
+  StrokePath(path_, width, color, true);
+}
+
+void Renderer::FillEllipse(const RectF& bounds, const Paint& paint) {
+  if (bounds.Empty()) return;
+  std::vector<PointF> points, normals;
+  EllipseOutline(bounds, points, normals);
+  path_.clear();
+  for (size_t i = 0; i < points.size(); ++i) path_.push_back({points[i], normals[i]});
+  FillPath(path_, bounds, paint);
+}
+
+void Renderer::StrokeEllipse(const RectF& bounds, float width, Color color) {
+  if (bounds.Empty()) return;
+  std::vector<PointF> points, normals;
+  EllipseOutline(bounds, points, normals);
+  path_.clear();
+  for (size_t i = 0; i < points.size(); ++i) path_.push_back({points[i], normals[i]});
+  StrokePath(path_, width, color, true);
+}
+
+void Renderer::DrawLine(PointF from, PointF to, float width, Color color) {
+  const PointF dir = Normalized({to.x - from.x, to.y - from.y});
+  if (width <= 0 || (dir.x == 0 && dir.y == 0)) return;
+  const PointF perp{-dir.y, dir.x};
+  const float half = width / 2;
+  // A thin line keeps a one-pixel body and fades with its width instead.
+  const float body = std::max(half, kFringe);
+  const Color c = width < 1 ? color.WithAlphaFactor(width) : color;
+  path_.clear();
+  path_.push_back({Add(Add(from, perp, -body), dir, 0), {-perp.x - dir.x, -perp.y - dir.y}});
+  path_.push_back({Add(to, perp, -body), {-perp.x + dir.x, -perp.y + dir.y}});
+  path_.push_back({Add(to, perp, body), {perp.x + dir.x, perp.y + dir.y}});
+  path_.push_back({Add(from, perp, body), {perp.x - dir.x, perp.y - dir.y}});
+  const RectF bounds{std::min(from.x, to.x), std::min(from.y, to.y), std::fabs(to.x - from.x),
+                     std::fabs(to.y - from.y)};
+  FillPath(path_, bounds, Paint(c));
+}
+
+void Renderer::FillRadial(const RectF& bounds, const RadialFill& fill, const Paint& paint) {
+  const float amount = std::clamp(fill.amount, 0.0f, 1.0f);
+  if (bounds.Empty() || amount <= 0) return;
+  vertices_.clear();
+  indices_.clear();
+  const PointF c = bounds.Center();
+  const float rx = bounds.w / 2, ry = bounds.h / 2;
+  const float inner = std::clamp(fill.innerRatio, 0.0f, 0.999f);
+  const int segments = ArcSegments(std::max(rx, ry), amount);
+  const float start = fill.startDegrees * kPi / 180;
+  const float sweep = (fill.clockwise ? 1.0f : -1.0f) * 2 * kPi * amount;
+  auto add = [&](PointF p, bool faded) {
+    Vertex v{};
+    v.position = {p.x, p.y};
+    Color col = VertexColor(paint, bounds, p);
+    if (faded) col.a = 0;
+    v.color = ToSdl(col);
+    if (paint.texture) v.tex_coord = {(p.x - bounds.x) / bounds.w, (p.y - bounds.y) / bounds.h};
+    vertices_.push_back(v);
+  };
+  // Per step: outer body, outer rim, then (ring) inner body, inner rim; or (pie) the centre.
+  const int perStep = inner > 0 ? 4 : 2;
+  if (inner <= 0) add(c, false);
+  const int base = inner > 0 ? 0 : 1;
+  for (int i = 0; i <= segments; ++i) {
+    const float a = start + sweep * static_cast<float>(i) / static_cast<float>(segments);
+    const float cs = std::cos(a), sn = std::sin(a);
+    const PointF n = Normalized({rx > 0 ? cs / rx : 0, ry > 0 ? sn / ry : 0});
+    const PointF outer{c.x + rx * cs, c.y + ry * sn};
+    add(Add(outer, n, -kFringe), false);
+    add(Add(outer, n, kFringe), true);
+    if (inner > 0) {
+      const PointF in{c.x + rx * inner * cs, c.y + ry * inner * sn};
+      add(Add(in, n, kFringe), false);
+      add(Add(in, n, -kFringe), true);
+    }
+  }
+  for (int i = 0; i < segments; ++i) {
+    const int a = base + i * perStep, b = a + perStep;
+    if (inner > 0) {
+      // Rim out, body, rim in: bands between the vertices 1-0, 0-2, 2-3 of each step.
+      const int order[4] = {1, 0, 2, 3};
+      for (int k = 0; k < 3; ++k) {
+        const int p = order[k], q = order[k + 1];
+        indices_.insert(indices_.end(), {a + p, a + q, b + q, a + p, b + q, b + p});
+      }
+    } else {
+      indices_.insert(indices_.end(), {0, a, b, a, a + 1, b + 1, a, b + 1, b});
+    }
+  }
+  Submit(paint.texture);
+}
+
+RectF Renderer::HorizontalFillRect(const RectF& rect, float amount, bool fromLeft) {
+  const float w = rect.w * std::clamp(amount, 0.0f, 1.0f);
+  return fromLeft ? RectF{rect.x, rect.y, w, rect.h} : RectF{rect.Right() - w, rect.y, w, rect.h};
+}
+
+void Renderer::DrawTexture(const Texture& texture, const RectF& dest, Color tint, Flip flip,
+                           std::optional<RectF> source) {
+  SDL_Texture* native = texture.Native();
+  if (!native || dest.Empty()) return;
+  const auto& clip = clips_.back();
+  if (clip && clip->Empty()) return;
+  const Color c = tint.WithAlphaFactor(alphas_.back());
+  const Transform2D& t = transforms_.back();
+  const RectF src = source.value_or(
+      RectF{0, 0, static_cast<float>(texture.Width()), static_cast<float>(texture.Height())});
+  int flips = static_cast<int>(flip);
+  if (t.IsAxisAlignedUnitScale()) {
+    // Plain copies are much faster than textured triangles in the software renderer.
+    const PointF a = t.Apply({dest.x, dest.y}), b = t.Apply({dest.Right(), dest.Bottom()});
+    if (t.a < 0) flips ^= static_cast<int>(Flip::Horizontal);
+    if (t.d < 0) flips ^= static_cast<int>(Flip::Vertical);
+    const SDL_FRect dst{std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x),
+                        std::fabs(b.y - a.y)};
+    const SDL_Rect s{static_cast<int>(src.x), static_cast<int>(src.y), static_cast<int>(src.w),
+                     static_cast<int>(src.h)};
+    SDL_SetTextureColorMod(native, c.r, c.g, c.b);
+    SDL_SetTextureAlphaMod(native, c.a);
+    SDL_RenderCopyExF(renderer_, native, &s, &dst, 0, nullptr,
+                      static_cast<SDL_RendererFlip>(flips));
+    return;
+  }
+  float u0 = src.x / static_cast<float>(texture.Width());
+  float v0 = src.y / static_cast<float>(texture.Height());
+  float u1 = src.Right() / static_cast<float>(texture.Width());
+  float v1 = src.Bottom() / static_cast<float>(texture.Height());
+  if (flips & static_cast<int>(Flip::Horizontal)) std::swap(u0, u1);
+  if (flips & static_cast<int>(Flip::Vertical)) std::swap(v0, v1);
+  SDL_SetTextureColorMod(native, 255, 255, 255);
+  SDL_SetTextureAlphaMod(native, 255);
+  vertices_.clear();
+  const PointF corners[4] = {{dest.x, dest.y},
+                             {dest.Right(), dest.y},
+                             {dest.Right(), dest.Bottom()},
+                             {dest.x, dest.Bottom()}};
+  const PointF uv[4] = {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}};
+  for (int i = 0; i < 4; ++i) {
+    Vertex v{};
+    v.position = {corners[i].x, corners[i].y};
+    v.color = ToSdl(c);
+    v.tex_coord = {uv[i].x, uv[i].y};
+    vertices_.push_back(v);
+  }
+  indices_ = {0, 1, 2, 0, 2, 3};
+  Submit(&texture);
+}
+
+TexturePtr Renderer::CreateTextureFromSurface(SDL_Surface* surface) {
+  if (!surface) return nullptr;
+  SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, surface);
+  if (!texture) {
+    Log::Warningf("[Renderer] Cannot create a texture: {}", SDL_GetError());
+    return nullptr;
+  }
+  SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+  return std::make_shared<Texture>(texture, surface->w, surface->h, alive_);
+}
+
+TexturePtr Renderer::CreateTexture(const Image& image) {
+  if (image.width <= 0 || image.height <= 0 ||
+      image.rgba.size() !=
+          static_cast<size_t>(image.width) * static_cast<size_t>(image.height) * 4) {
+    Log::Warning("[Renderer] Refusing to upload an invalid picture");
+    return nullptr;
+  }
+  SDL_Surface* surface =
+      SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(image.rgba.data()), image.width,
+                                         image.height, 32, image.width * 4, SDL_PIXELFORMAT_RGBA32);
+  TexturePtr texture = CreateTextureFromSurface(surface);
+  SDL_FreeSurface(surface);
+  return texture;
+}
+
+TexturePtr Renderer::LoadTexture(const std::filesystem::path& path) {
+  const std::string key = path.string();
+  if (const auto it = fileTextures_.find(key); it != fileTextures_.end()) return it->second;
+  SDL_Surface* surface = IMG_Load(key.c_str());
+  if (!surface) {
+    Log::Warningf("[Renderer] Cannot load picture {}: {}", key, IMG_GetError());
+    return nullptr;
+  }
+  TexturePtr texture = CreateTextureFromSurface(surface);
+  SDL_FreeSurface(surface);
+  if (texture) fileTextures_[key] = texture;
+  return texture;
+}
+
+std::optional<Image> Renderer::ReadFrame() const {
+  Image image;
+  image.width = width_;
+  image.height = height_;
+  image.rgba.resize(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4);
+  const SDL_Rect all{0, 0, width_, height_};
+  // The clip does not limit reading, but reading happens with the frame as the target.
+  if (SDL_RenderReadPixels(renderer_, &all, SDL_PIXELFORMAT_RGBA32, image.rgba.data(),
+                           width_ * 4) != 0) {
+    Log::Warningf("[Renderer] Cannot read the frame: {}", SDL_GetError());
+    return std::nullopt;
+  }
+  return image;
+}
+
+bool Renderer::Screenshot(const std::filesystem::path& path) const {
+  const auto frame = ReadFrame();
+  if (!frame) return false;
+  if (!SaveImagePng(*frame, path)) return false;
+  Log::Debugf("[Renderer] Screenshot saved to {}", path.string());
+  return true;
+}
+
+}  // namespace engine

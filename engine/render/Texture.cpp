@@ -1,0 +1,15 @@
+#include "engine/render/Texture.h"
+
+#include <SDL.h>
+
+namespace engine {
+
+Texture::Texture(SDL_Texture* texture, int width, int height, std::weak_ptr<void> rendererAlive)
+    : texture_(texture), width_(width), height_(height), alive_(std::move(rendererAlive)) {}
+
+Texture::~Texture() {
+  // A destroyed renderer has already freed its textures.
+  if (texture_ && !alive_.expired()) SDL_DestroyTexture(texture_);
+}
+
+}  // namespace engine

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <memory>
+
+struct SDL_Texture;
+
+namespace engine {
+
+// A picture uploaded to a Renderer. Held through TexturePtr; a texture that outlives its
+// renderer becomes an empty shell (Valid() false) instead of dangling.
+class Texture {
+ public:
+  Texture(SDL_Texture* texture, int width, int height, std::weak_ptr<void> rendererAlive);
+  ~Texture();
+  Texture(const Texture&) = delete;
+  Texture& operator=(const Texture&) = delete;
+
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  bool Valid() const { return texture_ != nullptr && !alive_.expired(); }
+  SDL_Texture* Native() const { return Valid() ? texture_ : nullptr; }
+
+ private:
+  SDL_Texture* texture_;
+  int width_;
+  int height_;
+  std::weak_ptr<void> alive_;
+};
+
+using TexturePtr = std::shared_ptr<Texture>;
+
+}  // namespace engine
