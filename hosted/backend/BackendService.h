@@ -1,0 +1,85 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "hosted/service/Rpc.h"
+#include "hosted/service/ServiceClock.h"
+#include "hosted/store/Database.h"
+
+namespace hosted {
+
+struct BackendServiceConfig {
+  std::string databasePath = ":memory:";
+  // When set, a login must name this title (a setting; never logged).
+  std::string titleId;
+  std::int64_t sessionLifetimeMs = 24LL * 3600 * 1000;
+  // Statistics whose versions follow UTC calendar months; every other one has version 0 only.
+  std::set<std::string, std::less<>> monthlyStatistics = {"Elo"};
+};
+
+// Error codes of the game back-end (beside the shared ones of ErrorCode).
+namespace BackendError {
+inline constexpr int AccountNotFound = 1001;
+inline constexpr int NameNotAvailable = 1002;
+inline constexpr int InvalidParams = 1003;
+inline constexpr int UsersAlreadyFriends = 1004;
+inline constexpr int InvalidTitleId = 1005;
+inline constexpr int StatisticVersionInvalid = 1006;
+inline constexpr int FriendNotFound = 1007;
+inline constexpr int SessionExpired = 1008;
+}  // namespace BackendError
+
+// The hosted game back-end: accounts by custom id, sessions, player statistics with monthly
+// versions and their leaderboards, display names, one-way friend lists and per-player user
+// data, all kept in the service host's database. Every operation after login names its session
+// ticket, and the service acts only for the player that ticket belongs to.
+//
+// At login the caller may claim a chat user id; the first account to claim an id owns it, and
+// the login answer then carries the token the chat service asks for on connection.
+class BackendService final : public RpcService {
+ public:
+  BackendService(BackendServiceConfig config, std::shared_ptr<const ServiceClock> clock);
+  ~BackendService() override;
+
+  std::string_view Name() const override { return "backend"; }
+  bool Ready() const { return db_ != nullptr; }
+
+  // Whether `token` is the chat token issued to the owner of `chatUserId`.
+  bool VerifyChatToken(const std::string& chatUserId, const std::string& token);
+  // The version "Elo" (or any monthly statistic) is written to now.
+  std::int64_t CurrentMonthlyVersion();
+
+ private:
+  struct Session {
+    std::string playerId;
+  };
+  std::optional<Session> Authenticate(const Message& args, Reply& failure);
+  std::int64_t VersionNow(std::string_view statistic);
+  std::int64_t NextSeq() { return ++seq_; }
+  std::optional<std::string> PlayerIdByName(const std::string& displayName);
+  std::string DisplayNameOf(const std::string& playerId);
+  bool AccountExists(const std::string& playerId);
+
+  Reply Login(const Message& args);
+  Reply ExpireSession(const Message& args);
+  Reply UpdateStatistics(const Message& args);
+  Reply GetLeaderboard(const Message& args);
+  Reply UpdateDisplayName(const Message& args);
+  Reply GetAccountInfo(const Message& args);
+  Reply AddFriend(const Message& args);
+  Reply GetFriends(const Message& args);
+  Reply RemoveFriend(const Message& args);
+  Reply UpdateUserData(const Message& args);
+  Reply GetUserData(const Message& args);
+
+  BackendServiceConfig config_;
+  std::shared_ptr<const ServiceClock> clock_;
+  std::unique_ptr<store::Database> db_;
+  std::int64_t firstMonth_ = 0;
+  std::int64_t seq_ = 0;
+};
+
+}  // namespace hosted
