@@ -19,6 +19,8 @@ class Storage {
   // Creates the folder when missing and opens (or starts) the database in it. When the folder
   // or the database cannot be used, the stores keep their values in memory (logged).
   explicit Storage(std::filesystem::path dataDirectory, Database::Clock now = {});
+  Storage(const Storage&) = delete;
+  Storage& operator=(const Storage&) = delete;
 
   const DataDirectory& Directory() const { return directory_; }
   Preferences& Prefs() { return preferences_; }
