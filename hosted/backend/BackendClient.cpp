@@ -37,8 +37,8 @@ std::string BackendErrorInfo::ErrorReport() const {
   return error + " (" + std::to_string(code) + "): " + errorMessage;
 }
 
-BackendClient::BackendClient(std::shared_ptr<ServiceLink> link, BackendClientConfig config)
-    : rpc_(std::move(link)), config_(std::move(config)) {
+BackendClient::BackendClient(BackendClientConfig config)
+    : rpc_(config.openLink), config_(std::move(config)) {
   if (!config_.nowMs) config_.nowMs = SteadyNowMs;
 }
 

@@ -63,6 +63,9 @@ struct UserDataRecord {
 };
 
 struct BackendClientConfig {
+  // Opens a connection to the back-end (in-process or over the network); called again after
+  // a connection is lost.
+  std::function<std::shared_ptr<ServiceLink>()> openLink;
   std::string titleId;  // a setting; sent with every login, never logged
   // The chat user id claimed at login; its chat token goes to `chatCredentials`.
   std::string chatUserId;
@@ -79,7 +82,7 @@ class BackendClient {
   using Done = std::function<void(const T&)>;
   using Failed = std::function<void(const BackendErrorInfo&)>;
 
-  BackendClient(std::shared_ptr<ServiceLink> link, BackendClientConfig config);
+  explicit BackendClient(BackendClientConfig config);
   ~BackendClient();
 
   void Service();
@@ -122,7 +125,7 @@ class BackendClient {
             bool authenticated = true);
   std::int64_t Now() const;
 
-  RpcClient rpc_;
+  ReconnectingRpcClient rpc_;
   BackendClientConfig config_;
   std::string ticket_;
   std::int64_t sessionEndsMs_ = 0;

@@ -155,3 +155,50 @@ void RpcClient::Close() {
 }
 
 }  // namespace hosted
+
+namespace hosted {
+
+void ReconnectingRpcClient::SetEventHandler(RpcClient::EventCallback handler) {
+  onEvent_ = std::move(handler);
+  if (current_) current_->SetEventHandler(onEvent_);
+}
+
+bool ReconnectingRpcClient::EnsureOpen() {
+  if (current_ && current_->IsOpen()) return true;
+  if (current_) retired_.push_back(std::move(current_));
+  auto link = openLink_ ? openLink_() : nullptr;
+  if (!link) return false;
+  current_ = std::make_unique<RpcClient>(std::move(link));
+  current_->SetEventHandler(onEvent_);
+  return true;
+}
+
+void ReconnectingRpcClient::Call(std::string_view op, Message args,
+                                 RpcClient::ResultCallback done) {
+  if (!EnsureOpen()) {
+    unsent_.push_back(std::move(done));
+    return;
+  }
+  current_->Call(op, std::move(args), std::move(done));
+}
+
+void ReconnectingRpcClient::Pump() {
+  auto unsent = std::exchange(unsent_, {});
+  const ServiceError error{ErrorCode::ConnectionLost, "ConnectionLost",
+                           "the service cannot be reached"};
+  for (auto& callback : unsent)
+    if (callback) callback(Message::object(), &error);
+  // Callbacks may issue new calls (and so replace current_): pump what exists now.
+  auto retired = std::exchange(retired_, {});
+  for (auto& old : retired) old->Pump();
+  if (current_) {
+    RpcClient* pumped = current_.get();
+    pumped->Pump();
+    if (current_.get() == pumped && !pumped->IsOpen()) retired_.push_back(std::move(current_));
+  }
+  for (auto& old : retired)
+    if (old->PendingCalls() > 0) retired_.push_back(std::move(old));
+  std::erase_if(retired_, [](const auto& old) { return old && old->PendingCalls() == 0; });
+}
+
+}  // namespace hosted

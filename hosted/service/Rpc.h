@@ -109,3 +109,31 @@ class RpcClient {
 };
 
 }  // namespace hosted
+
+namespace hosted {
+
+// An RpcClient that opens a new connection for the next call once the current one is lost
+// (the service host restarted, the network went away). Calls still waiting on a lost
+// connection fail with ConnectionLost from Pump().
+class ReconnectingRpcClient {
+ public:
+  using OpenLink = std::function<std::shared_ptr<ServiceLink>()>;
+  explicit ReconnectingRpcClient(OpenLink openLink) : openLink_(std::move(openLink)) {}
+
+  void SetEventHandler(RpcClient::EventCallback handler);
+  void Call(std::string_view op, Message args, RpcClient::ResultCallback done);
+  void Pump();
+  // Whether the current connection is up (false before the first call).
+  bool IsOpen() const { return current_ && current_->IsOpen(); }
+  // Opens the connection now unless it is up; false when that fails.
+  bool EnsureOpen();
+
+ private:
+  OpenLink openLink_;
+  RpcClient::EventCallback onEvent_;
+  std::unique_ptr<RpcClient> current_;
+  std::vector<std::unique_ptr<RpcClient>> retired_;
+  std::vector<RpcClient::ResultCallback> unsent_;
+};
+
+}  // namespace hosted

@@ -3,9 +3,9 @@
 #include <memory>
 #include <optional>
 
+#include "../InProcessServices.h"
 #include "hosted/backend/BackendClient.h"
 #include "hosted/backend/BackendService.h"
-#include "hosted/service/LocalServiceHub.h"
 
 namespace hosted {
 namespace {
@@ -17,13 +17,13 @@ constexpr std::int64_t kSessionLifetime = 40LL * 24 * 3600 * 1000;
 class BackendTest : public testing::Test {
  protected:
   void SetUp() override {
-    clock_ = std::make_shared<ManualServiceClock>(kJan31Late - 3600 * 1000);
+    clock_ = services_.utc;
+    clock_->SetMs(kJan31Late - 3600 * 1000);
     BackendServiceConfig config;
     config.titleId = "T1234";
     config.sessionLifetimeMs = kSessionLifetime;
     service_ = std::make_shared<BackendService>(config, clock_);
-    hub_ = LocalServiceHub::Create();
-    hub_->Register(service_);
+    services_.Add(ServiceIds::Backend, service_);
   }
 
   std::unique_ptr<BackendClient> NewClient(const std::string& chatUserId = {}) {
@@ -32,7 +32,8 @@ class BackendTest : public testing::Test {
     config.chatUserId = chatUserId;
     config.chatCredentials = credentials_;
     config.nowMs = [this] { return clock_->NowMs(); };
-    return std::make_unique<BackendClient>(hub_->Connect("backend"), config);
+    config.openLink = [this] { return services_.Connect(ServiceIds::Backend); };
+    return std::make_unique<BackendClient>(config);
   }
 
   // Logs a new client in under `customId` with `displayName`; returns it.
@@ -71,10 +72,10 @@ class BackendTest : public testing::Test {
     client.Service();
   }
 
+  InProcessServices services_;
   std::shared_ptr<ManualServiceClock> clock_;
   std::shared_ptr<ChatCredentials> credentials_ = std::make_shared<ChatCredentials>();
   std::shared_ptr<BackendService> service_;
-  std::shared_ptr<LocalServiceHub> hub_;
 };
 
 TEST_F(BackendTest, LoginCreatesTheAccountOnceAndAnswersInTheNextService) {
@@ -358,7 +359,8 @@ TEST_F(BackendTest, ChatTokenBelongsToTheFirstAccountThatClaimsTheChatId) {
   config.titleId = "T1234";
   config.chatUserId = "4242";
   config.chatCredentials = credentials;
-  BackendClient impostor(hub_->Connect("backend"), config);
+  config.openLink = [this] { return services_.Connect(ServiceIds::Backend); };
+  BackendClient impostor(config);
   impostor.LoginWithCustomId("secret-b", true, nullptr, Fail());
   impostor.Service();
   EXPECT_TRUE(credentials->Get("4242").empty());
@@ -369,6 +371,37 @@ TEST_F(BackendTest, ChatTokenBelongsToTheFirstAccountThatClaimsTheChatId) {
   a->LoginWithCustomId("secret-a", true, nullptr, Fail());
   a->Service();
   EXPECT_EQ(credentials_->Get("4242"), token);
+}
+
+}  // namespace
+}  // namespace hosted
+
+namespace hosted {
+namespace {
+
+TEST(BackendReconnect, ALostConnectionFailsPendingCallsAndTheNextCallReconnects) {
+  InProcessServices services;
+  services.Add(ServiceIds::Backend,
+               std::make_shared<BackendService>(BackendServiceConfig{}, services.utc));
+  BackendClientConfig config;
+  config.openLink = [&] { return services.Connect(ServiceIds::Backend); };
+  BackendClient client(config);
+  client.LoginWithCustomId("device", true, nullptr, nullptr);
+  client.Service();
+  ASSERT_TRUE(client.IsClientLoggedIn());
+
+  std::optional<BackendErrorInfo> lost;
+  client.GetFriendsList(nullptr, [&](const BackendErrorInfo& e) { lost = e; });
+  services.transport->DropAllLinks();
+  client.Service();
+  ASSERT_TRUE(lost);
+  EXPECT_EQ(lost->code, ErrorCode::ConnectionLost);
+  EXPECT_TRUE(client.IsClientLoggedIn()) << "a lost connection is not a lost session";
+
+  bool listed = false;
+  client.GetFriendsList([&](const std::vector<FriendInfo>&) { listed = true; }, nullptr);
+  client.Service();
+  EXPECT_TRUE(listed);
 }
 
 }  // namespace

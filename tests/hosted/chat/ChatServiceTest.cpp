@@ -2,11 +2,11 @@
 
 #include <memory>
 
+#include "../InProcessServices.h"
 #include "hosted/backend/BackendClient.h"
 #include "hosted/backend/BackendService.h"
 #include "hosted/chat/ChatClient.h"
 #include "hosted/chat/ChatService.h"
-#include "hosted/service/LocalServiceHub.h"
 
 namespace hosted {
 namespace {
@@ -53,8 +53,8 @@ class ChatTest : public testing::Test {
       return backend_->VerifyChatToken(user, token);
     };
     chat_ = std::make_shared<ChatService>(config);
-    hub_->Register(backend_);
-    hub_->Register(chat_);
+    services_.Add(ServiceIds::Backend, backend_);
+    services_.Add(ServiceIds::Chat, chat_);
   }
 
   // One player's device: the back-end login that issues the chat token, then chat clients.
@@ -67,7 +67,8 @@ class ChatTest : public testing::Test {
     BackendClientConfig config;
     config.chatUserId = chatUserId;
     config.chatCredentials = d.credentials;
-    d.backend = std::make_unique<BackendClient>(hub_->Connect("backend"), config);
+    config.openLink = [this] { return services_.Connect(ServiceIds::Backend); };
+    d.backend = std::make_unique<BackendClient>(config);
     d.backend->LoginWithCustomId("secret-" + chatUserId, true, nullptr, nullptr);
     d.backend->Service();
     return d;
@@ -76,7 +77,7 @@ class ChatTest : public testing::Test {
   std::unique_ptr<ChatClient> Chat(Recorder& listener,
                                    std::shared_ptr<ChatCredentials> credentials) {
     ChatClientConfig config;
-    config.openLink = [this] { return hub_->Connect("chat"); };
+    config.openLink = [this] { return services_.Connect(ServiceIds::Chat); };
     config.credentials = std::move(credentials);
     config.nowMs = [this] { return clock_->NowMs(); };
     config.tokenWaitMs = 1000;
@@ -94,8 +95,8 @@ class ChatTest : public testing::Test {
     return client;
   }
 
-  std::shared_ptr<ManualServiceClock> clock_ = std::make_shared<ManualServiceClock>(1000);
-  std::shared_ptr<LocalServiceHub> hub_ = LocalServiceHub::Create();
+  InProcessServices services_;
+  std::shared_ptr<ManualServiceClock> clock_ = services_.utc;
   std::shared_ptr<BackendService> backend_;
   std::shared_ptr<ChatService> chat_;
 };
@@ -154,7 +155,8 @@ TEST_F(ChatTest, WaitsForTheTokenThenGivesUp) {
   BackendClientConfig config;
   config.chatUserId = "100";
   config.chatCredentials = credentials;
-  BackendClient backend(hub_->Connect("backend"), config);
+  config.openLink = [this] { return services_.Connect(ServiceIds::Backend); };
+  BackendClient backend(config);
   backend.LoginWithCustomId("secret", true, nullptr, nullptr);
   backend.Service();
   waiting->Service();
@@ -256,7 +258,7 @@ TEST_F(ChatTest, PayloadsOver4KiBAreRefusedByClientAndService) {
   EXPECT_FALSE(ca->PublishMessage("Public", over));
 
   // A client that skips the check is refused by the service.
-  RpcClient raw(hub_->Connect("chat"));
+  RpcClient raw(services_.Connect(ServiceIds::Chat));
   raw.Call("connect",
            {{"appId", "chat-app"},
             {"region", "asia"},
@@ -296,7 +298,7 @@ TEST_F(ChatTest, DisconnectAndLostConnectionEndInDisconnectedAndMayReconnect) {
   EXPECT_TRUE(ca->CanChat()) << "reconnecting from inside OnDisconnected works";
 
   ra.onDisconnected = nullptr;
-  hub_->DropAll();
+  services_.transport->DropAllLinks();
   ca->Service();
   EXPECT_EQ(ca->State(), ChatState::Disconnected);
   EXPECT_EQ(ca->DisconnectedCause(), ChatDisconnectCause::ConnectionLost);
