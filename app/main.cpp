@@ -1,6 +1,85 @@
-#include "engine/core/Log.h"
+// arena: the game's executable. Parses the command line, builds the engine and runs frames.
+#include <CLI/CLI.hpp>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <system_error>
 
-int main() {
-  engine::Log::Debug("arena starting");
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/MainLoop.h"
+
+namespace {
+
+std::filesystem::path DefaultDataDir() {
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) {
+    return std::filesystem::path(xdg) / "arena";
+  }
+  if (const char* home = std::getenv("HOME"); home && *home) {
+    return std::filesystem::path(home) / ".local" / "share" / "arena";
+  }
+  return std::filesystem::current_path() / "arena-data";
+}
+
+// The boot scene. The game registers its own "Boot" builder; this stand-in keeps the
+// executable runnable until it does.
+void RegisterScenes(engine::Engine& engine) {
+  if (!engine.Scenes().Has("Boot")) {
+    engine.Scenes().Register("Boot", [](engine::Engine& e) { e.CreateObject("Boot"); });
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App cli{"arena: an arithmetic duel game"};
+  bool headless = false;
+  bool verbose = false;
+  std::optional<uint64_t> frames;
+  std::optional<uint64_t> seed;
+  std::string dataDir;
+  cli.add_flag("--headless", headless, "Run without a window");
+  cli.add_option("--frames", frames, "Run this many frames, then exit")->check(CLI::PositiveNumber);
+  cli.add_option("--data-dir", dataDir, "Where the stores and files live");
+  cli.add_option("--seed", seed, "Seed every random source");
+  cli.add_flag("--verbose", verbose, "Keep the log on");
+  CLI11_PARSE(cli, argc, argv);
+
+  engine::Log::SetForcedOn(verbose);
+
+  engine::EngineOptions options;
+  options.dataDir = dataDir.empty() ? DefaultDataDir() : std::filesystem::path(dataDir);
+  options.seed = seed;
+  options.headless = headless;
+  options.verbose = verbose;
+  // Scripted runs (headless or a frame budget) step a manual clock by a fixed 1/60 s from the
+  // real start time, so a run is repeatable; a windowed run follows the real clock.
+  const bool scripted = headless || frames.has_value();
+  if (scripted) {
+    options.clock = std::make_shared<engine::ManualClock>(engine::SystemClock().UtcNow());
+  } else {
+    options.clock = std::make_shared<engine::SystemClock>();
+  }
+
+  std::error_code ec;
+  std::filesystem::create_directories(options.dataDir, ec);
+  if (ec) {
+    engine::Log::Errorf("[App] cannot create the data directory {}: {}", options.dataDir.string(),
+                        ec.message());
+    return 1;
+  }
+
+  engine::Engine engine(std::move(options));
+  RegisterScenes(engine);
+  if (!engine.Boot("Boot")) return 1;
+
+  engine::MainLoopOptions loop;
+  loop.fixedStep = scripted;
+  loop.frames = frames;
+  const uint64_t ran = engine::RunMainLoop(engine, loop);
+  engine::Log::Debugf("[App] ran {} frames; exiting", ran);
+  if (!engine.IsQuitRequested()) engine.Quit();
   return 0;
 }
