@@ -1,0 +1,90 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "hosted/net/ServiceHost.h"
+#include "hosted/realtime/RealtimeTypes.h"
+
+namespace hosted::realtime {
+
+struct RoomServiceSettings {
+  std::vector<std::string> regions = {"asia", "au", "eu", "in", "jp", "sa", "us"};
+  std::string defaultRegion = "eu";  // used when a client names no region
+  std::int64_t statsIntervalMs = 5000;
+};
+
+// The real-time room service: a plain state machine over the host's frames.
+// - A client first says hello (app id, game version, region, nickname, user id, properties);
+//   app id, version and region form its namespace: only clients of one namespace meet.
+// - Rooms: names unique per namespace; actors numbered per room from 1, never reused and never
+//   0, 222 or 999; the creator is master; when the master leaves or becomes inactive, the
+//   active actor with the lowest number takes over, announced together with the leave.
+// - Random joins pick, among the rooms of the asked lobby that are visible, open, of the
+//   expected size, with a free slot (active + inactive below max) and matching the filter on
+//   their lobby-exposed keys, the earliest created. Requests are handled one at a time.
+// - Leaving: with a player time-to-live, a disconnect or an inactive leave keeps the slot for
+//   that long; a room with no active actor goes after its empty-room time-to-live.
+// - Events: stamped with the sender's actor here, delivered in one order per room to the
+//   active members the receiver group names. The service's own events use codes 254 and 255.
+class RoomService : public net::HostedService {
+ public:
+  explicit RoomService(RoomServiceSettings settings = {});
+  ~RoomService() override;
+
+  std::uint16_t ServiceId() const override { return net::kRealtimeServiceId; }
+  std::string_view ServiceName() const override { return "realtime"; }
+  bool OnFrame(net::ConnectionId connection, std::uint16_t type,
+               std::span<const std::uint8_t> payload) override;
+  void OnConnectionClosed(net::ConnectionId connection, net::CloseReason reason) override;
+  void Tick(std::int64_t nowMs) override;
+
+  // Inspection (tests, statistics).
+  std::size_t RoomCount() const;
+  std::size_t SessionCount() const { return sessions_.size(); }
+  // Members of a room (active and inactive) in actor order; empty when there is no such room.
+  struct MemberInfo {
+    std::int32_t actor;
+    bool active;
+  };
+  std::vector<MemberInfo> Members(const std::string& appId, const std::string& gameVersion,
+                                  const std::string& region, const std::string& room) const;
+
+ private:
+  struct Member;
+  struct ServiceRoom;
+  struct Session;
+  struct Namespace;
+
+  bool HandleHello(Session& s, std::span<const std::uint8_t> payload);
+  bool HandleCreate(Session& s, std::span<const std::uint8_t> payload);
+  bool HandleJoin(Session& s, std::span<const std::uint8_t> payload);
+  bool HandleJoinRandom(Session& s, std::span<const std::uint8_t> payload);
+  bool HandleLeave(Session& s, std::span<const std::uint8_t> payload);
+  bool HandleRaise(Session& s, std::span<const std::uint8_t> payload);
+  bool HandleNickName(Session& s, std::span<const std::uint8_t> payload);
+  bool HandlePlayerProperties(Session& s, std::span<const std::uint8_t> payload);
+  bool HandleRoomFlags(Session& s, std::span<const std::uint8_t> payload);
+  bool HandleScene(Session& s, std::span<const std::uint8_t> payload);
+
+  void Fail(Session& s, std::uint8_t op, int code);
+  void Enter(Session& s, ServiceRoom& room);
+  void RemoveFromRoom(Session& s, bool mayStayInactive);
+  void RemoveRoom(ServiceRoom& room);
+  void SendStats(Session& s);
+  void SendToActive(const ServiceRoom& room, std::uint16_t type,
+                    const std::vector<std::uint8_t>& payload, std::int32_t exceptActor);
+  Player PublicView(const ServiceRoom& room, const Member& m) const;
+
+  RoomServiceSettings settings_;
+  std::unordered_map<net::ConnectionId, std::unique_ptr<Session>> sessions_;
+  std::map<std::string, std::unique_ptr<Namespace>> namespaces_;
+  std::uint64_t nextRoomSeq_ = 1;
+  std::int64_t lastStatsMs_ = 0;
+};
+
+}  // namespace hosted::realtime

@@ -1,0 +1,160 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Log.h"
+#include "hosted/net/Channel.h"
+#include "hosted/net/Clock.h"
+#include "hosted/net/InProcessTransport.h"
+#include "hosted/net/ServiceHost.h"
+
+namespace hosted::net {
+namespace {
+
+// Echoes every frame back; a frame of type 99 is "malformed".
+class EchoService : public HostedService {
+ public:
+  std::uint16_t ServiceId() const override { return 5; }
+  std::string_view ServiceName() const override { return "echo"; }
+  bool OnFrame(ConnectionId c, std::uint16_t type, std::span<const std::uint8_t> p) override {
+    if (type == 99) return false;
+    Send(c, type, std::vector<std::uint8_t>(p.begin(), p.end()));
+    return true;
+  }
+  void OnConnectionClosed(ConnectionId c, CloseReason r) override { closed.push_back({c, r}); }
+  std::vector<std::pair<ConnectionId, CloseReason>> closed;
+};
+
+class ServiceHostTest : public ::testing::Test {
+ protected:
+  ServiceHostTest() : host(clock.Fn(), HostSettings{1000}), transport(host, clock.Fn()) {
+    auto s = std::make_unique<EchoService>();
+    echo = s.get();
+    host.Register(std::move(s));
+  }
+  // Everything the channel reports right now.
+  static std::vector<ChannelEvent> Drain(Channel& ch) {
+    std::vector<ChannelEvent> out;
+    ChannelEvent e;
+    while (ch.Poll(e)) out.push_back(e);
+    return out;
+  }
+
+  ManualClock clock;
+  ServiceHost host;
+  InProcessTransport transport;
+  EchoService* echo = nullptr;
+};
+
+TEST_F(ServiceHostTest, RegistersOneServicePerFreeId) {
+  EXPECT_FALSE(host.Register(std::make_unique<EchoService>()));
+  EXPECT_EQ(host.FindService(5), echo);
+  EXPECT_EQ(host.FindService(6), nullptr);
+}
+
+TEST_F(ServiceHostTest, RoutesFramesToTheirServiceAndBack) {
+  auto ch = transport.Open();
+  ch->Send(Frame{5, 7, {1, 2}});
+  ch->Flush();
+  const auto events = Drain(*ch);
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[0].kind, ChannelEvent::Kind::Opened);
+  EXPECT_EQ(events[1].kind, ChannelEvent::Kind::Frame);
+  EXPECT_EQ(events[1].frame.type, 7);
+  EXPECT_EQ(events[1].frame.payload, (std::vector<std::uint8_t>{1, 2}));
+}
+
+TEST_F(ServiceHostTest, BadFramesCloseOnlyTheirConnection) {
+  engine::LogCapture log;
+  struct Case {
+    const char* name;
+    Frame frame;
+  };
+  const Case cases[] = {{"unknown service", Frame{42, 1, {}}},
+                        {"refused by the service", Frame{5, 99, {}}},
+                        {"bad control frame", Frame{0, 77, {}}}};
+  auto good = transport.Open();
+  Drain(*good);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto bad = transport.Open();
+    bad->Send(c.frame);
+    bad->Flush();
+    const auto events = Drain(*bad);
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back().kind, ChannelEvent::Kind::Closed);
+    EXPECT_EQ(events.back().cause, ChannelCloseCause::ClosedByHost);
+    EXPECT_EQ(events.back().hostReason, CloseReason::Malformed);
+    ASSERT_FALSE(echo->closed.empty());
+    EXPECT_EQ(echo->closed.back().second, CloseReason::Malformed);
+    good->Send(Frame{5, 1, {}});
+    good->Flush();
+    const auto ok = Drain(*good);
+    ASSERT_EQ(ok.size(), 1u) << "the other connection is still served";
+    EXPECT_EQ(ok[0].kind, ChannelEvent::Kind::Frame);
+  }
+  EXPECT_EQ(host.ConnectionCount(), 1u);
+  EXPECT_TRUE(log.Contains("closing it"));
+}
+
+TEST_F(ServiceHostTest, SilentConnectionsTimeOutWhilePingingOnesStay) {
+  ChannelSettings pinging;
+  pinging.pingIntervalMs = 200;
+  InProcessTransport keepAlive(host, clock.Fn(), pinging);
+  auto quiet = transport.Open();
+  auto alive = keepAlive.Open();
+  Drain(*quiet);
+  Drain(*alive);
+  for (int i = 0; i < 15; ++i) {
+    clock.Advance(100);
+    Drain(*alive);
+  }
+  const auto events = Drain(*quiet);
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].cause, ChannelCloseCause::ClosedByHost);
+  EXPECT_EQ(events[0].hostReason, CloseReason::Timeout);
+  EXPECT_EQ(host.ConnectionCount(), 1u);
+}
+
+TEST_F(ServiceHostTest, GoodbyeEndsTheConnectionQuietly) {
+  auto ch = transport.Open();
+  Drain(*ch);
+  ch->Close();
+  transport.Pump();
+  EXPECT_EQ(host.ConnectionCount(), 0u);
+  ASSERT_EQ(echo->closed.size(), 1u);
+  EXPECT_EQ(echo->closed[0].second, CloseReason::PeerLeft);
+  ChannelEvent e;
+  EXPECT_FALSE(ch->Poll(e));
+}
+
+TEST_F(ServiceHostTest, FaultHookDelaysReordersAndDrops) {
+  transport.SetAutoPump(false);
+  auto ch = transport.Open();
+  ChannelEvent e;
+  ASSERT_TRUE(ch->Poll(e));  // opened
+  transport.SetFaultHook([](InProcessTransport::Direction dir, std::uint64_t, const Frame& f) {
+    InProcessTransport::Fate fate;
+    if (dir == InProcessTransport::Direction::ToService) {
+      if (f.type == 1) fate.delayMs = 50;  // overtaken by the next one
+      if (f.type == 3) fate.drop = true;
+      if (f.type == 4) fate.copies = 2;
+    }
+    return fate;
+  });
+  for (std::uint16_t t = 1; t <= 4; ++t) ch->Send(Frame{5, t, {}});
+  ch->Flush();
+  transport.Pump();
+  std::vector<int> types;
+  while (ch->Poll(e)) types.push_back(e.frame.type);
+  EXPECT_EQ(types, (std::vector<int>{2, 4, 4}));
+  clock.Advance(50);
+  transport.Pump();
+  while (ch->Poll(e)) types.push_back(e.frame.type);
+  EXPECT_EQ(types, (std::vector<int>{2, 4, 4, 1}));
+}
+
+}  // namespace
+}  // namespace hosted::net

@@ -1,0 +1,664 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/core/Log.h"
+#include "tests/hosted/realtime/RoomWorld.h"
+
+namespace hosted::realtime {
+namespace {
+
+using testing::RoomWorld;
+using Calls = std::vector<std::string>;
+using Peer = RoomWorld::Peer;
+
+constexpr std::uint8_t kFill = 0;
+const char* const kBooleanFilter = R"(C1 = "2" AND C2 = "Boolean")";
+
+bool Has(const std::vector<std::string>& calls, const std::string& call) {
+  return std::find(calls.begin(), calls.end(), call) != calls.end();
+}
+
+class RoomServiceTest : public ::testing::Test {
+ protected:
+  // Connects a new client and puts it in a fresh normal room of its own.
+  Peer& Host(const std::string& nick, const std::string& room,
+             RoomOptions options = RoomWorld::NormalRoom("2", "Boolean")) {
+    Peer& p = world.Add(nick);
+    world.Connect(p);
+    EXPECT_TRUE(p.client->CreateRoom(room, options, RoomWorld::OnlineLobby()));
+    world.Settle();
+    EXPECT_TRUE(p.client->InRoom());
+    p.recorder->Take();
+    return p;
+  }
+  Peer& Connected(const std::string& nick) {
+    Peer& p = world.Add(nick);
+    world.Connect(p);
+    p.recorder->Take();
+    return p;
+  }
+  bool JoinRandom(Peer& p, const std::string& filter = kBooleanFilter) {
+    p.client->JoinRandomRoom(filter, 2, MatchmakingMode::FillRoom, RoomWorld::OnlineLobby());
+    world.Settle();
+    return p.client->InRoom();
+  }
+
+  RoomWorld world;
+};
+
+TEST_F(RoomServiceTest, ConnectAndCreateFollowTheCallbackOrder) {
+  Peer& a = world.Add("Ann");
+  a.client->ConnectUsingSettings();
+  EXPECT_FALSE(a.client->IsConnected()) << "connecting is asynchronous";
+  world.Settle();
+  EXPECT_EQ(a.recorder->Take(), (Calls{"ConnectedToMaster"}));
+  EXPECT_TRUE(a.client->IsConnected());
+  EXPECT_FALSE(a.client->IsMasterClient()) << "online outside a room";
+  EXPECT_EQ(a.client->LocalPlayer().actorNumber, -1);
+  EXPECT_EQ(a.client->CloudRegion(), "asia");
+
+  ASSERT_TRUE(a.client->CreateRoom("Room1", RoomWorld::NormalRoom("2", "Chronometer"),
+                                   RoomWorld::OnlineLobby()));
+  world.Settle();
+  EXPECT_EQ(a.recorder->Take(), (Calls{"CreatedRoom", "JoinedRoom"}));
+  const Room* room = a.client->CurrentRoom();
+  ASSERT_NE(room, nullptr);
+  EXPECT_EQ(room->name, "Room1");
+  EXPECT_EQ(room->maxPlayers, 2);
+  EXPECT_EQ(room->PlayerCount(), 1);
+  EXPECT_EQ(a.client->LocalPlayer().actorNumber, 1);
+  EXPECT_TRUE(a.client->IsMasterClient());
+  ASSERT_NE(room->GetText("C2"), nullptr);
+  EXPECT_EQ(*room->GetText("C2"), "Chronometer");
+  ASSERT_NE(room->GetInt("QuestionType"), nullptr);
+  EXPECT_EQ(*room->GetInt("QuestionType"), 0);
+}
+
+TEST_F(RoomServiceTest, RandomJoinTakesTheOldestMatchingRoom) {
+  Host("Old", "RoomOld");
+  Host("Mid", "RoomMid");
+  Host("Other", "RoomOther", RoomWorld::NormalRoom("2", "Chronometer"));
+  Peer& d = Connected("Dee");
+  ASSERT_TRUE(JoinRandom(d));
+  EXPECT_EQ(d.client->CurrentRoom()->name, "RoomOld");
+  EXPECT_EQ(d.client->LocalPlayer().actorNumber, 2);
+  EXPECT_FALSE(d.client->IsMasterClient());
+  const Player* master = d.client->CurrentRoom()->GetPlayer(1);
+  ASSERT_NE(master, nullptr);
+  EXPECT_EQ(master->nickName, "Old");
+  EXPECT_TRUE(master->isMasterClient);
+  EXPECT_EQ(world.peers[0]->recorder->Take(), (Calls{"PlayerEntered:2"}));
+}
+
+// Each case changes one thing of an otherwise matching room (or of the request).
+TEST_F(RoomServiceTest, RandomJoinEligibility) {
+  struct Case {
+    const char* name;
+    void (*change)(RoomOptions&, TypedLobby&);
+    const char* filter;
+    bool joins;
+  };
+  const Case cases[] = {
+      {"matching", [](RoomOptions&, TypedLobby&) {}, kBooleanFilter, true},
+      {"empty filter", [](RoomOptions&, TypedLobby&) {}, "", true},
+      {"lower-case and", [](RoomOptions&, TypedLobby&) {}, R"(C1 = "2" and C2 = "Boolean")", true},
+      {"other operations still meet",
+       [](RoomOptions& o, TypedLobby&) { o.customRoomProperties["C0"] = std::string("01"); },
+       kBooleanFilter, true},
+      {"invisible", [](RoomOptions& o, TypedLobby&) { o.isVisible = false; }, kBooleanFilter,
+       false},
+      {"closed", [](RoomOptions& o, TypedLobby&) { o.isOpen = false; }, kBooleanFilter, false},
+      {"three players", [](RoomOptions& o, TypedLobby&) { o.maxPlayers = 3; }, kBooleanFilter,
+       false},
+      {"default lobby", [](RoomOptions&, TypedLobby& l) { l = TypedLobby::Default(); },
+       kBooleanFilter, false},
+      {"key not exposed",
+       [](RoomOptions& o, TypedLobby&) { o.customRoomPropertiesForLobby = {"C1"}; }, kBooleanFilter,
+       false},
+      {"text compares case-sensitively", [](RoomOptions&, TypedLobby&) {},
+       R"(C1 = "2" AND C2 = "boolean")", false},
+      {"other difficulty", [](RoomOptions&, TypedLobby&) {}, R"(C1 = "1" AND C2 = "Boolean")",
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RoomWorld w;
+    Peer& host = w.Add("Host");
+    w.Connect(host);
+    RoomOptions options = RoomWorld::NormalRoom("2", "Boolean");
+    TypedLobby lobby = RoomWorld::OnlineLobby();
+    c.change(options, lobby);
+    host.client->CreateRoom("Room", options, lobby);
+    Peer& joiner = w.Add("Joiner");
+    w.Connect(joiner);
+    joiner.recorder->Take();
+    joiner.client->JoinRandomRoom(c.filter, 2, MatchmakingMode::FillRoom, RoomWorld::OnlineLobby());
+    w.Settle();
+    EXPECT_EQ(joiner.client->InRoom(), c.joins);
+    if (!c.joins) {
+      EXPECT_EQ(joiner.recorder->Take(), (Calls{"JoinRandomFailed:6:no match"}));
+    }
+  }
+}
+
+TEST_F(RoomServiceTest, MalformedFilterFailsTheRandomJoin) {
+  Host("Host", "Room");
+  Peer& j = Connected("Joiner");
+  for (const char* bad : {R"(C1 = 2)", R"(C1 = "2" OR C2 = "Boolean")", R"(C1 = "2"; DROP)",
+                          R"(C1 LIKE "2")", R"(= "2")", R"(C1 = "2" AND)"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_FALSE(JoinRandom(j, bad));
+    EXPECT_EQ(j.recorder->Take(), (Calls{"JoinRandomFailed:7:invalid filter"}));
+  }
+}
+
+TEST_F(RoomServiceTest, TwoJoinersCannotTakeOneLastSlot) {
+  Peer& host = Host("Host", "Room");
+  Peer& b = Connected("B");
+  Peer& c = Connected("C");
+  b.client->JoinRandomRoom(kBooleanFilter, 2, MatchmakingMode::FillRoom, RoomWorld::OnlineLobby());
+  c.client->JoinRandomRoom(kBooleanFilter, 2, MatchmakingMode::FillRoom, RoomWorld::OnlineLobby());
+  world.Settle();
+  EXPECT_TRUE(b.client->InRoom());
+  EXPECT_FALSE(c.client->InRoom());
+  EXPECT_EQ(c.recorder->Take(), (Calls{"JoinRandomFailed:6:no match"}));
+  EXPECT_EQ(host.client->CurrentRoom()->PlayerCount(), 2);
+}
+
+TEST_F(RoomServiceTest, CreateAndJoinFailures) {
+  Peer& host = Host("Host", "Room");
+  Peer& b = Connected("B");
+  b.client->CreateRoom("Room", RoomWorld::NormalRoom("2", "Boolean"), RoomWorld::OnlineLobby());
+  world.Settle();
+  EXPECT_EQ(b.recorder->Take(), (Calls{"CreateRoomFailed:2:name exists"}));
+  b.client->JoinRoom("Nowhere");
+  world.Settle();
+  EXPECT_EQ(b.recorder->Take(), (Calls{"JoinRoomFailed:3:does not exist"}));
+
+  host.client->SetRoomOpen(false);
+  world.Settle();
+  b.client->JoinRoom("Room");
+  world.Settle();
+  EXPECT_EQ(b.recorder->Take(), (Calls{"JoinRoomFailed:5:closed"}));
+  host.client->SetRoomOpen(true);
+  host.client->SetRoomVisible(false);  // joining by name still works
+  world.Settle();
+  b.client->JoinRoom("Room");
+  world.Settle();
+  EXPECT_EQ(b.recorder->Take(), (Calls{"JoinedRoom"}));
+  EXPECT_FALSE(b.client->CurrentRoom()->isVisible);
+
+  Peer& c = Connected("C");
+  c.client->JoinRoom("Room");
+  world.Settle();
+  EXPECT_EQ(c.recorder->Take(), (Calls{"JoinRoomFailed:4:full"}));
+
+  EXPECT_FALSE(b.client->CreateRoom("Another", {}, {}));
+  world.Settle();
+  EXPECT_EQ(b.recorder->Take(), (Calls{"CreateRoomFailed:1:not allowed"}));
+}
+
+TEST_F(RoomServiceTest, GameVersionsAndRegionsAreSeparateWorlds) {
+  Host("Host", "Room");
+  Peer& newer = world.Add("Newer");
+  newer.client->Settings().gameVersion = "1.1";
+  world.Connect(newer);
+  EXPECT_FALSE(JoinRandom(newer));
+  newer.client->JoinRoom("Room");
+  world.Settle();
+  EXPECT_EQ(newer.recorder->Take(), (Calls{"ConnectedToMaster", "JoinRandomFailed:6:no match",
+                                           "JoinRoomFailed:3:does not exist"}));
+  Peer& elsewhere = world.Add("Elsewhere");
+  elsewhere.client->Settings().fixedRegion = "";  // the default region, not "asia"
+  world.Connect(elsewhere);
+  EXPECT_EQ(elsewhere.client->CloudRegion(), "eu");
+  EXPECT_FALSE(JoinRandom(elsewhere));
+}
+
+TEST_F(RoomServiceTest, PlayerTimeToLiveKeepsTheSlotOfAnInactiveActor) {
+  RoomOptions options = RoomWorld::NormalRoom("2", "Boolean");
+  options.playerTtl = 1000;
+  Peer& host = Host("Host", "Room", options);
+  Peer& b = Connected("B");
+  b.client->JoinRoom("Room");
+  world.Settle();
+  host.recorder->Take();
+  b.client->Disconnect();
+  world.Settle();
+  EXPECT_EQ(host.recorder->Take(), (Calls{"PlayerLeft:2"})) << "the others learn at once";
+  EXPECT_EQ(host.client->CurrentRoom()->PlayerCount(), 1);
+
+  Peer& c = Connected("C");
+  c.client->JoinRoom("Room");
+  world.Settle();
+  EXPECT_EQ(c.recorder->Take(), (Calls{"JoinRoomFailed:4:full"})) << "the slot is kept";
+  world.Advance(1000);
+  c.client->JoinRoom("Room");
+  world.Settle();
+  EXPECT_EQ(c.recorder->Take(), (Calls{"JoinedRoom"}));
+  EXPECT_EQ(c.client->LocalPlayer().actorNumber, 3) << "actor numbers are never reused";
+}
+
+TEST_F(RoomServiceTest, WithoutTimeToLiveALeaverIsRemovedAtOnce) {
+  Peer& host = Host("Host", "Room");
+  Peer& b = Connected("B");
+  b.client->JoinRoom("Room");
+  world.Settle();
+  b.client->LeaveRoom(true);  // asks to stay inactive, but the room keeps nobody
+  world.Settle();
+  EXPECT_EQ(b.recorder->Take(), (Calls{"JoinedRoom", "LeftRoom", "ConnectedToMaster"}));
+  EXPECT_TRUE(b.client->IsConnected());
+  EXPECT_EQ(b.client->LocalPlayer().actorNumber, -1);
+  auto members = world.service->Members("app", "1.0", "asia", "Room");
+  ASSERT_EQ(members.size(), 1u);
+  EXPECT_EQ(members[0].actor, 1);
+  b.client->JoinRoom("Room");
+  world.Settle();
+  EXPECT_EQ(b.client->LocalPlayer().actorNumber, 3);
+  EXPECT_EQ(host.recorder->Take(), (Calls{"PlayerEntered:2", "PlayerLeft:2", "PlayerEntered:3"}));
+}
+
+TEST_F(RoomServiceTest, EmptyRoomLivesForItsTimeToLiveThenFreesItsName) {
+  RoomOptions options = RoomWorld::NormalRoom("2", "Boolean");
+  options.emptyRoomTtl = 500;
+  Peer& host = Host("Host", "Room", options);
+  host.client->LeaveRoom(false);
+  world.Settle();
+  EXPECT_EQ(world.service->RoomCount(), 1u);
+  host.client->CreateRoom("Room", options, RoomWorld::OnlineLobby());
+  world.Settle();
+  EXPECT_EQ(host.recorder->Take(),
+            (Calls{"LeftRoom", "ConnectedToMaster", "CreateRoomFailed:2:name exists"}));
+  world.Advance(500);
+  EXPECT_EQ(world.service->RoomCount(), 0u);
+  host.client->CreateRoom("Room", options, RoomWorld::OnlineLobby());
+  world.Settle();
+  EXPECT_EQ(host.recorder->Take(), (Calls{"CreatedRoom", "JoinedRoom"}));
+}
+
+TEST_F(RoomServiceTest, MasterSwitchesBeforeTheOthersHearOfTheLeave) {
+  RoomOptions options = RoomWorld::NormalRoom("2", "Boolean");
+  options.maxPlayers = 3;
+  options.playerTtl = 5000;
+  Peer& a = Host("A", "Room", options);
+  Peer& b = Connected("B");
+  Peer& c = Connected("C");
+  b.client->JoinRoom("Room");
+  world.Settle();
+  c.client->JoinRoom("Room");
+  world.Settle();
+  struct Probe : RealtimeCallbackTarget {
+    RealtimeClient* client = nullptr;
+    bool wasMaster = false;
+    int masterId = 0;
+    void OnPlayerLeftRoom(const Player&) override {
+      wasMaster = client->IsMasterClient();
+      masterId = client->CurrentRoom()->masterClientId;
+    }
+  } pb, pc;
+  pb.client = b.client.get();
+  pc.client = c.client.get();
+  b.client->AddCallbackTarget(&pb);
+  c.client->AddCallbackTarget(&pc);
+  a.client->Disconnect();  // with a time-to-live: inactive, still the lowest actor
+  world.Settle();
+  EXPECT_TRUE(pb.wasMaster);
+  EXPECT_FALSE(pc.wasMaster);
+  EXPECT_EQ(pb.masterId, 2);
+  EXPECT_EQ(pc.masterId, 2);
+  EXPECT_TRUE(c.client->CurrentRoom()->GetPlayer(2)->isMasterClient);
+}
+
+// One room, three members, events raised by two of them to every receiver group.
+TEST_F(RoomServiceTest, EventsHaveOneOrderPerRoomAndReachTheirReceivers) {
+  RoomOptions options = RoomWorld::NormalRoom("2", "Boolean");
+  options.maxPlayers = 3;
+  Peer& a = Host("A", "Room", options);
+  Peer& b = Connected("B");
+  Peer& c = Connected("C");
+  b.client->JoinRoom("Room");
+  world.Settle();
+  c.client->JoinRoom("Room");
+  world.Settle();
+  for (auto& p : world.peers) p->events.clear();
+
+  const auto raise = [](Peer& p, std::uint8_t code, ReceiverGroup group) {
+    EXPECT_TRUE(p.client->RaiseEvent(code, std::any(static_cast<std::int32_t>(code)),
+                                     RaiseEventOptions{group}, SendOptions::SendReliable()));
+  };
+  raise(a, 1, ReceiverGroup::All);
+  raise(b, 2, ReceiverGroup::All);
+  raise(a, 3, ReceiverGroup::Others);
+  raise(b, 4, ReceiverGroup::MasterClient);
+  raise(a, 5, ReceiverGroup::MasterClient);
+  raise(c, 6, ReceiverGroup::All);
+  world.Settle();
+
+  const auto codes = [](const Peer& p) {
+    std::string s;
+    for (const auto& e : p.events)
+      s += std::to_string(e.code) + "@" + std::to_string(e.sender) + " ";
+    return s;
+  };
+  // a's events leave before b's within a round (a is serviced first); the order is the one
+  // the service handled them in, the same for everyone.
+  EXPECT_EQ(codes(a), "1@1 5@1 2@2 4@2 6@3 ");  // "All" is echoed to the sender
+  EXPECT_EQ(codes(b), "1@1 3@1 2@2 6@3 ");
+  EXPECT_EQ(codes(c), "1@1 3@1 2@2 6@3 ");
+  for (const auto& e : c.events) {
+    ASSERT_TRUE(e.customData.type() == typeid(std::int32_t));
+    EXPECT_EQ(std::any_cast<std::int32_t>(e.customData), e.code);
+  }
+}
+
+TEST_F(RoomServiceTest, OnlyMembersPresentAtSendTimeReceiveAnEvent) {
+  Peer& a = Host("A", "Room");
+  Peer& b = Connected("B");
+  a.client->RaiseEvent(7, {}, RaiseEventOptions{ReceiverGroup::All}, {});
+  a.client->Service();  // the event leaves before the join request
+  b.client->JoinRoom("Room");
+  world.Settle();
+  a.client->RaiseEvent(8, {}, RaiseEventOptions{ReceiverGroup::Others}, {});
+  world.Settle();
+  std::vector<int> seen;
+  for (const auto& e : b.events) {
+    if (e.code < kFirstServiceEventCode) seen.push_back(e.code);
+  }
+  EXPECT_EQ(seen, (std::vector<int>{8}));
+}
+
+TEST_F(RoomServiceTest, ServiceEventsReachTheListenersToo) {
+  Peer& a = Host("A", "Room");
+  a.events.clear();
+  Peer& b = Connected("B");
+  b.client->JoinRoom("Room");
+  world.Settle();
+  b.client->LeaveRoom(false);
+  world.Settle();
+  ASSERT_EQ(a.events.size(), 2u);
+  EXPECT_EQ(a.events[0].code, kEventActorJoined);
+  EXPECT_EQ(a.events[0].sender, 2);
+  EXPECT_EQ(a.events[1].code, kEventActorLeft);
+  EXPECT_FALSE(a.events[1].customData.has_value());
+}
+
+struct Answer {
+  float answerNumber = 0;
+  bool isCorrect = false;
+  std::int32_t actorNumber = 0;
+};
+
+void RegisterAnswer(RealtimeClient& c) {
+  c.RegisterType<Answer>(
+      65,
+      [](const std::any& v, std::vector<std::uint8_t>& out) {
+        const auto& a = std::any_cast<const Answer&>(v);
+        out.resize(9);
+        std::memcpy(out.data(), &a.answerNumber, 4);
+        out[4] = a.isCorrect ? 1 : 0;
+        std::memcpy(out.data() + 5, &a.actorNumber, 4);
+        return true;
+      },
+      [](std::span<const std::uint8_t> in) -> std::optional<std::any> {
+        if (in.size() != 9) return std::nullopt;
+        Answer a;
+        std::memcpy(&a.answerNumber, in.data(), 4);
+        a.isCorrect = in[4] == 1;
+        std::memcpy(&a.actorNumber, in.data() + 5, 4);
+        return a;
+      });
+}
+
+TEST_F(RoomServiceTest, ContentKeepsItsExactType) {
+  Peer& a = Host("A", "Room");
+  Peer& b = Connected("B");
+  RegisterAnswer(*a.client);
+  RegisterAnswer(*b.client);
+  b.client->JoinRoom("Room");
+  world.Settle();
+  b.events.clear();
+  const std::vector<std::any> contents = {std::any{}, std::any(true), std::any(std::int32_t{-1}),
+                                          std::any(std::string("Boolean")),
+                                          std::any(Answer{12.5f, true, 2})};
+  for (const auto& content : contents) {
+    EXPECT_TRUE(a.client->RaiseEvent(1, content, {}, {}));
+  }
+  EXPECT_FALSE(a.client->RaiseEvent(1, std::any(2.5), {}, {})) << "double is not carried";
+  EXPECT_FALSE(a.client->RaiseEvent(200, {}, {}, {})) << "the service's own code";
+  world.Settle();
+  ASSERT_EQ(b.events.size(), contents.size());
+  EXPECT_FALSE(b.events[0].customData.has_value());
+  EXPECT_EQ(std::any_cast<bool>(b.events[1].customData), true);
+  EXPECT_EQ(std::any_cast<std::int32_t>(b.events[2].customData), -1);
+  EXPECT_EQ(std::any_cast<std::string>(b.events[3].customData), "Boolean");
+  const auto& answer = std::any_cast<const Answer&>(b.events[4].customData);
+  EXPECT_EQ(answer.answerNumber, 12.5f);
+  EXPECT_TRUE(answer.isCorrect);
+  EXPECT_EQ(answer.actorNumber, 2);
+}
+
+TEST_F(RoomServiceTest, UnreadableCustomContentIsDroppedWithALogLine) {
+  Peer& a = Host("A", "Room");
+  Peer& b = Connected("B");  // knows no custom types
+  RegisterAnswer(*a.client);
+  b.client->JoinRoom("Room");
+  world.Settle();
+  b.events.clear();
+  engine::LogCapture log;
+  a.client->RaiseEvent(2, std::any(Answer{}), {}, {});
+  a.client->RaiseEvent(3, std::any(std::int32_t{5}), {}, {});
+  world.Settle();
+  ASSERT_EQ(b.events.size(), 1u);
+  EXPECT_EQ(b.events[0].code, 3);
+  EXPECT_TRUE(log.Contains("unreadable content"));
+}
+
+TEST_F(RoomServiceTest, FollowersHoldTheirQueueUntilTheSyncedSceneIsReady) {
+  Peer& a = Host("A", "Room");
+  Peer& b = Connected("B");
+  struct Screen {
+    std::vector<std::string> loads;
+    bool ready = true;
+    SceneLoader Loader() {
+      return SceneLoader{[this](const std::string& s) {
+                           loads.push_back(s);
+                           ready = false;
+                         },
+                         [this] { return ready; }};
+    }
+  } sa, sb;
+  a.client->SetSceneLoader(sa.Loader());
+  b.client->SetSceneLoader(sb.Loader());
+  a.client->SetAutomaticallySyncScene(true);
+  b.client->SetAutomaticallySyncScene(true);
+  b.client->JoinRoom("Room");
+  world.Settle();
+  a.events.clear();
+  b.events.clear();
+
+  a.client->LoadLevel("SceneOnlineTrueFalse");
+  // Sent right at match start, before either screen is up.
+  a.client->RaiseEvent(35, std::any(std::int32_t{1000}), RaiseEventOptions{ReceiverGroup::All}, {});
+  world.Settle();
+  EXPECT_EQ(sa.loads, (Calls{"SceneOnlineTrueFalse"}));
+  EXPECT_EQ(sb.loads, (Calls{"SceneOnlineTrueFalse"}));
+  EXPECT_TRUE(b.events.empty()) << "held while b's screen loads";
+  EXPECT_TRUE(a.events.empty()) << "the master holds its own echo as well";
+  sb.ready = true;
+  world.Settle();
+  ASSERT_EQ(b.events.size(), 1u);
+  EXPECT_EQ(b.events[0].code, 35);
+  EXPECT_TRUE(a.events.empty());
+  sa.ready = true;
+  world.Settle();
+  EXPECT_EQ(a.events.size(), 1u);
+}
+
+TEST_F(RoomServiceTest, WithoutSyncOnlyTheCallerLoads) {
+  Peer& a = Host("A", "Room");
+  Peer& b = Connected("B");
+  std::vector<std::string> bLoads;
+  b.client->SetSceneLoader(SceneLoader{[&](const std::string& s) { bLoads.push_back(s); }, {}});
+  a.client->SetAutomaticallySyncScene(false);
+  b.client->SetAutomaticallySyncScene(true);
+  b.client->JoinRoom("Room");
+  world.Settle();
+  a.client->LoadLevel("SceneOnlineTrueFalse");
+  b.client->LoadLevel("SceneOnlineTrueFalse");  // not the master: loads only itself
+  world.Settle();
+  EXPECT_EQ(bLoads, (Calls{"SceneOnlineTrueFalse"}));
+}
+
+TEST_F(RoomServiceTest, DisconnectLeavesTheRoomAndReportsClientRequested) {
+  Peer& a = Host("A", "Room");
+  Peer& b = Connected("B");
+  b.client->JoinRoom("Room");
+  world.Settle();
+  b.recorder->Take();
+  a.recorder->Take();
+  b.client->Disconnect();
+  EXPECT_FALSE(b.client->IsConnected());
+  EXPECT_FALSE(b.client->InRoom());
+  world.Settle();
+  EXPECT_EQ(b.recorder->Take(), (Calls{"LeftRoom", "Disconnected:ClientRequested"}));
+  EXPECT_EQ(a.recorder->Take(), (Calls{"PlayerLeft:2"}));
+  b.client->Disconnect();
+  world.Settle();
+  EXPECT_TRUE(b.recorder->calls.empty());
+}
+
+TEST_F(RoomServiceTest, DisconnectCauses) {
+  struct Case {
+    const char* name;
+    void (*setup)(RoomWorld&, Peer&);
+    void (*act)(RoomWorld&, Peer&);
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"refused connection", [](RoomWorld& w, Peer&) { w.transport->SetRefuseConnections(true); },
+       [](RoomWorld& w, Peer&) { w.Settle(); }, "Disconnected:ConnectFailed"},
+      {"unknown region", [](RoomWorld&, Peer& p) { p.client->Settings().fixedRegion = "mars"; },
+       [](RoomWorld& w, Peer&) { w.Settle(); }, "Disconnected:InvalidRegion"},
+      {"host shuts down", nullptr, [](RoomWorld& w, Peer&) { w.host.Shutdown(); },
+       "Disconnected:ServerClosed"},
+      {"network gone", nullptr, [](RoomWorld& w, Peer&) { w.transport->DropAllLinks(); },
+       "Disconnected:ServerClosed"},
+      {"service hears nothing", nullptr,
+       [](RoomWorld& w, Peer&) {
+         // Only the other client is serviced (and keeps the host ticking).
+         for (int i = 0; i < 320; ++i) {
+           w.clock.Advance(100);
+           w.peers[1]->client->Service();
+         }
+       },
+       "Disconnected:ServerTimeout"},
+      {"client hears nothing", nullptr,
+       [](RoomWorld& w, Peer&) {
+         w.transport->SetFaultHook([](auto dir, std::uint64_t link, const net::Frame&) {
+           net::InProcessTransport::Fate f;
+           f.drop = dir == net::InProcessTransport::Direction::ToClient && link == 1;
+           return f;
+         });
+         w.Advance(31000, 500);
+       },
+       "Disconnected:ClientTimeout"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RoomWorld w;
+    Peer& p = w.Add("P");
+    w.Add("Other");
+    if (c.setup) c.setup(w, p);
+    w.Connect(p);
+    w.Connect(*w.peers[1]);
+    c.act(w, p);
+    w.Settle();
+    const auto calls = p.recorder->Take();
+    EXPECT_EQ(std::count_if(calls.begin(), calls.end(),
+                            [](const std::string& s) { return s.starts_with("Disconnected"); }),
+              1);
+    EXPECT_TRUE(Has(calls, c.expected)) << ::testing::PrintToString(calls);
+    EXPECT_FALSE(p.client->IsConnected());
+  }
+}
+
+TEST_F(RoomServiceTest, LosingTheServiceInARoomBringsLeftRoomThenTheCause) {
+  Peer& a = Host("A", "Room");
+  world.host.Shutdown();
+  world.Settle();
+  EXPECT_EQ(a.recorder->Take(), (Calls{"LeftRoom", "Disconnected:ServerClosed"}));
+  a.client->ConnectUsingSettings();  // and the client can try again
+  world.Settle();
+  EXPECT_EQ(a.recorder->Take(), (Calls{"ConnectedToMaster"}));
+}
+
+TEST_F(RoomServiceTest, DuplicatedRequestsYieldOneJoin) {
+  Host("A", "Room");
+  Peer& b = Connected("B");
+  world.transport->SetFaultHook([](auto dir, std::uint64_t, const net::Frame& f) {
+    net::InProcessTransport::Fate fate;
+    if (dir == net::InProcessTransport::Direction::ToService &&
+        f.service == net::kRealtimeServiceId) {
+      fate.copies = 2;
+    }
+    return fate;
+  });
+  b.client->JoinRandomRoom(kBooleanFilter, 2, MatchmakingMode::FillRoom, RoomWorld::OnlineLobby());
+  world.Settle();
+  EXPECT_EQ(b.recorder->Take(), (Calls{"JoinedRoom"}));
+  EXPECT_TRUE(b.client->InRoom());
+}
+
+TEST_F(RoomServiceTest, PlayerDetailsPropagate) {
+  RoomOptions hidden = RoomWorld::NormalRoom("2", "Boolean");
+  hidden.publishUserId = false;
+  Peer& a = world.Add("A");
+  a.client->SetUserId("100");
+  a.client->SetLocalPlayerProperties({{"Elo", "1000"}});
+  world.Connect(a);
+  a.client->CreateRoom("Room", hidden, RoomWorld::OnlineLobby());
+  Peer& b = world.Add("B");
+  b.client->SetUserId("200");
+  world.Connect(b);
+  b.client->JoinRoom("Room");
+  world.Settle();
+  const Player* seenByB = b.client->CurrentRoom()->GetPlayer(1);
+  ASSERT_NE(seenByB, nullptr);
+  EXPECT_EQ(seenByB->userId, "") << "the room does not publish user ids";
+  EXPECT_EQ(seenByB->customProperties.at("Elo"), "1000");
+  EXPECT_EQ(b.client->LocalPlayer().userId, "200");
+  a.client->SetNickName("Ann#100");
+  a.client->SetLocalPlayerProperties({{"Elo", "1016"}});
+  world.Settle();
+  seenByB = b.client->CurrentRoom()->GetPlayer(1);
+  EXPECT_EQ(seenByB->nickName, "Ann#100");
+  EXPECT_EQ(seenByB->customProperties.at("Elo"), "1016");
+
+  Peer& c = world.Add("C");
+  c.client->SetUserId("300");
+  world.Connect(c);
+  c.client->CreateRoom("Public", RoomWorld::NormalRoom("1", "Boolean"), RoomWorld::OnlineLobby());
+  Peer& d = world.Add("D");
+  world.Connect(d);
+  d.client->JoinRoom("Public");
+  world.Settle();
+  EXPECT_EQ(d.client->CurrentRoom()->GetPlayer(1)->userId, "300");
+}
+
+TEST_F(RoomServiceTest, StatisticsAreRefreshedEveryFewSeconds) {
+  Peer& watcher = Connected("Watcher");
+  EXPECT_EQ(watcher.client->CountOfRooms(), 0);
+  Host("A", "Room1");
+  Host("B", "Room2");
+  world.Advance(5000, 500);
+  EXPECT_EQ(watcher.client->CountOfRooms(), 2);
+  EXPECT_EQ(watcher.client->CountOfPlayersInRooms(), 2);
+  EXPECT_EQ(watcher.client->CountOfPlayers(), 3);
+}
+
+}  // namespace
+}  // namespace hosted::realtime
