@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <fmt/format.h>
 
 #include <algorithm>
 #include <cmath>
@@ -48,6 +49,7 @@ Renderer::Renderer() = default;
 
 Renderer::~Renderer() {
   fileTextures_.clear();
+  masked_.clear();
   alive_.reset();  // textures still held elsewhere become empty shells
   if (frame_) SDL_DestroyTexture(frame_);
   if (renderer_) SDL_DestroyRenderer(renderer_);
@@ -230,6 +232,23 @@ void Renderer::Submit(const Texture* texture) {
 // half a pixel outside it.
 void Renderer::FillPath(const std::vector<PathPoint>& path, const RectF& bounds,
                         const Paint& paint) {
+  if (paint.texture) {
+    // Textured triangles sample unevenly in the software renderer; a picture cut to the
+    // shape is drawn as one plain copy instead.
+    const Texture& texture = *paint.texture;
+    std::vector<PathPoint> local = path;
+    std::string key = fmt::format("path{}:", local.size());
+    for (auto& pp : local) {
+      pp.p.x -= bounds.x;
+      pp.p.y -= bounds.y;
+    }
+    key += fmt::format("{:.1f},{:.1f},{:.1f},{:.1f}", local.front().p.x, local.front().p.y,
+                       local[local.size() / 2].p.x, local[local.size() / 3].p.y);
+    DrawMaskedTexture(texture, bounds, paint.color, key, [&] {
+      FillPath(local, {0, 0, bounds.w, bounds.h}, Paint(colors::kWhite));
+    });
+    return;
+  }
   vertices_.clear();
   indices_.clear();
   const size_t n = path.size();
@@ -239,7 +258,9 @@ void Renderer::FillPath(const std::vector<PathPoint>& path, const RectF& bounds,
     v.position = {p.x, p.y};
     v.color = ToSdl(c);
     if (paint.texture && bounds.w > 0 && bounds.h > 0) {
-      v.tex_coord = {(p.x - bounds.x) / bounds.w, (p.y - bounds.y) / bounds.h};
+      // The rim reaches half a pixel past the bounds; texture coordinates stay inside.
+      v.tex_coord = {std::clamp((p.x - bounds.x) / bounds.w, 0.0f, 1.0f),
+                     std::clamp((p.y - bounds.y) / bounds.h, 0.0f, 1.0f)};
     }
     vertices_.push_back(v);
     return static_cast<int>(vertices_.size() - 1);
@@ -252,8 +273,16 @@ void Renderer::FillPath(const std::vector<PathPoint>& path, const RectF& bounds,
     faded.a = 0;
     add(outer, faded);
   }
-  for (size_t i = 1; i + 1 < n; ++i) {
-    indices_.insert(indices_.end(), {0, static_cast<int>(2 * i), static_cast<int>(2 * i + 2)});
+  // A fan around the centroid keeps the triangles well shaped (textures map evenly).
+  PointF centroid{0, 0};
+  for (const auto& pp : path) {
+    centroid.x += pp.p.x / static_cast<float>(n);
+    centroid.y += pp.p.y / static_cast<float>(n);
+  }
+  const int center = add(centroid, VertexColor(paint, bounds, centroid));
+  for (size_t i = 0; i < n; ++i) {
+    indices_.insert(indices_.end(),
+                    {center, static_cast<int>(2 * i), static_cast<int>(2 * ((i + 1) % n))});
   }
   for (size_t i = 0; i < n; ++i) {
     const int a = static_cast<int>(2 * i), b = static_cast<int>(2 * ((i + 1) % n));
@@ -437,6 +466,15 @@ void Renderer::DrawLine(PointF from, PointF to, float width, Color color) {
 void Renderer::FillRadial(const RectF& bounds, const RadialFill& fill, const Paint& paint) {
   const float amount = std::clamp(fill.amount, 0.0f, 1.0f);
   if (bounds.Empty() || amount <= 0) return;
+  if (paint.texture) {
+    RadialFill local = fill;
+    const std::string key = fmt::format("radial:{:.4f},{:.2f},{},{:.3f}", amount, fill.startDegrees,
+                                        fill.clockwise, fill.innerRatio);
+    DrawMaskedTexture(*paint.texture, bounds, paint.color, key, [&] {
+      FillRadial({0, 0, bounds.w, bounds.h}, local, Paint(colors::kWhite));
+    });
+    return;
+  }
   vertices_.clear();
   indices_.clear();
   const PointF c = bounds.Center();
@@ -451,7 +489,10 @@ void Renderer::FillRadial(const RectF& bounds, const RadialFill& fill, const Pai
     Color col = VertexColor(paint, bounds, p);
     if (faded) col.a = 0;
     v.color = ToSdl(col);
-    if (paint.texture) v.tex_coord = {(p.x - bounds.x) / bounds.w, (p.y - bounds.y) / bounds.h};
+    if (paint.texture) {
+      v.tex_coord = {std::clamp((p.x - bounds.x) / bounds.w, 0.0f, 1.0f),
+                     std::clamp((p.y - bounds.y) / bounds.h, 0.0f, 1.0f)};
+    }
     vertices_.push_back(v);
   };
   // Per step: outer body, outer rim, then (ring) inner body, inner rim; or (pie) the centre.
@@ -541,6 +582,70 @@ void Renderer::DrawTexture(const Texture& texture, const RectF& dest, Color tint
   }
   indices_ = {0, 1, 2, 0, 2, 3};
   Submit(&texture);
+}
+
+void Renderer::DrawMaskedTexture(const Texture& texture, const RectF& bounds, Color tint,
+                                 const std::string& shapeKey,
+                                 const std::function<void()>& drawMask) {
+  SDL_Texture* source = texture.Native();
+  if (!source) return;
+  const int w = std::clamp(static_cast<int>(std::ceil(bounds.w)), 1, 4096);
+  const int h = std::clamp(static_cast<int>(std::ceil(bounds.h)), 1, 4096);
+  const std::string key =
+      fmt::format("{}:{}x{}:{}", texture.Id(), w, h, shapeKey.substr(0, shapeKey.find(':')));
+  Masked& entry = masked_[key];
+  entry.lastUse = ++maskClock_;
+  if (!entry.target || !entry.target->Valid() || entry.shapeKey != shapeKey) {
+    if (!entry.target || !entry.target->Valid()) {
+      SDL_Texture* target =
+          SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+      if (!target) {
+        Log::Warningf("[Renderer] Cannot cut a picture to a shape: {}", SDL_GetError());
+        masked_.erase(key);
+        return;
+      }
+      SDL_SetTextureBlendMode(target, SDL_BLENDMODE_BLEND);
+      entry.target = std::make_shared<Texture>(target, w, h, alive_);
+    }
+    entry.shapeKey = shapeKey;
+    SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
+    auto transforms = std::move(transforms_);
+    auto clips = std::move(clips_);
+    auto alphas = std::move(alphas_);
+    transforms_.assign(
+        1, Transform2D::Scale(static_cast<float>(w) / bounds.w, static_cast<float>(h) / bounds.h));
+    clips_.assign(1, std::nullopt);
+    alphas_.assign(1, 1.0f);
+    SDL_SetRenderTarget(renderer_, entry.target->Native());
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    // White where the shape covers, transparent elsewhere; then the picture multiplies the
+    // colour and leaves the shape's coverage as alpha.
+    SDL_SetRenderDrawColor(renderer_, 255, 255, 255, 0);
+    SDL_RenderClear(renderer_);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    drawMask();
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureBlendMode(source, SDL_BLENDMODE_MOD);
+    SDL_SetTextureColorMod(source, 255, 255, 255);
+    SDL_SetTextureAlphaMod(source, 255);
+    SDL_RenderCopy(renderer_, source, nullptr, nullptr);
+    SDL_SetTextureBlendMode(source, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderTarget(renderer_, previous);
+    transforms_ = std::move(transforms);
+    clips_ = std::move(clips);
+    alphas_ = std::move(alphas);
+    ApplyClip();
+  }
+  const TexturePtr result = entry.target;
+  // Keep the cache small: drop the entries unused for the longest time.
+  if (masked_.size() > 64) {
+    auto oldest = masked_.begin();
+    for (auto it = masked_.begin(); it != masked_.end(); ++it) {
+      if (it->second.lastUse < oldest->second.lastUse) oldest = it;
+    }
+    masked_.erase(oldest);
+  }
+  DrawTexture(*result, bounds, tint);
 }
 
 TexturePtr Renderer::CreateTextureFromSurface(SDL_Surface* surface) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -147,6 +148,10 @@ class Renderer {
   void FillPath(const std::vector<PathPoint>& path, const RectF& bounds, const Paint& paint);
   void StrokePath(const std::vector<PathPoint>& path, float width, Color color, bool closed);
   void Submit(const Texture* texture);
+  // Draws `texture` cut to a shape: the shape's coverage (drawn by `drawMask` in coordinates
+  // of the bounds' own box) becomes the picture's alpha. Results are cached by `shapeKey`.
+  void DrawMaskedTexture(const Texture& texture, const RectF& bounds, Color tint,
+                         const std::string& shapeKey, const std::function<void()>& drawMask);
   Color VertexColor(const Paint& paint, const RectF& bounds, PointF p) const;
 
   SDL_Renderer* renderer_ = nullptr;
@@ -160,6 +165,13 @@ class Renderer {
   std::vector<std::optional<RectF>> clips_{std::nullopt};
   std::vector<float> alphas_{1.0f};
   std::unordered_map<std::string, TexturePtr> fileTextures_;
+  struct Masked {
+    TexturePtr target;
+    std::string shapeKey;
+    uint64_t lastUse = 0;
+  };
+  std::unordered_map<std::string, Masked> masked_;
+  uint64_t maskClock_ = 0;
   // Scratch buffers reused by every draw call.
   std::vector<PathPoint> path_;
   std::vector<Vertex> vertices_;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 struct SDL_Texture;
@@ -19,12 +20,15 @@ class Texture {
   int Height() const { return height_; }
   bool Valid() const { return texture_ != nullptr && !alive_.expired(); }
   SDL_Texture* Native() const { return Valid() ? texture_ : nullptr; }
+  // Unique for the process's lifetime (never reused, unlike addresses).
+  uint64_t Id() const { return id_; }
 
  private:
   SDL_Texture* texture_;
   int width_;
   int height_;
   std::weak_ptr<void> alive_;
+  uint64_t id_;
 };
 
 using TexturePtr = std::shared_ptr<Texture>;

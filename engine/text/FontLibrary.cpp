@@ -1,0 +1,58 @@
+#include "engine/text/FontLibrary.h"
+
+#include <SDL_ttf.h>
+
+#include "engine/core/Log.h"
+
+namespace engine {
+
+FontLibrary::FontLibrary(const FontTable& table, size_t capacity)
+    : table_(table), capacity_(capacity < 1 ? 1 : capacity) {
+  ready_ = TTF_Init() == 0;
+  if (!ready_) Log::Errorf("[Fonts] Cannot start the font engine: {}", TTF_GetError());
+}
+
+FontLibrary::~FontLibrary() {
+  for (auto& [key, entry] : fonts_) TTF_CloseFont(entry.font);
+  fonts_.clear();
+  if (ready_) TTF_Quit();
+}
+
+TTF_Font* FontLibrary::Get(const FontFace& face, int size, int style) {
+  if (!ready_ || size <= 0) return nullptr;
+  const std::string fileKey = face.file.string() + '#' + std::to_string(face.faceIndex);
+  const std::string key = fileKey + '@' + std::to_string(size) + '/' + std::to_string(style);
+  if (const auto it = fonts_.find(key); it != fonts_.end()) {
+    lru_.splice(lru_.begin(), lru_, it->second.lru);
+    return it->second.font;
+  }
+  if (failed_.count(fileKey)) return nullptr;
+  TTF_Font* font = TTF_OpenFontIndex(face.file.string().c_str(), size, face.faceIndex);
+  if (!font) {
+    Log::Errorf("[Fonts] Cannot open {}: {}", face.file.string(), TTF_GetError());
+    failed_[fileKey] = true;
+    return nullptr;
+  }
+  TTF_SetFontStyle(font, style);
+  TTF_SetFontHinting(font, TTF_HINTING_LIGHT);
+  lru_.push_front(key);
+  fonts_[key] = {font, lru_.begin()};
+  while (fonts_.size() > capacity_) {
+    const std::string oldest = lru_.back();
+    lru_.pop_back();
+    TTF_CloseFont(fonts_[oldest].font);
+    fonts_.erase(oldest);
+  }
+  return font;
+}
+
+bool FontLibrary::HasGlyph(const FontFace& face, char32_t codepoint) {
+  auto& known = glyphs_[face.file.string() + '#' + std::to_string(face.faceIndex)];
+  if (const auto it = known.find(codepoint); it != known.end()) return it->second;
+  TTF_Font* font = Get(face, 16, TTF_STYLE_NORMAL);
+  const bool has = font && TTF_GlyphIsProvided32(font, codepoint) != 0;
+  known[codepoint] = has;
+  return has;
+}
+
+}  // namespace engine

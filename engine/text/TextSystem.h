@@ -1,0 +1,76 @@
+#pragma once
+
+#include <list>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "engine/render/Geometry.h"
+#include "engine/render/Texture.h"
+#include "engine/text/FontLibrary.h"
+#include "engine/text/TextLayout.h"
+
+namespace engine {
+
+class Renderer;
+
+// Sets and draws text: rich-text spans, per-script fonts with fallback faces for characters
+// a font lacks, HarfBuzz shaping (Arabic joins, Devanagari conjuncts), line breaking at spaces
+// (anywhere between ideographs, inside a word only when the word alone is too wide), simple
+// bidirectional ordering (right-to-left paragraphs, left-to-right numbers and names inside
+// them), the nine alignments and best fit.
+//
+// Layouts are cached by (text, settings, box), rendered runs by (font, size, style,
+// direction, text); runs are rendered white and tinted when drawn, so a colour change costs
+// no new texture. Both caches are bounded (least recently used entries go first).
+class TextSystem {
+ public:
+  explicit TextSystem(std::shared_ptr<FontLibrary> fonts = nullptr, size_t textureCapacity = 512,
+                      size_t layoutCapacity = 256);
+  ~TextSystem();
+  TextSystem(const TextSystem&) = delete;
+  TextSystem& operator=(const TextSystem&) = delete;
+
+  FontLibrary& Fonts() { return *fonts_; }
+
+  // Lays `text` out in a box of `width` x `height` (0 = unbounded in that direction).
+  std::shared_ptr<const TextLayout> Layout(std::string_view text, const TextSettings& settings,
+                                           float width, float height);
+  // Draws a layout with its box's top-left corner at `origin` (through the renderer's
+  // transform, clip and alpha).
+  void Draw(Renderer& renderer, const TextLayout& layout, PointF origin);
+  // Lays out and draws in one call.
+  void Draw(Renderer& renderer, std::string_view text, const TextSettings& settings,
+            const RectF& box);
+
+  size_t CachedTextures() const { return textures_.size(); }
+  size_t CachedLayouts() const { return layouts_.size(); }
+  void ClearCaches();
+
+ private:
+  TextLayout LayoutAtSize(std::string_view text, const TextSettings& settings, float scale,
+                          float width, float height);
+  TexturePtr RunTexture(Renderer& renderer, const TextRun& run);
+
+  template <typename V>
+  struct Lru {
+    std::unordered_map<std::string, std::pair<V, std::list<std::string>::iterator>> map;
+    std::list<std::string> order;  // most recent first
+    size_t capacity;
+    V* Find(const std::string& key);
+    void Put(const std::string& key, V value);
+    size_t size() const { return map.size(); }
+    void clear() {
+      map.clear();
+      order.clear();
+    }
+  };
+
+  std::shared_ptr<FontLibrary> fonts_;
+  Lru<TexturePtr> textures_;
+  Lru<std::shared_ptr<const TextLayout>> layouts_;
+  const Renderer* textureOwner_ = nullptr;
+};
+
+}  // namespace engine

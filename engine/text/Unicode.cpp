@@ -1,0 +1,171 @@
+#include "engine/text/Unicode.h"
+
+namespace engine::unicode {
+
+std::u32string Decode(std::string_view text) {
+  std::u32string out;
+  out.reserve(text.size());
+  size_t i = 0;
+  while (i < text.size()) {
+    const auto b0 = static_cast<unsigned char>(text[i]);
+    int extra = 0;
+    char32_t cp = 0;
+    if (b0 < 0x80) {
+      cp = b0;
+    } else if ((b0 & 0xE0) == 0xC0) {
+      extra = 1;
+      cp = b0 & 0x1F;
+    } else if ((b0 & 0xF0) == 0xE0) {
+      extra = 2;
+      cp = b0 & 0x0F;
+    } else if ((b0 & 0xF8) == 0xF0) {
+      extra = 3;
+      cp = b0 & 0x07;
+    } else {
+      out.push_back(0xFFFD);
+      ++i;
+      continue;
+    }
+    if (i + static_cast<size_t>(extra) >= text.size()) {  // cut short by the end of the text
+      out.push_back(0xFFFD);
+      break;
+    }
+    bool ok = true;
+    for (int k = 1; k <= extra; ++k) {
+      const auto b = static_cast<unsigned char>(text[i + static_cast<size_t>(k)]);
+      if ((b & 0xC0) != 0x80) {
+        ok = false;
+        break;
+      }
+      cp = (cp << 6) | (b & 0x3F);
+    }
+    const bool overlong =
+        (extra == 1 && cp < 0x80) || (extra == 2 && cp < 0x800) || (extra == 3 && cp < 0x10000);
+    if (!ok || overlong || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+      out.push_back(0xFFFD);
+      ++i;
+      continue;
+    }
+    out.push_back(cp);
+    i += static_cast<size_t>(extra) + 1;
+  }
+  return out;
+}
+
+void Append(std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+std::string Encode(std::u32string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char32_t cp : text) Append(out, cp);
+  return out;
+}
+
+Script ScriptOf(char32_t cp) {
+  if ((cp >= 'A' && cp <= 'Z') || (cp >= 'a' && cp <= 'z') ||
+      (cp >= 0xC0 && cp <= 0x24F && cp != 0xD7 && cp != 0xF7) || (cp >= 0x1E00 && cp <= 0x1EFF)) {
+    return Script::Latin;
+  }
+  if (cp >= 0x370 && cp <= 0x3FF) return Script::Greek;
+  if (cp >= 0x400 && cp <= 0x52F) return Script::Cyrillic;
+  if (cp >= 0x590 && cp <= 0x5FF) return Script::Hebrew;
+  if ((cp >= 0x600 && cp <= 0x6FF && !(cp >= 0x660 && cp <= 0x669)) ||
+      (cp >= 0x750 && cp <= 0x77F) || (cp >= 0x8A0 && cp <= 0x8FF) ||
+      (cp >= 0xFB50 && cp <= 0xFDFF) || (cp >= 0xFE70 && cp <= 0xFEFC)) {
+    return Script::Arabic;
+  }
+  if (cp >= 0x900 && cp <= 0x97F) return Script::Devanagari;
+  if (cp >= 0xE00 && cp <= 0xE7F) return Script::Thai;
+  if ((cp >= 0x1100 && cp <= 0x11FF) || (cp >= 0x3130 && cp <= 0x318F) ||
+      (cp >= 0xAC00 && cp <= 0xD7AF)) {
+    return Script::Hangul;
+  }
+  if (cp >= 0x3040 && cp <= 0x30FF) return Script::Kana;
+  if ((cp >= 0x3400 && cp <= 0x4DBF) || (cp >= 0x4E00 && cp <= 0x9FFF) ||
+      (cp >= 0xF900 && cp <= 0xFAFF) || (cp >= 0x20000 && cp <= 0x2FFFF)) {
+    return Script::Han;
+  }
+  return Script::Common;
+}
+
+const char* ScriptTag(Script script) {
+  switch (script) {
+    case Script::Latin:
+      return "Latn";
+    case Script::Cyrillic:
+      return "Cyrl";
+    case Script::Greek:
+      return "Grek";
+    case Script::Arabic:
+      return "Arab";
+    case Script::Hebrew:
+      return "Hebr";
+    case Script::Devanagari:
+      return "Deva";
+    case Script::Thai:
+      return "Thai";
+    case Script::Han:
+      return "Hani";
+    case Script::Hangul:
+      return "Hang";
+    case Script::Kana:
+      return "Hira";
+    case Script::Common:
+      break;
+  }
+  return "Zyyy";
+}
+
+Direction DirectionOf(char32_t cp) {
+  const Script s = ScriptOf(cp);
+  if (s == Script::Arabic || s == Script::Hebrew) {
+    return IsCombining(cp) ? Direction::Neutral : Direction::RightToLeft;
+  }
+  if (s != Script::Common) return IsCombining(cp) ? Direction::Neutral : Direction::LeftToRight;
+  // Digits (also Arabic-Indic ones) read left to right inside any text.
+  if ((cp >= '0' && cp <= '9') || (cp >= 0x660 && cp <= 0x669) || (cp >= 0x6F0 && cp <= 0x6F9)) {
+    return Direction::LeftToRight;
+  }
+  return Direction::Neutral;
+}
+
+bool IsSpace(char32_t cp) {
+  return cp == ' ' || cp == '\t' || cp == 0xA0 || cp == 0x3000 || (cp >= 0x2000 && cp <= 0x200A);
+}
+
+bool IsCombining(char32_t cp) {
+  return (cp >= 0x300 && cp <= 0x36F) || (cp >= 0x591 && cp <= 0x5C7) ||
+         (cp >= 0x610 && cp <= 0x61A) || (cp >= 0x64B && cp <= 0x65F) || cp == 0x670 ||
+         (cp >= 0x6D6 && cp <= 0x6ED) || (cp >= 0x900 && cp <= 0x903) ||
+         (cp >= 0x93A && cp <= 0x94F) || (cp >= 0x951 && cp <= 0x957) ||
+         (cp >= 0x962 && cp <= 0x963) || cp == 0xE31 || (cp >= 0xE34 && cp <= 0xE3A) ||
+         (cp >= 0xE47 && cp <= 0xE4E) || IsFormatCharacter(cp);
+}
+
+bool BreaksAnywhere(char32_t cp) {
+  const Script s = ScriptOf(cp);
+  return s == Script::Han || s == Script::Kana || (cp >= 0x3000 && cp <= 0x303F) ||
+         (cp >= 0xFF00 && cp <= 0xFFEF);
+}
+
+bool IsFormatCharacter(char32_t cp) {
+  return (cp >= 0x200B && cp <= 0x200F) || (cp >= 0xFE00 && cp <= 0xFE0F) || cp == 0xFEFF;
+}
+
+}  // namespace engine::unicode
