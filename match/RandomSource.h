@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+#include "engine/core/Random.h"
+
 // The random draws of the match rules, question generation and the bot. The game runs them
 // on the engine's seeded random; tests may script them.
 class RandomSource {
@@ -11,6 +13,17 @@ class RandomSource {
   virtual int Range(int a, int b) = 0;
   // A uniformly drawn number from a to b.
   virtual float Range(float a, float b) = 0;
+};
+
+// The engine's seeded random source seen as a RandomSource.
+class EngineRandomSource final : public RandomSource {
+ public:
+  explicit EngineRandomSource(engine::Random& random) : random_(random) {}
+  int Range(int a, int b) override { return random_.Range(a, b); }
+  float Range(float a, float b) override { return random_.Range(a, b); }
+
+ private:
+  engine::Random& random_;
 };
 
 // Shuffles in place the way the answer positions have always been shuffled: every position
