@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct Mix_Chunk;
+
+namespace engine {
+
+// A sound held in memory, ready to play.
+class AudioClip {
+ public:
+  static constexpr int kSampleRate = 44100;
+
+  AudioClip(std::string name, double seconds, Mix_Chunk* chunk);
+  ~AudioClip();
+  AudioClip(const AudioClip&) = delete;
+  AudioClip& operator=(const AudioClip&) = delete;
+
+  const std::string& Name() const { return name_; }
+  double Seconds() const { return seconds_; }
+  Mix_Chunk* Chunk() const { return chunk_; }  // null without an audio device
+
+ private:
+  std::string name_;
+  double seconds_;
+  Mix_Chunk* chunk_;
+};
+
+using AudioClipPtr = std::shared_ptr<const AudioClip>;
+
+// The short tones the game plays when it has no sound files: "click", "correct", "wrong",
+// "countdown", "win", "lose", and "music" (a soft loop). Mono 16-bit samples at 44.1 kHz.
+std::vector<int16_t> GenerateTone(const std::string& name);
+std::vector<std::string> GeneratedToneNames();
+
+}  // namespace engine
