@@ -50,6 +50,7 @@ Renderer::Renderer() = default;
 Renderer::~Renderer() {
   fileTextures_.clear();
   masked_.clear();
+  corners_.clear();
   alive_.reset();  // textures still held elsewhere become empty shells
   if (frame_) SDL_DestroyTexture(frame_);
   if (renderer_) SDL_DestroyRenderer(renderer_);
@@ -382,9 +383,7 @@ void Renderer::FillRect(const RectF& rect, const Paint& paint) {
     const PointF a = t.Apply({rect.x, rect.y}), b = t.Apply({rect.Right(), rect.Bottom()});
     const SDL_FRect r{std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x),
                       std::fabs(b.y - a.y)};
-    const Color c = paint.color.WithAlphaFactor(alphas_.back());
-    SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
-    SDL_RenderFillRectF(renderer_, &r);
+    FillTargetRect(r.x, r.y, r.w, r.h, paint.color.WithAlphaFactor(alphas_.back()));
     return;
   }
   vertices_.clear();
@@ -405,10 +404,98 @@ void Renderer::FillRect(const RectF& rect, const Paint& paint) {
   Submit(paint.texture);
 }
 
+void Renderer::FillTargetRect(float x, float y, float w, float h, Color c) {
+  if (w <= 0 || h <= 0 || c.a == 0) return;
+  // Opaque fills skip blending: a plain fill is several times faster in software.
+  if (c.a == 255) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+  const SDL_FRect r{x, y, w, h};
+  SDL_RenderFillRectF(renderer_, &r);
+  if (c.a == 255) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+}
+
+// Fills an axis-aligned target rectangle with a gradient in bands of two pixels.
+void Renderer::FillTargetGradient(const RectF& part, const RectF& bounds, const Paint& paint) {
+  constexpr float kBand = 2;
+  if (paint.gradient == Gradient::Vertical) {
+    for (float y = part.y; y < part.Bottom(); y += kBand) {
+      const float h = std::min(kBand, part.Bottom() - y);
+      FillTargetRect(part.x, y, part.w, h, VertexColor(paint, bounds, {part.x, y + h / 2}));
+    }
+  } else {
+    for (float x = part.x; x < part.Right(); x += kBand) {
+      const float w = std::min(kBand, part.Right() - x);
+      FillTargetRect(x, part.y, w, part.h, VertexColor(paint, bounds, {x + w / 2, part.y}));
+    }
+  }
+}
+
 void Renderer::FillRoundedRect(const RectF& rect, float radius, const Paint& paint) {
   if (rect.Empty()) return;
   if (radius < 0.5f) {
     FillRect(rect, paint);
+    return;
+  }
+  const Transform2D& t = transforms_.back();
+  if (!paint.texture && t.IsAxisAlignedUnitScale()) {
+    const auto& clip = clips_.back();
+    if (clip && clip->Empty()) return;
+    // Upright and unscaled: the body is three plain fills and only the corners are
+    // triangles, on whole pixels so that the pieces meet without seams.
+    const PointF a = t.Apply({rect.x, rect.y}), b = t.Apply({rect.Right(), rect.Bottom()});
+    const float x = std::round(std::min(a.x, b.x)), y = std::round(std::min(a.y, b.y));
+    const float w = std::round(std::max(a.x, b.x)) - x, h = std::round(std::max(a.y, b.y)) - y;
+    if (w <= 0 || h <= 0) return;
+    const float r = std::round(std::clamp(radius, 0.0f, std::min(w, h) / 2));
+    // The gradient runs in the drawn orientation: a flip or half turn reverses it.
+    Paint target = paint;
+    if ((paint.gradient == Gradient::Vertical && t.d < 0) ||
+        (paint.gradient == Gradient::Horizontal && t.a < 0)) {
+      std::swap(target.color, target.to);
+    }
+    const RectF bounds{x, y, w, h};
+    const RectF parts[3] = {
+        {x + r, y, w - 2 * r, r}, {x, y + r, w, h - 2 * r}, {x + r, y + h - r, w - 2 * r, r}};
+    for (const auto& part : parts) {
+      if (target.gradient == Gradient::None) {
+        FillTargetRect(part.x, part.y, part.w, part.h,
+                       target.color.WithAlphaFactor(alphas_.back()));
+      } else {
+        FillTargetGradient(part, bounds, target);
+      }
+    }
+    // The four corners: anti-aliased quarter discs, copied (cached per radius and corner).
+    const float corners[4][2] = {{x, y}, {x + w - r, y}, {x + w - r, y + h - r}, {x, y + h - r}};
+    const float band = target.gradient == Gradient::None ? r : 2;
+    for (int k = 0; k < 4; ++k) {
+      const TexturePtr quarter = CornerTexture(static_cast<int>(r), k);
+      if (!quarter || !quarter->Native()) return;
+      SDL_Texture* native = quarter->Native();
+      // Gradients colour the corner in bands along the gradient's direction.
+      const bool vertical = target.gradient != Gradient::Horizontal;
+      for (float off = 0; off < r; off += band) {
+        const float len = std::min(band, r - off);
+        SDL_FRect dst{corners[k][0], corners[k][1], r, r};
+        SDL_Rect src{0, 0, static_cast<int>(r), static_cast<int>(r)};
+        if (target.gradient != Gradient::None) {
+          if (vertical) {
+            dst.y += off;
+            dst.h = len;
+            src.y = static_cast<int>(off);
+            src.h = static_cast<int>(len);
+          } else {
+            dst.x += off;
+            dst.w = len;
+            src.x = static_cast<int>(off);
+            src.w = static_cast<int>(len);
+          }
+        }
+        const Color c = VertexColor(target, bounds, {dst.x + dst.w / 2, dst.y + dst.h / 2});
+        SDL_SetTextureColorMod(native, c.r, c.g, c.b);
+        SDL_SetTextureAlphaMod(native, c.a);
+        SDL_RenderCopyF(renderer_, native, &src, &dst);
+      }
+    }
     return;
   }
   std::vector<PointF> points, normals;
@@ -646,6 +733,33 @@ void Renderer::DrawMaskedTexture(const Texture& texture, const RectF& bounds, Co
     masked_.erase(oldest);
   }
   DrawTexture(*result, bounds, tint);
+}
+
+TexturePtr Renderer::CornerTexture(int radius, int corner) {
+  if (radius <= 0) return nullptr;
+  const int key = radius * 4 + corner;
+  if (const auto it = corners_.find(key); it != corners_.end()) return it->second;
+  // A quarter of a disc of `radius` (corner 0 top-left, 1 top-right, 2 bottom-right,
+  // 3 bottom-left): white, with the disc's coverage of each pixel as alpha.
+  Image image;
+  image.width = image.height = radius;
+  image.rgba.assign(static_cast<size_t>(radius) * static_cast<size_t>(radius) * 4, 255);
+  const float rf = static_cast<float>(radius);
+  for (int j = 0; j < radius; ++j) {
+    for (int i = 0; i < radius; ++i) {
+      const float px = static_cast<float>(i) + 0.5f, py = static_cast<float>(j) + 0.5f;
+      const float dx = (corner == 0 || corner == 3) ? rf - px : px;
+      const float dy = (corner == 0 || corner == 1) ? rf - py : py;
+      const float coverage = std::clamp(rf - std::sqrt(dx * dx + dy * dy) + 0.5f, 0.0f, 1.0f);
+      const size_t index =
+          (static_cast<size_t>(j) * static_cast<size_t>(radius) + static_cast<size_t>(i)) * 4 + 3;
+      image.rgba[index] = static_cast<uint8_t>(coverage * 255 + 0.5f);
+    }
+  }
+  TexturePtr texture = CreateTexture(image);
+  if (corners_.size() > 256) corners_.clear();
+  if (texture) corners_[key] = texture;
+  return texture;
 }
 
 TexturePtr Renderer::CreateTextureFromSurface(SDL_Surface* surface) {

@@ -148,6 +148,9 @@ class Renderer {
   void FillPath(const std::vector<PathPoint>& path, const RectF& bounds, const Paint& paint);
   void StrokePath(const std::vector<PathPoint>& path, float width, Color color, bool closed);
   void Submit(const Texture* texture);
+  void FillTargetRect(float x, float y, float w, float h, Color color);
+  TexturePtr CornerTexture(int radius, int corner);
+  void FillTargetGradient(const RectF& part, const RectF& bounds, const Paint& paint);
   // Draws `texture` cut to a shape: the shape's coverage (drawn by `drawMask` in coordinates
   // of the bounds' own box) becomes the picture's alpha. Results are cached by `shapeKey`.
   void DrawMaskedTexture(const Texture& texture, const RectF& bounds, Color tint,
@@ -172,6 +175,7 @@ class Renderer {
   };
   std::unordered_map<std::string, Masked> masked_;
   uint64_t maskClock_ = 0;
+  std::unordered_map<int, TexturePtr> corners_;
   // Scratch buffers reused by every draw call.
   std::vector<PathPoint> path_;
   std::vector<Vertex> vertices_;
