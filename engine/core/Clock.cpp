@@ -4,13 +4,6 @@
 
 namespace engine {
 
-namespace {
-std::chrono::system_clock::duration ToDuration(double seconds) {
-  return std::chrono::duration_cast<std::chrono::system_clock::duration>(
-      std::chrono::duration<double>(seconds));
-}
-}  // namespace
-
 Clock::TimePoint SystemClock::UtcNow() const {
   return std::chrono::system_clock::now();
 }
@@ -33,7 +26,12 @@ void ManualClock::Advance(double seconds) {
 }
 
 void ManualClock::AdvanceUtc(double seconds) {
-  utc_ += ToDuration(seconds);
+  utcSeconds_ += seconds;
+}
+
+Clock::TimePoint ManualClock::UtcNow() const {
+  return utcBase_ + std::chrono::round<std::chrono::system_clock::duration>(
+                        std::chrono::duration<double>(utcSeconds_));
 }
 
 }  // namespace engine

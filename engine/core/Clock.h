@@ -35,10 +35,10 @@ class ManualClock final : public Clock {
   // 2024-01-01 12:00:00 UTC: a fixed, unremarkable start for deterministic runs.
   static constexpr std::chrono::seconds kDefaultStart{1704110400};
 
-  explicit ManualClock(TimePoint utcStart = TimePoint(kDefaultStart)) : utc_(utcStart) {}
+  explicit ManualClock(TimePoint utcStart = TimePoint(kDefaultStart)) : utcBase_(utcStart) {}
 
-  TimePoint UtcNow() const override { return utc_; }
-  TimePoint LocalNow() const override { return utc_ + localOffset_; }
+  TimePoint UtcNow() const override;
+  TimePoint LocalNow() const override { return UtcNow() + localOffset_; }
   double Monotonic() const override { return monotonic_; }
   void OnFrame(double unscaledDelta) override {
     if (followFrames_) Advance(unscaledDelta);
@@ -48,12 +48,18 @@ class ManualClock final : public Clock {
   void Advance(double seconds);
   void AdvanceUtc(double seconds);
   void AdvanceMonotonic(double seconds) { monotonic_ += seconds; }
-  void SetUtc(TimePoint utc) { utc_ = utc; }
+  void SetUtc(TimePoint utc) {
+    utcBase_ = utc;
+    utcSeconds_ = 0;
+  }
   void SetLocalOffset(std::chrono::seconds offset) { localOffset_ = offset; }
   void SetFollowFrames(bool follow) { followFrames_ = follow; }
 
  private:
-  TimePoint utc_;
+  // Steps add up as seconds from a base and are rounded once when read, so sixty steps of
+  // 1/60 s make exactly one second of wall time.
+  TimePoint utcBase_;
+  double utcSeconds_ = 0;
   std::chrono::seconds localOffset_{0};
   double monotonic_ = 0;
   bool followFrames_ = true;

@@ -39,6 +39,10 @@ struct Tween {
 
 using detail::Tween;
 
+namespace {
+constexpr double kTimeEpsilon = 1e-9;
+}  // namespace
+
 TweenHandle& TweenHandle::SetEase(Ease ease) {
   if (auto t = tween_.lock()) t->ease = ease;
   return *this;
@@ -236,13 +240,15 @@ void Tweens::Tick(double delta, double unscaledDelta) {
       continue;
     }
     t->elapsed += t->unscaled ? unscaledDelta : delta;
-    if (t->elapsed < t->delay) continue;
+    if (t->elapsed + kTimeEpsilon < t->delay) continue;
     if (!t->begun) {
       t->begun = true;
       if (t->begin) t->begin();
     }
+    // Frame steps add up in floating point; thirty steps of 1/60 s finish a 0.5 s tween.
+    const double run = t->elapsed - t->delay;
     const double progress =
-        t->duration <= 0 ? 1.0 : std::min(1.0, (t->elapsed - t->delay) / t->duration);
+        (t->duration <= 0 || run + kTimeEpsilon >= t->duration) ? 1.0 : run / t->duration;
     t->apply(Evaluate(t->ease, static_cast<float>(progress)));
     if (progress >= 1.0) {
       t->killed = true;
