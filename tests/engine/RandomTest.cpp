@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <climits>
-#include <regex>
 #include <set>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/Log.h"
@@ -60,13 +60,29 @@ TEST(Random, FloatsStayInRange) {
   }
 }
 
+namespace {
+// xxxxxxxx-xxxx-4xxx-[89ab]xxx-xxxxxxxxxxxx in lower-case hex.
+bool IsV4Guid(const std::string& g) {
+  if (g.size() != 36) return false;
+  for (size_t i = 0; i < g.size(); ++i) {
+    const char c = g[i];
+    if (i == 8 || i == 13 || i == 18 || i == 23) {
+      if (c != '-') return false;
+    } else if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) {
+      return false;
+    }
+  }
+  return g[14] == '4' && std::string_view("89ab").find(g[19]) != std::string_view::npos;
+}
+}  // namespace
+
 TEST(Random, GuidIsVersionFourLowerCaseHyphenated) {
   Random r(9);
-  const std::regex shape("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$");
+  EXPECT_FALSE(IsV4Guid("4E2F84D3-805F-4A77-A722-955CBCCC47C1"));
   std::set<std::string> seen;
   for (int i = 0; i < 200; ++i) {
     const std::string g = r.Guid();
-    ASSERT_TRUE(std::regex_match(g, shape)) << g;
+    ASSERT_TRUE(IsV4Guid(g)) << g;
     seen.insert(g);
   }
   EXPECT_EQ(seen.size(), 200u);
