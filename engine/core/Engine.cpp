@@ -360,6 +360,14 @@ void Engine::Step(double dt) {
 
   mainQueue_->Drain();
   RunStarts();
+  if (!preUpdateSteps_.empty()) {
+    const auto steps = preUpdateSteps_;  // a step may add or remove steps
+    for (const auto& [id, step] : steps) {
+      const bool live = std::any_of(preUpdateSteps_.begin(), preUpdateSteps_.end(),
+                                    [id = id](const auto& s) { return s.first == id; });
+      if (live) step();
+    }
+  }
   RunPhase(&Component::Update);
   scheduler_.Tick(Segment::Update, delta, unscaled, frame);
   RunPhase(&Component::LateUpdate);
@@ -399,6 +407,16 @@ void Engine::Step(double dt) {
   inFrame_ = false;
   if (scenes_.ProcessPending() > 0) FlushDestroyed();
   Compact();
+}
+
+int Engine::AddPreUpdateStep(std::function<void()> step) {
+  const int id = nextPreUpdateStepId_++;
+  preUpdateSteps_.emplace_back(id, std::move(step));
+  return id;
+}
+
+void Engine::RemovePreUpdateStep(int id) {
+  std::erase_if(preUpdateSteps_, [id](const auto& s) { return s.first == id; });
 }
 
 bool Engine::Boot(std::string_view sceneName) {

@@ -106,6 +106,11 @@ class Engine {
 
   // --- frames ----------------------------------------------------------------------------
   void Step(double dt);
+  // Steps other layers run in every frame after the first runs (Start) and before Update:
+  // the input layer dispatches queued pointer and key events there. Returns an id for
+  // RemovePreUpdateStep. A step added during a frame first runs in the next one.
+  int AddPreUpdateStep(std::function<void()> step);
+  void RemovePreUpdateStep(int id);
   bool IsInFrame() const { return inFrame_; }
   // Loads a scene now, outside a frame (start-up): start hooks, build, Awake/OnEnable.
   bool Boot(std::string_view sceneName);
@@ -183,6 +188,9 @@ class Engine {
   SceneManager scenes_;
   TemplateRegistry templates_;
   std::unordered_map<std::type_index, std::shared_ptr<void>> services_;
+
+  std::vector<std::pair<int, std::function<void()>>> preUpdateSteps_;
+  int nextPreUpdateStepId_ = 1;
 
   double fixedAccumulator_ = 0;
   double slowPhase_ = 0;

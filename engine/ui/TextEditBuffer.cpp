@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/Log.h"
-#include "engine/ui/Utf8.h"
+#include "engine/text/Unicode.h"
 
 namespace engine {
 
@@ -23,7 +23,7 @@ bool IsControl(char32_t c) {
 
 void TextEditBuffer::Refresh() {
   if (!utf8Dirty_) return;
-  utf8_ = utf8::Encode(text_);
+  utf8_ = unicode::Encode(text_);
   utf8Dirty_ = false;
 }
 
@@ -87,9 +87,11 @@ bool TextEditBuffer::EraseSelection() {
 }
 
 bool TextEditBuffer::Insert(std::string_view utf8) {
-  bool malformed = false;
-  const std::u32string incoming = utf8::Decode(utf8, &malformed);
-  if (malformed) Log::Warning("[InputField] Dropped malformed UTF-8 from typed or pasted text");
+  std::u32string incoming = unicode::Decode(utf8);
+  // Malformed bytes decode to U+FFFD; they are dropped rather than stored.
+  if (std::erase(incoming, U'\uFFFD') > 0) {
+    Log::Warning("[InputField] Dropped malformed UTF-8 from typed or pasted text");
+  }
   bool changed = EraseSelection();
   for (char32_t c : incoming) {
     if (limit_ > 0 && text_.size() >= static_cast<size_t>(limit_)) break;
@@ -127,12 +129,12 @@ bool TextEditBuffer::DeleteForward() {
 }
 
 std::string TextEditBuffer::SelectedText() const {
-  return utf8::Encode(
+  return unicode::Encode(
       std::u32string_view(text_).substr(SelectionStart(), SelectionEnd() - SelectionStart()));
 }
 
 std::string TextEditBuffer::TextBefore(size_t position) const {
-  return utf8::Encode(std::u32string_view(text_).substr(0, std::min(position, text_.size())));
+  return unicode::Encode(std::u32string_view(text_).substr(0, std::min(position, text_.size())));
 }
 
 std::string TextEditBuffer::CutSelection() {

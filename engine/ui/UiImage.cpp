@@ -1,0 +1,101 @@
+#include "engine/ui/UiImage.h"
+
+#include <algorithm>
+
+namespace engine {
+
+void UiImage::SetTexture(TexturePtr texture) {
+  texture_ = std::move(texture);
+  file_.clear();
+  pixels_.reset();
+  uploadedFor_ = nullptr;
+}
+
+void UiImage::SetFile(std::filesystem::path path) {
+  texture_.reset();
+  pixels_.reset();
+  file_ = std::move(path);
+  uploadedFor_ = nullptr;
+}
+
+void UiImage::SetPixels(std::shared_ptr<const Image> pixels) {
+  texture_.reset();
+  file_.clear();
+  pixels_ = pixels && pixels->Valid() ? std::move(pixels) : nullptr;
+  uploadedFor_ = nullptr;
+}
+
+const Texture* UiImage::ResolveTexture(Renderer& renderer) {
+  if (uploadedFor_ != &renderer || (texture_ && !texture_->Valid())) {
+    if (!file_.empty()) {
+      texture_ = renderer.LoadTexture(file_);
+    } else if (pixels_) {
+      texture_ = renderer.CreateTexture(*pixels_);
+    }
+    uploadedFor_ = &renderer;
+  }
+  return texture_ && texture_->Valid() ? texture_.get() : nullptr;
+}
+
+void UiImage::Draw(UiDrawContext& context, const RectF& rect) {
+  Renderer& r = context.renderer;
+  const Color c = DrawColor();
+  const Texture* tex = HasPicture() ? ResolveTexture(r) : nullptr;
+  RectF box = rect;
+  if (tex && preserveAspect && tex->Width() > 0 && tex->Height() > 0) {
+    const float scale = std::min(rect.w / static_cast<float>(tex->Width()),
+                                 rect.h / static_cast<float>(tex->Height()));
+    const float w = static_cast<float>(tex->Width()) * scale;
+    const float h = static_cast<float>(tex->Height()) * scale;
+    box = {rect.x + (rect.w - w) / 2, rect.y + (rect.h - h) / 2, w, h};
+  }
+  Paint paint(c);
+  if (tex) {
+    paint = Paint::Textured(*tex, c);
+  } else if (gradientTo) {
+    paint = Paint::VerticalGradient(c, gradientTo->WithAlphaFactor(c.a / 255.0f));
+  }
+  const float amount = std::clamp(fillAmount, 0.0f, 1.0f);
+  if (fillMethod != FillMethod::None && amount <= 0) return;
+
+  if (fillMethod == FillMethod::Radial && amount < 1) {
+    r.FillRadial(box, {amount, fillStartDegrees, fillClockwise, fillInnerRatio}, paint);
+    return;
+  }
+  const bool clipped = fillMethod == FillMethod::Horizontal && amount < 1;
+  if (clipped) r.PushClip(Renderer::HorizontalFillRect(box, amount, fillFromLeft));
+  switch (shape) {
+    case ImageShape::Rectangle:
+      if (tex && flip != Flip::None) {
+        r.DrawTexture(*tex, box, c, flip);
+      } else {
+        r.FillRect(box, paint);
+      }
+      if (outlineWidth > 0)
+        r.StrokeRoundedRect(box, 0, outlineWidth, outlineColor.WithAlphaFactor(Alpha()));
+      break;
+    case ImageShape::Rounded:
+      r.FillRoundedRect(box, cornerRadius, paint);
+      if (outlineWidth > 0) {
+        r.StrokeRoundedRect(box, cornerRadius, outlineWidth, outlineColor.WithAlphaFactor(Alpha()));
+      }
+      break;
+    case ImageShape::Circle:
+      r.FillEllipse(box, paint);
+      if (outlineWidth > 0)
+        r.StrokeEllipse(box, outlineWidth, outlineColor.WithAlphaFactor(Alpha()));
+      break;
+  }
+  if (clipped) r.PopClip();
+}
+
+bool UiImage::HitTest(const RectF& rect, PointF p) const {
+  if (!rect.Contains(p)) return false;
+  if (shape != ImageShape::Circle) return true;
+  const float rx = rect.w / 2, ry = rect.h / 2;
+  if (rx <= 0 || ry <= 0) return false;
+  const float nx = (p.x - rect.x - rx) / rx, ny = (p.y - rect.y - ry) / ry;
+  return nx * nx + ny * ny <= 1;
+}
+
+}  // namespace engine

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "engine/render/Color.h"
+#include "engine/render/Geometry.h"
+#include "engine/ui/RectTransform.h"
+
+namespace engine {
+
+class Canvas;
+class Engine;
+class GameObject;
+class InputRouter;
+class Localization;
+class Renderer;
+class TextSystem;
+
+// The engine's UI: canvases, the layout pass, drawing and pointer hits, and the input router
+// that feeds the widgets. One per engine, created on first use (UiSystem::Of) and kept as an
+// engine service; it hooks the router into every frame. Drawing happens only when someone
+// draws (the window's frame host each frame, a render test, a screenshot), so headless
+// logic tests pay nothing for it.
+class UiSystem {
+ public:
+  static UiSystem& Of(Engine& engine);
+  explicit UiSystem(Engine& engine);
+  ~UiSystem();
+  UiSystem(const UiSystem&) = delete;
+  UiSystem& operator=(const UiSystem&) = delete;
+
+  Engine& engine() const { return engine_; }
+  InputRouter& Input() { return *input_; }
+  // The engine's text layer (created as an engine service when none is attached).
+  TextSystem& Text();
+  const Localization* Locale() const;
+
+  // Outermost active canvases in drawing order.
+  std::vector<Canvas*> Canvases() const;
+  // Runs the layout controllers of every active canvas (children before parents).
+  void UpdateLayout();
+  // Lays out and draws every canvas as one whole frame.
+  void RenderFrame(Renderer& renderer, Color clear = colors::kBlack);
+  // Lays out and draws into a frame already begun.
+  void Draw(Renderer& renderer);
+
+  // Hit testing: the topmost raycast target under a design point (null when none). Inactive
+  // objects, disabled graphics, graphics that are no raycast target, subtrees whose canvas
+  // group blocks no raycasts (or is fully transparent) and points outside a clipping parent
+  // are passed over.
+  GameObject* Raycast(PointF point);
+
+  // Every active object under the canvases, in drawing order, with its geometry and the
+  // clip (screen bounds) that applies to it.
+  struct Visit {
+    GameObject* object;
+    UiGeometry geometry;
+    std::optional<RectF> clip;
+  };
+  void ForEachInDrawOrder(const std::function<void(const Visit&)>& fn);
+
+ private:
+  void LayoutTree(GameObject& object);
+  void DrawTree(GameObject& object, const UiGeometry& geometry, std::optional<RectF> clip,
+                struct UiDrawContext& context);
+  void VisitTree(GameObject& object, const UiGeometry& geometry, std::optional<RectF> clip,
+                 bool hittable, const std::function<void(const Visit&, bool)>& fn);
+
+  Engine& engine_;
+  std::unique_ptr<InputRouter> input_;
+  int stepId_ = 0;
+};
+
+}  // namespace engine
