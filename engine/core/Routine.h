@@ -21,6 +21,10 @@ struct RoutineState {
 
 }  // namespace detail
 
+// Parameters are copied into the coroutine frame, so take them by value. A capturing lambda
+// used as a coroutine keeps its captures in the lambda object, not in the frame: the lambda
+// must outlive the routine (prefer member functions or free functions with parameters).
+//
 // A timed routine: a C++20 coroutine run by the Scheduler. Write it as a function returning
 // Routine and suspend with co_await Wait(s), WaitRealtime(s), NextFrame(), WaitUntil(pred), or
 // another Routine (which runs to completion inside this one). A Routine does nothing until it

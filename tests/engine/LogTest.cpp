@@ -1,6 +1,6 @@
-#include "engine/core/Log.h"
-
 #include <gtest/gtest.h>
+
+#include "engine/core/Log.h"
 
 using engine::Log;
 using engine::LogCapture;

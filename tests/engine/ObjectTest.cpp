@@ -204,3 +204,16 @@ TEST(Objects, ComponentQueriesLookDownAndUpTheTree) {
   EXPECT_EQ(shownMarker->GetComponentInParent<Marker>(), shownMarker);
   EXPECT_EQ(on->GetComponentInParent<SpecialMarker>(), nullptr);
 }
+
+TEST(Objects, DestroyImmediateTearsDownAtOnce) {
+  Journal j;
+  Engine engine;
+  GameObject* half = engine.CreateObject("half");
+  half->AddComponent<Recorder>(j, "r");
+  Ref<GameObject> ref = half;
+  engine::DestroyImmediate(half);
+  EXPECT_FALSE(ref);
+  EXPECT_THAT(j.lines, ElementsAre("r.Awake", "r.OnEnable", "r.OnDisable", "r.OnDestroy"));
+  engine.Step(kFrame);
+  EXPECT_EQ(engine.ObjectCount(), 0u);
+}

@@ -257,3 +257,38 @@ TEST(Scheduler, AFailingRoutineIsLoggedAndDropped) {
   EXPECT_TRUE(log.Contains("routine failed: boom"));
   EXPECT_EQ(engine.Scheduler().Count("F"), 0);
 }
+
+TEST(Scheduler, KillsDuringATickTakeEffectForRoutinesLaterInTheSameTick) {
+  Engine engine;
+  Journal j;
+  auto loop = [&](std::string name, std::string victim) -> Routine {
+    for (int frame = 1;; ++frame) {
+      j.Add(name + std::to_string(frame));
+      if (frame == 2 && !victim.empty()) engine.Scheduler().Kill(victim);
+      co_await NextFrame();
+    }
+  };
+  engine.Scheduler().Start(loop("a", "B"), "A");
+  engine.Scheduler().Start(loop("b", ""), "B");
+  for (int i = 0; i < 4; ++i) engine.Step(kFrame);
+  EXPECT_THAT(j.lines, ElementsAre("a1", "b1", "a2", "a3", "a4"));
+}
+
+TEST(Scheduler, AFailureInANestedRoutineEndsTheWholeChain) {
+  Engine engine;
+  Journal j;
+  engine::LogCapture log;
+  auto inner = []() -> Routine {
+    co_await NextFrame();
+    throw std::runtime_error("inner broke");
+  };
+  auto outer = [&]() -> Routine {
+    co_await inner();
+    j.Add("outer continued");
+  };
+  engine.Scheduler().Start(outer(), "CHAIN");
+  RunSeconds(engine, 0.1);
+  EXPECT_TRUE(log.Contains("inner broke"));
+  EXPECT_TRUE(j.lines.empty());
+  EXPECT_EQ(engine.Scheduler().Count("CHAIN"), 0);
+}
