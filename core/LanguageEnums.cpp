@@ -2,7 +2,10 @@
 
 #include <array>
 
+#include "core/GameServices.h"
+#include "core/GameText.h"
 #include "core/TableLookup.h"
+#include "engine/locale/Localization.h"
 
 namespace LanguageEnums {
 namespace {
@@ -37,6 +40,16 @@ LanguageId GetLanguageId(std::string_view code) {
 
 bool IsKnownCode(std::string_view code) {
   return IndexOf(code) >= 0;
+}
+
+std::string GetLanguageSupportDefault() {
+  return GameServices::Localization().DeviceLanguage();
+}
+
+std::string GetScriptLocalizationLanguage(std::string_view code) {
+  const int index = IndexOf(code);
+  if (index < 0) return "error";
+  return GameText::Translate(kNameTerms[static_cast<size_t>(index)], true);
 }
 
 }  // namespace LanguageEnums

@@ -39,5 +39,9 @@ const std::string& GetLanguageNameTerm(LanguageId id);
 LanguageId GetLanguageId(std::string_view code);
 // Whether some id has exactly this code.
 bool IsKnownCode(std::string_view code);
+// The device's language code (also when it is none of the twenty).
+std::string GetLanguageSupportDefault();
+// The translated name of the language with that code; "error" when no code matches.
+std::string GetScriptLocalizationLanguage(std::string_view code);
 
 }  // namespace LanguageEnums

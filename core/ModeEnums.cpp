@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "core/GameText.h"
 #include "core/TableLookup.h"
 
 namespace ModeEnums {
@@ -20,6 +21,11 @@ const std::string& GetModeLogString(Type type) {
 }
 const std::string& GetModeName(Type type) {
   return TableLookup::TextAt(kNames, static_cast<int>(type), "Mode");
+}
+
+std::string GetModeString(Type type) {
+  const std::string& term = GetModeTerm(type);
+  return term.empty() ? term : GameText::Translate(term, true);
 }
 
 }  // namespace ModeEnums

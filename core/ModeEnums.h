@@ -12,5 +12,7 @@ const std::string& GetModeTerm(Type type);
 const std::string& GetModeLogString(Type type);
 // The enumerator's own name ("Training"), used in log lines.
 const std::string& GetModeName(Type type);
+// The translated display text of a mode.
+std::string GetModeString(Type type);
 
 }  // namespace ModeEnums

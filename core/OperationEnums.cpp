@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "core/GameText.h"
 #include "core/TableLookup.h"
 
 namespace OperationEnums {
@@ -17,6 +18,11 @@ const std::string& GetOperationSymbol(Operation operation) {
 }
 const std::string& GetOperationTerm(Operation operation) {
   return TableLookup::TextAt(kTerms, static_cast<int>(operation), "Operation");
+}
+
+std::string GetOperationStringRAW(Operation operation) {
+  const std::string& term = GetOperationTerm(operation);
+  return term.empty() ? term : GameText::Translate(term, false);
 }
 
 }  // namespace OperationEnums

@@ -13,5 +13,7 @@ inline constexpr int kOperationCount = 4;
 const std::string& GetOperationSymbol(Operation operation);
 // The statistics term (a localisation key) of an operation.
 const std::string& GetOperationTerm(Operation operation);
+// The translated statistics text of an operation.
+std::string GetOperationStringRAW(Operation operation);
 
 }  // namespace OperationEnums

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "core/GameText.h"
 #include "core/TableLookup.h"
 
 namespace QuestionEnums {
@@ -20,6 +21,15 @@ const std::string& GetTypeLogString(Type type) {
 }
 const std::string& GetTypeName(Type type) {
   return TableLookup::TextAt(kNames, static_cast<int>(type), "Question type");
+}
+
+std::string GetTypeString(Type type) {
+  const std::string& term = GetTypeTerm(type);
+  return term.empty() ? term : GameText::Translate(term, false);
+}
+std::string GetTypeStringCorrected(Type type) {
+  const std::string& term = GetTypeTerm(type);
+  return term.empty() ? term : GameText::Translate(term, true);
 }
 
 }  // namespace QuestionEnums

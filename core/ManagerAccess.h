@@ -1,0 +1,116 @@
+#pragma once
+
+#include <string>
+#include <typeinfo>
+
+#include "core/GameServices.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+
+// The accessor rules of the game's managers. A manager is held through a weak handle, so a
+// destroyed manager (or one of an engine that is gone) is never handed out.
+namespace ManagerAccess {
+
+// Generic add: with the singleton flag and a live T already present, refuses with a debug line
+// and returns the existing one; otherwise creates an object of that name carrying a new T.
+// The select flag has no effect.
+template <typename T>
+T* AddToScene(const std::string& objectName, bool singleton, bool /*select*/) {
+  engine::Engine& e = GameServices::Engine();
+  if (singleton) {
+    if (T* existing = e.FindObjectOfType<T>(true)) {
+      engine::Log::Debug("Cannot add another " + existing->TypeName() +
+                         " to this Scene because you don't need more than one.");
+      return existing;
+    }
+  }
+  engine::GameObject* object = e.CreateObject(objectName);
+  return object->AddComponent<T>();
+}
+
+}  // namespace ManagerAccess
+
+// Named-object managers: `Instance()` returns the held manager, else the first live one in the
+// loaded screens, else a new persistent object named after the class. It never returns null.
+// The manager calls `WakeNamedManager()` from its Awake and stops there when it returns false
+// (a duplicate that has destroyed its own object).
+template <typename T>
+class NamedObjectManager {
+ public:
+  static T& Instance() {
+    if (T* held = held_.get()) return *held;
+    engine::Engine& e = GameServices::Engine();
+    if (T* found = e.FindObjectOfType<T>()) {
+      held_ = found;
+      return *found;
+    }
+    T* created = AddToScene(false);
+    created->gameObject().SetPersistent(true);
+    // The new manager took the reference in its wake step; hold it in case its Awake has not run
+    // (an inactive parent) so the accessor still never returns null.
+    if (!held_) held_ = created;
+    return *created;
+  }
+
+  // Whether a manager is held right now (without creating one).
+  static T* Held() { return held_.get(); }
+
+  static T* AddToScene(bool select) {
+    return ManagerAccess::AddToScene<T>(T::kObjectName, true, select);
+  }
+
+ protected:
+  // The wake step: a second instance destroys its whole object; the first is held and persists.
+  bool WakeNamedManager() {
+    T* self = static_cast<T*>(this);
+    T* held = held_.get();
+    if (held && held != self) {
+      self->engine().Destroy(&self->gameObject());
+      return false;
+    }
+    held_ = self;
+    self->gameObject().root().SetPersistent(true);
+    return true;
+  }
+
+ private:
+  static inline engine::Ref<T> held_;
+};
+
+// Template managers: `Instance()` returns the held manager, else instantiates the stored template
+// of the class's name and holds the first live manager then found (null when the template is
+// missing, which is a fault of the game's data and logged).
+template <typename T>
+class TemplateManager {
+ public:
+  static T* Instance() {
+    if (T* held = held_.get()) return held;
+    engine::Engine& e = GameServices::Engine();
+    if (!e.Templates().Has(T::kTemplateName)) {
+      engine::Log::Error(std::string("[Managers] The template ") + T::kTemplateName +
+                         " is missing");
+      return nullptr;
+    }
+    e.Templates().Instantiate(T::kTemplateName);
+    if (T* found = e.FindObjectOfType<T>()) held_ = found;
+    return held_.get();
+  }
+
+  static T* Held() { return held_.get(); }
+
+ protected:
+  bool WakeTemplateManager() {
+    T* self = static_cast<T*>(this);
+    T* held = held_.get();
+    if (held && held != self) {
+      self->engine().Destroy(&self->gameObject());
+      return false;
+    }
+    held_ = self;
+    self->gameObject().root().SetPersistent(true);
+    return true;
+  }
+
+ private:
+  static inline engine::Ref<T> held_;
+};
