@@ -7,6 +7,9 @@ namespace rpc {
 
 Message Request(std::string_view op, std::int64_t id, Message args) {
   if (!args.is_object()) args = Message::object();
+  // "op" and "id" belong to the envelope; an argument of that name would be overwritten.
+  if (args.contains("op") || args.contains("id"))
+    engine::Log::Errorf("[Rpc] arguments of {} use a reserved name", op);
   args["op"] = op;
   args["id"] = id;
   return args;
