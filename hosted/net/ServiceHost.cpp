@@ -167,7 +167,7 @@ void ServiceHost::Drop(ConnectionId connection, CloseReason reason, bool notify,
   std::shared_ptr<Connection> c = it->second;
   connections_.erase(it);
   c->open = false;
-  if (notify && c->sink.write) {
+  if (notify && !muted_ && c->sink.write) {
     std::vector<std::uint8_t> bytes;
     EncodeFrame(control::Closing(reason, detail), bytes);
     c->sink.write(std::move(bytes));
@@ -191,13 +191,28 @@ void ServiceHost::Tick() {
 }
 
 void ServiceHost::Shutdown() {
+  const bool wasMuted = muted_;
+  muted_ = false;
   std::vector<ConnectionId> ids;
   for (const auto& [id, c] : connections_) ids.push_back(id);
   std::sort(ids.begin(), ids.end());
-  for (ConnectionId id : ids) Close(id, CloseReason::Shutdown, "shutdown");
+  // Every notice goes out before any service hears of a closed connection.
+  if (!wasMuted) {
+    for (ConnectionId id : ids) {
+      if (auto& c = connections_.at(id); c->sink.write) {
+        std::vector<std::uint8_t> bytes;
+        EncodeFrame(control::Closing(CloseReason::Shutdown, "shutdown"), bytes);
+        c->sink.write(std::move(bytes));
+      }
+    }
+  }
+  muted_ = true;
+  for (ConnectionId id : ids) Drop(id, CloseReason::Shutdown, false, {});
+  muted_ = wasMuted;
 }
 
 void ServiceHost::Send(ConnectionId connection, const Frame& frame) {
+  if (muted_) return;
   auto it = connections_.find(connection);
   if (it == connections_.end() || !it->second->sink.write) return;
   std::vector<std::uint8_t> bytes;

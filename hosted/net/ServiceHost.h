@@ -121,8 +121,11 @@ class ServiceHost {
   void PeerClosed(ConnectionId connection);
   // Times out silent connections and ticks every service.
   void Tick();
-  // Tells every connection the host is stopping and closes them.
+  // Tells every connection the host is stopping and closes them. Services are still told of
+  // every closed connection, but nothing they send meanwhile reaches anybody.
   void Shutdown();
+  // From now on nothing is written to any connection (the process is going down).
+  void Mute() { muted_ = true; }
 
   void Send(ConnectionId connection, const Frame& frame);
   void Close(ConnectionId connection, CloseReason reason, std::string_view detail);
@@ -141,6 +144,7 @@ class ServiceHost {
   std::vector<HostedService*> serviceOrder_;
   std::unordered_map<ConnectionId, std::shared_ptr<Connection>> connections_;
   ConnectionId nextConnection_ = 1;
+  bool muted_ = false;
 };
 
 }  // namespace hosted::net

@@ -1,0 +1,363 @@
+#include "hosted/net/TcpTransport.h"
+
+#include <asio.hpp>
+#include <charconv>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "engine/core/Log.h"
+#include "hosted/net/Wire.h"
+
+namespace hosted::net {
+
+std::optional<HostPort> ParseHostPort(std::string_view text) {
+  const std::size_t colon = text.rfind(':');
+  if (colon == std::string_view::npos || colon == 0 || colon + 1 >= text.size())
+    return std::nullopt;
+  const std::string_view host = text.substr(0, colon);
+  const std::string_view port = text.substr(colon + 1);
+  unsigned value = 0;
+  const auto [end, ec] = std::from_chars(port.data(), port.data() + port.size(), value);
+  if (ec != std::errc() || end != port.data() + port.size() || value == 0 || value > 65535) {
+    return std::nullopt;
+  }
+  for (char c : host) {
+    const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                    c == '.' || c == '-';
+    if (!ok) return std::nullopt;
+  }
+  return HostPort{std::string(host), static_cast<std::uint16_t>(value)};
+}
+
+namespace {
+using Clock = std::chrono::steady_clock;
+}
+
+struct TcpTransport::Impl {
+  Impl(std::string h, std::uint16_t p, ChannelSettings s)
+      : host(std::move(h)), port(p), settings(s), work(asio::make_work_guard(io)) {}
+
+  std::string host;
+  std::uint16_t port;
+  ChannelSettings settings;
+  asio::io_context io;
+  asio::executor_work_guard<asio::io_context::executor_type> work;
+  std::thread thread;
+  std::once_flag started;
+
+  std::mutex activityMutex;
+  std::condition_variable activity;
+  std::uint64_t activityCount = 0;
+  std::uint64_t activitySeen = 0;
+
+  void Notify() {
+    {
+      std::lock_guard lock(activityMutex);
+      ++activityCount;
+    }
+    activity.notify_all();
+  }
+};
+
+namespace {
+
+// The I/O-thread half of a channel, plus the inbox it shares with the owner's thread.
+class TcpLink : public std::enable_shared_from_this<TcpLink> {
+ public:
+  explicit TcpLink(TcpTransport::Impl& t)
+      : transport_(t), socket_(t.io), resolver_(t.io), timer_(t.io) {}
+
+  // I/O thread.
+  void Start() {
+    auto self = shared_from_this();
+    resolver_.async_resolve(
+        transport_.host, std::to_string(transport_.port),
+        [self](asio::error_code ec, asio::ip::tcp::resolver::results_type results) {
+          if (ec) {
+            self->Finish(ChannelCloseCause::ConnectFailed, ec.message());
+            return;
+          }
+          asio::async_connect(self->socket_, results,
+                              [self](asio::error_code cec, const asio::ip::tcp::endpoint&) {
+                                self->OnConnected(cec);
+                              });
+        });
+  }
+
+  void QueueBytes(std::vector<std::uint8_t> bytes) {
+    if (finished_ || closing_) return;
+    pending_.insert(pending_.end(), bytes.begin(), bytes.end());
+    lastSent_ = Clock::now();
+    if (connected_ && !writing_) WriteNext();
+  }
+
+  // The owner closed the channel: say goodbye, then shut the socket.
+  void CloseFromOwner() {
+    if (finished_ || closing_) return;
+    if (!connected_) {
+      finished_ = true;
+      Shut();
+      return;
+    }
+    std::vector<std::uint8_t> bye = EncodeFrame(control::Goodbye());
+    pending_.insert(pending_.end(), bye.begin(), bye.end());
+    closing_ = true;
+    finished_ = true;  // the owner hears nothing more
+    if (!writing_) WriteNext();
+  }
+
+  void Cut() {
+    if (!finished_) Finish(ChannelCloseCause::ConnectionLost, "transport closed");
+  }
+
+  // Owner thread.
+  bool Pop(ChannelEvent& out) {
+    std::lock_guard lock(mutex_);
+    if (inbox_.empty()) return false;
+    out = std::move(inbox_.front());
+    inbox_.pop_front();
+    return true;
+  }
+
+ private:
+  void Push(ChannelEvent e) {
+    {
+      std::lock_guard lock(mutex_);
+      inbox_.push_back(std::move(e));
+    }
+    transport_.Notify();
+  }
+
+  void OnConnected(asio::error_code ec) {
+    if (finished_) return;
+    if (ec) {
+      Finish(ChannelCloseCause::ConnectFailed, ec.message());
+      return;
+    }
+    asio::error_code ignored;
+    socket_.set_option(asio::ip::tcp::no_delay(true), ignored);
+    connected_ = true;
+    lastHeard_ = lastSent_ = Clock::now();
+    ChannelEvent opened;
+    opened.kind = ChannelEvent::Kind::Opened;
+    Push(std::move(opened));
+    if (!pending_.empty() && !writing_) WriteNext();
+    Read();
+    KeepAlive();
+  }
+
+  void Read() {
+    auto self = shared_from_this();
+    socket_.async_read_some(asio::buffer(buffer_), [self](asio::error_code ec, std::size_t n) {
+      if (self->finished_ && !self->closing_) return;
+      if (ec) {
+        if (self->hasNotice_) {
+          self->Finish(ChannelCloseCause::ClosedByHost, self->noticeDetail_);
+        } else {
+          self->Finish(ChannelCloseCause::ConnectionLost, ec.message());
+        }
+        return;
+      }
+      self->lastHeard_ = Clock::now();
+      self->decoder_.Feed(std::span(self->buffer_.data(), n));
+      Frame f;
+      while (true) {
+        const auto r = self->decoder_.Next(f);
+        if (r == FrameDecoder::Result::NeedMore) break;
+        if (r == FrameDecoder::Result::Error) {
+          engine::Log::Warningf("[TcpTransport] malformed data from the host: {}",
+                                self->decoder_.Error());
+          self->Finish(ChannelCloseCause::ConnectionLost, "malformed data from the host");
+          return;
+        }
+        if (f.service == control::kServiceId) {
+          if (f.type == control::kClosing) {
+            WireReader rd(f.payload);
+            const std::uint8_t reason = rd.U8();
+            std::string detail = rd.Text(200);
+            if (rd.Ok() && reason <= kMaxCloseReason) {
+              self->hasNotice_ = true;
+              self->noticeReason_ = static_cast<CloseReason>(reason);
+              self->noticeDetail_ = std::move(detail);
+            }
+          }
+          continue;
+        }
+        if (self->finished_) continue;
+        ChannelEvent e;
+        e.kind = ChannelEvent::Kind::Frame;
+        e.frame = std::move(f);
+        self->Push(std::move(e));
+      }
+      self->Read();
+    });
+  }
+
+  void WriteNext() {
+    if (pending_.empty()) {
+      writing_ = false;
+      if (closing_) Shut();
+      return;
+    }
+    writing_ = true;
+    inFlight_.swap(pending_);
+    pending_.clear();
+    auto self = shared_from_this();
+    asio::async_write(socket_, asio::buffer(inFlight_), [self](asio::error_code ec, std::size_t) {
+      self->inFlight_.clear();
+      if (ec) {
+        self->writing_ = false;
+        if (!self->finished_)
+          self->Finish(ChannelCloseCause::ConnectionLost, ec.message());
+        else
+          self->Shut();
+        return;
+      }
+      self->WriteNext();
+    });
+  }
+
+  void KeepAlive() {
+    const auto interval = std::chrono::milliseconds(transport_.settings.pingIntervalMs);
+    timer_.expires_after(interval);
+    auto self = shared_from_this();
+    timer_.async_wait([self, interval](asio::error_code ec) {
+      if (ec || self->finished_) return;
+      const auto now = Clock::now();
+      const auto silence = std::chrono::milliseconds(self->transport_.settings.silenceTimeoutMs);
+      if (now - self->lastHeard_ > silence) {
+        self->Finish(ChannelCloseCause::Silent, "nothing heard from the host");
+        return;
+      }
+      if (now - self->lastSent_ >= interval) self->QueueBytes(EncodeFrame(control::Ping()));
+      self->KeepAlive();
+    });
+  }
+
+  void Finish(ChannelCloseCause cause, std::string detail) {
+    if (finished_) {
+      Shut();
+      return;
+    }
+    finished_ = true;
+    ChannelEvent e;
+    e.kind = ChannelEvent::Kind::Closed;
+    e.cause = cause;
+    e.hostReason = noticeReason_;
+    e.detail = std::move(detail);
+    Push(std::move(e));
+    Shut();
+  }
+
+  void Shut() {
+    asio::error_code ec;
+    timer_.cancel();
+    resolver_.cancel();
+    socket_.shutdown(asio::ip::tcp::socket::shutdown_both, ec);
+    socket_.close(ec);
+  }
+
+  TcpTransport::Impl& transport_;
+  asio::ip::tcp::socket socket_;
+  asio::ip::tcp::resolver resolver_;
+  asio::steady_timer timer_;
+  FrameDecoder decoder_;
+  std::array<std::uint8_t, 16384> buffer_{};
+  std::vector<std::uint8_t> pending_;
+  std::vector<std::uint8_t> inFlight_;
+  bool connected_ = false;
+  bool writing_ = false;
+  bool closing_ = false;
+  bool finished_ = false;
+  Clock::time_point lastHeard_ = Clock::now();
+  Clock::time_point lastSent_ = Clock::now();
+  bool hasNotice_ = false;
+  CloseReason noticeReason_ = CloseReason::PeerLeft;
+  std::string noticeDetail_;
+
+  std::mutex mutex_;
+  std::deque<ChannelEvent> inbox_;
+};
+
+class TcpChannel : public Channel {
+ public:
+  TcpChannel(TcpTransport::Impl& t, std::shared_ptr<TcpLink> link)
+      : transport_(t), link_(std::move(link)) {}
+  ~TcpChannel() override { Close(); }
+
+  void Send(Frame frame) override {
+    if (closed_) return;
+    if (!EncodeFrame(frame, outbox_)) {
+      engine::Log::Errorf("[TcpTransport] frame of service {} type {} too big; dropped",
+                          frame.service, frame.type);
+    }
+  }
+
+  void Flush() override {
+    if (closed_ || outbox_.empty()) return;
+    asio::post(transport_.io, [link = link_, bytes = std::move(outbox_)]() mutable {
+      link->QueueBytes(std::move(bytes));
+    });
+    outbox_.clear();
+  }
+
+  bool Poll(ChannelEvent& out) override {
+    if (closed_) return false;
+    if (!link_->Pop(out)) return false;
+    if (out.kind == ChannelEvent::Kind::Closed) closed_ = true;
+    return true;
+  }
+
+  void Close() override {
+    if (closed_ && closeSent_) return;
+    closed_ = true;
+    closeSent_ = true;
+    outbox_.clear();
+    asio::post(transport_.io, [link = link_] { link->CloseFromOwner(); });
+  }
+
+ private:
+  TcpTransport::Impl& transport_;
+  std::shared_ptr<TcpLink> link_;
+  std::vector<std::uint8_t> outbox_;
+  bool closed_ = false;
+  bool closeSent_ = false;
+};
+
+}  // namespace
+
+TcpTransport::TcpTransport(std::string host, std::uint16_t port, ChannelSettings settings)
+    : impl_(std::make_shared<Impl>(std::move(host), port, settings)) {}
+
+TcpTransport::~TcpTransport() {
+  impl_->work.reset();
+  if (impl_->thread.joinable()) {
+    impl_->io.stop();
+    impl_->thread.join();
+  }
+}
+
+std::unique_ptr<Channel> TcpTransport::Open() {
+  std::call_once(impl_->started,
+                 [this] { impl_->thread = std::thread([impl = impl_.get()] { impl->io.run(); }); });
+  auto link = std::make_shared<TcpLink>(*impl_);
+  asio::post(impl_->io, [link] { link->Start(); });
+  return std::make_unique<TcpChannel>(*impl_, std::move(link));
+}
+
+std::string TcpTransport::Describe() const {
+  return "tcp " + impl_->host + ":" + std::to_string(impl_->port);
+}
+
+bool TcpTransport::WaitForActivity(std::chrono::milliseconds timeout) {
+  std::unique_lock lock(impl_->activityMutex);
+  const bool woke = impl_->activity.wait_for(
+      lock, timeout, [this] { return impl_->activityCount != impl_->activitySeen; });
+  impl_->activitySeen = impl_->activityCount;
+  return woke;
+}
+
+}  // namespace hosted::net
