@@ -23,8 +23,13 @@ void AnalyticsSession::SendCloudEvent(std::string name,
     SendAllQueueEvents();
     Send(name, parameters);
   } else {
-    queue_.push_back({std::move(name), std::move(parameters)});
+    Enqueue(std::move(name), std::move(parameters));
   }
+}
+
+void AnalyticsSession::Enqueue(std::string name,
+                               std::optional<std::vector<CloudParameter>> parameters) {
+  queue_.push_back({std::move(name), std::move(parameters)});
 }
 
 void AnalyticsSession::SendAllQueueEvents() {

@@ -35,6 +35,7 @@ class AnalyticsSession {
 
   // Logs now when ready (after everything queued), else queues the event.
   void SendCloudEvent(std::string name, std::optional<std::vector<CloudParameter>> parameters);
+  void Enqueue(std::string name, std::optional<std::vector<CloudParameter>> parameters);
   void SendAllQueueEvents();
   // The standard screen view; it bypasses the queue. Only once ready.
   void SendScreenView(std::string_view screenName);

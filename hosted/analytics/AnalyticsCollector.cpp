@@ -1,8 +1,11 @@
 #include "hosted/analytics/AnalyticsCollector.h"
 
+#include <fmt/format.h>
+
 #include <chrono>
 #include <limits>
 #include <nlohmann/json.hpp>
+#include <random>
 #include <system_error>
 
 #include "engine/core/Log.h"
@@ -26,10 +29,18 @@ bool FitsInt64(const Json& value) {
   return value.is_number_integer();
 }
 
+std::string RandomInstanceId() {
+  std::random_device device;
+  std::mt19937_64 bits((std::uint64_t{device()} << 32) ^ device());
+  return fmt::format("{:016x}{:016x}", bits(), bits());
+}
+
 }  // namespace
 
 AnalyticsCollector::AnalyticsCollector(std::filesystem::path logFile, TimeSource now)
-    : logFile_(std::move(logFile)), now_(now ? std::move(now) : TimeSource(WallClockMs)) {}
+    : logFile_(std::move(logFile)),
+      now_(now ? std::move(now) : TimeSource(WallClockMs)),
+      instanceId_(RandomInstanceId()) {}
 
 AnalyticsCollector::Outcome AnalyticsCollector::SetCollectionEnabled(bool enabled) {
   std::lock_guard lock(mutex_);

@@ -72,6 +72,8 @@ class AnalyticsCollector {
   std::vector<std::string> EventNames() const;
   std::optional<std::string> UserProperty(std::string_view name) const;
   std::string UserId() const;
+  // The identifier the platform gives this installation of the app (fixed per collector).
+  const std::string& InstanceId() const { return instanceId_; }
   const std::filesystem::path& LogFile() const { return logFile_; }
 
   // Reads a log written by a collector; lines that are not whole, valid records are skipped.
@@ -92,6 +94,7 @@ class AnalyticsCollector {
   std::vector<AnalyticsRecord> events_;
   std::map<std::string, std::string, std::less<>> userProperties_;
   std::string userId_;
+  std::string instanceId_;
 };
 
 }  // namespace hosted

@@ -38,7 +38,7 @@ struct DependencyCheckSettings {
 
 // Stand-in for the cloud platform's check of its native dependencies on the device. Both
 // operations are asynchronous and call back on the platform's worker thread, never on the
-// caller's thread. Thread-safe.
+// caller's thread. Thread-safe. Must not be destroyed from one of its own continuations.
 class CloudDependencyCheck {
  public:
   explicit CloudDependencyCheck(DependencyCheckSettings settings = {});
