@@ -23,9 +23,10 @@ std::string_view DependencyStatusName(DependencyStatus status) {
 CloudDependencyCheck::CloudDependencyCheck(DependencyCheckSettings settings)
     : settings_(settings), worker_(std::make_unique<WorkerThread>()) {}
 
-// The worker is joined first, so no continuation outlives the state it reads.
+// Continuations may start further requests (a fix, then a second check): all of them run
+// while this object is still whole, then the idle worker is joined.
 CloudDependencyCheck::~CloudDependencyCheck() {
-  worker_.reset();
+  worker_->WaitIdle();
 }
 
 void CloudDependencyCheck::SetSettings(DependencyCheckSettings settings) {

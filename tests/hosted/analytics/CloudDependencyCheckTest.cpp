@@ -67,11 +67,16 @@ TEST(CloudDependencyCheck, ConfiguredOutcomesBeforeAndAfterFix) {
   }
 }
 
-TEST(CloudDependencyCheck, DestructionRunsPendingContinuations) {
-  std::atomic<int> ran{0};
+TEST(CloudDependencyCheck, DestructionRunsPendingAndChainedContinuations) {
+  std::atomic<int> finished{0};
   {
-    CloudDependencyCheck check;
-    for (int i = 0; i < 5; ++i) check.CheckDependenciesAsync([&](DependencyStatus) { ++ran; });
+    CloudDependencyCheck check(DependencyCheckSettings::FailThenFixed());
+    for (int i = 0; i < 5; ++i) {
+      check.CheckDependenciesAsync([&](DependencyStatus) {
+        check.FixDependenciesAsync(
+            [&] { check.CheckDependenciesAsync([&](DependencyStatus) { ++finished; }); });
+      });
+    }
   }
-  EXPECT_EQ(ran.load(), 5);
+  EXPECT_EQ(finished.load(), 5);
 }
