@@ -4,8 +4,8 @@
 #include "services/AnalyticsEvents.h"
 #include "services/TavlinAnalytics.h"
 
-void LogButton::OnPointerDown(int button) {
-  if (button == kPrimaryButton) SendLog();
+void LogButton::OnPointerDown(engine::PointerEventData& event) {
+  if (event.IsPrimary()) SendLog();
 }
 
 void LogButton::SendLog() {

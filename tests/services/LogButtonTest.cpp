@@ -16,12 +16,16 @@ TEST_F(LogButtonTest, OnlyPrimaryPressesLogTheScreenAndObjectName) {
   engine.Step(0.1);
   auto* button = engine.CreateObject("Play Button")->AddComponent<LogButton>();
 
-  button->OnPointerDown(3);  // secondary
-  button->OnPointerDown(2);  // middle
+  engine::PointerEventData press;
+  for (int other : {2, 3}) {  // middle, secondary
+    press.button = other;
+    button->OnPointerDown(press);
+  }
   Analytics::LogEvent("flush");
   EXPECT_EQ(Sent(), std::vector<std::string>{"flush"});
 
-  button->OnPointerDown(LogButton::kPrimaryButton);
+  press.button = 1;
+  button->OnPointerDown(press);
   EXPECT_EQ(Sent().back(), "btn_SceneStartMenu_PlayButton");
   EXPECT_TRUE(log.Contains("btn_SceneStartMenu_Play Button")) << "the debug line keeps the text";
 }
