@@ -8,11 +8,10 @@
 #include "engine/core/Log.h"
 #include "engine/core/Routine.h"
 #include "hosted/analytics/AnalyticsCollector.h"
+#include "services/AnalyticsEvents.h"
 #include "services/TavlinServiceState.h"
 
 namespace {
-
-constexpr const char* kCoinParameter = "coin";
 
 // Waits in 1-second steps until analytics is ready, then does `then`. The routine holds the
 // shared analytics state, not the component, so a replaced component does not cancel it.
@@ -135,11 +134,11 @@ void AnalyticsManager::SetUserId(std::string_view id) {
 }
 
 void AnalyticsManager::EarnCoin(std::int32_t coin) {
-  LogEvent(hosted::AnalyticsCollector::kEarnCurrencyEvent, kCoinParameter, coin);
+  LogEvent(hosted::AnalyticsCollector::kEarnCurrencyEvent, AnalyticsEvents::kCoinParam, coin);
 }
 
 void AnalyticsManager::SpendCoin(std::int32_t coin) {
-  LogEvent(hosted::AnalyticsCollector::kSpendCurrencyEvent, kCoinParameter, coin);
+  LogEvent(hosted::AnalyticsCollector::kSpendCurrencyEvent, AnalyticsEvents::kCoinParam, coin);
 }
 
 void AnalyticsManager::InitializeCloud() {

@@ -86,6 +86,9 @@ TEST_F(AnalyticsTest, ParameterTypesAndTheUnsupportedOneDropped) {
     log1();
     EXPECT_EQ(LastParameters(), std::vector<CloudParameter>{expected});
   }
+  analytics->SpendCoin(5);
+  EXPECT_EQ(Sent().back(), hosted::AnalyticsCollector::kSpendCurrencyEvent);
+  EXPECT_EQ(LastParameters(), (std::vector<CloudParameter>{{"coin", std::int64_t{5}}}));
   analytics->LogEvent("empty", std::vector<AnalyticsParam>{});
   EXPECT_EQ(Sent().back(), "empty");
   EXPECT_TRUE(LastParameters().empty());
