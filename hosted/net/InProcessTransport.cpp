@@ -78,9 +78,10 @@ struct InProcessTransport::State {
     }
     if (fate.drop || fate.copies < 1) return;
     const std::int64_t due = clock() + latencyMs + fate.delayMs;
-    for (int i = 0; i < fate.copies; ++i) {
+    for (int i = 1; i < fate.copies; ++i) {
       flight.push(Message{due, nextSeq++, dir, link, closeNotice, bytes});
     }
+    flight.push(Message{due, nextSeq++, dir, link, closeNotice, std::move(bytes)});
   }
 
   void Deliver(Message& m) {
@@ -106,7 +107,8 @@ struct InProcessTransport::State {
     pumping = true;
     for (int round = 0; round < 2; ++round) {
       while (!flight.empty() && flight.top().due <= clock()) {
-        Message m = flight.top();
+        // top() is const only to protect the heap order; the message leaves right after.
+        Message m = std::move(const_cast<Message&>(flight.top()));
         flight.pop();
         Deliver(m);
       }
