@@ -2,6 +2,8 @@
 
 #include <filesystem>
 
+#include "hosted/net/Clock.h"
+#include "hosted/net/InProcessTransport.h"
 #include "hosted/net/ServiceHost.h"
 #include "hosted/realtime/RoomService.h"
 
@@ -15,5 +17,11 @@ struct ServiceOptions {
 // Registers every hosted service stand-in on the host. The server `arena-services` and the
 // game's embedded host both call this, so both host the same set.
 void RegisterServices(net::ServiceHost& host, const ServiceOptions& options);
+
+// The game's embedded services: a host with every service on the given clock, reached
+// through the returned in-process transport (which owns the host). Clients made on it pump
+// the host from their own Service() calls.
+std::shared_ptr<net::InProcessTransport> MakeEmbeddedServices(const ServiceOptions& options,
+                                                              net::MillisClock clock);
 
 }  // namespace hosted

@@ -55,6 +55,7 @@ struct InProcessTransport::State {
     }
   }
 
+  std::shared_ptr<ServiceHost> ownedHost;  // set when the transport owns its host
   ServiceHost& host;
   MillisClock clock;
   ChannelSettings settings;
@@ -271,6 +272,12 @@ class InProcessTransport::InProcessChannel : public Channel {
 InProcessTransport::InProcessTransport(ServiceHost& host, MillisClock clock,
                                        ChannelSettings settings)
     : state_(std::make_shared<State>(host, std::move(clock), settings)) {}
+
+InProcessTransport::InProcessTransport(std::shared_ptr<ServiceHost> host, MillisClock clock,
+                                       ChannelSettings settings)
+    : state_(std::make_shared<State>(*host, std::move(clock), settings)) {
+  state_->ownedHost = std::move(host);
+}
 
 InProcessTransport::~InProcessTransport() = default;
 

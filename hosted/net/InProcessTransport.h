@@ -28,6 +28,9 @@ class InProcessTransport : public Transport {
   using FaultHook = std::function<Fate(Direction, std::uint64_t link, const Frame&)>;
 
   InProcessTransport(ServiceHost& host, MillisClock clock, ChannelSettings settings = {});
+  // Keeps the host alive for as long as the transport or any of its channels lives.
+  InProcessTransport(std::shared_ptr<ServiceHost> host, MillisClock clock,
+                     ChannelSettings settings = {});
   ~InProcessTransport() override;
 
   std::unique_ptr<Channel> Open() override;

@@ -616,7 +616,7 @@ void RealtimeClient::ApplyMaster(std::int32_t masterActor) {
 }
 
 void RealtimeClient::DispatchFrame(const net::Frame& frame) {
-  if (frame.service != net::kRealtimeServiceId) return;
+  if (frame.service != net::kRealtimeServiceId) return;  // another service's, on a shared link
   const std::span<const std::uint8_t> payload(frame.payload);
   bool ok = true;
   switch (frame.type) {
@@ -633,7 +633,8 @@ void RealtimeClient::DispatchFrame(const net::Frame& frame) {
     case proto::kRefused: {
       proto::Refused m;
       ok = proto::Decode(payload, m);
-      if (ok) LoseConnection(m.cause);
+      if (!ok) break;
+      LoseConnection(m.cause);
       return;
     }
     case proto::kStats: {
@@ -765,8 +766,9 @@ void RealtimeClient::DispatchFrame(const net::Frame& frame) {
       break;
   }
   if (!ok) {
-    engine::Log::Warningf("[RealtimeClient] malformed message {} from the service; ignored",
+    engine::Log::Warningf("[RealtimeClient] malformed message {} from the service; closing",
                           frame.type);
+    LoseConnection(DisconnectCause::ServerClosed);
   }
 }
 
