@@ -7,6 +7,7 @@
 #include <string>
 #include <system_error>
 
+#include "core/GameBoot.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/MainLoop.h"
@@ -21,14 +22,6 @@ std::filesystem::path DefaultDataDir() {
     return std::filesystem::path(home) / ".local" / "share" / "arena";
   }
   return std::filesystem::current_path() / "arena-data";
-}
-
-// The boot scene. The game registers its own "Boot" builder; this stand-in keeps the
-// executable runnable until it does.
-void RegisterScenes(engine::Engine& engine) {
-  if (!engine.Scenes().Has("Boot")) {
-    engine.Scenes().Register("Boot", [](engine::Engine& e) { e.CreateObject("Boot"); });
-  }
 }
 
 }  // namespace
@@ -72,8 +65,8 @@ int main(int argc, char** argv) {
   }
 
   engine::Engine engine(std::move(options));
-  RegisterScenes(engine);
-  if (!engine.Boot("Boot")) return 1;
+  GameBoot::RegisterGame(engine);
+  if (!engine.Boot(GameBoot::kBootScene)) return 1;
 
   engine::MainLoopOptions loop;
   loop.fixedStep = scripted;

@@ -10,6 +10,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/device/DeviceServices.h"
+#include "engine/text/FontTable.h"
 
 namespace {
 
@@ -25,16 +26,21 @@ struct FontTable {
 
   FontTable() {
     using L = LanguageEnums::LanguageId;
-    for (auto& entry : entries) entry = {kDefaultFontResource, false};
-    auto set = [this](L id, const char* resource) {
-      entries[static_cast<size_t>(id)] = {resource, false};
+    // Whether a font needs the legacy Hindi glyphs is a property of the installed font file.
+    auto font = [](const char* resource) {
+      return GameFont{resource, engine::FontTable::Default().Resolve(resource).legacyEncoded};
+    };
+    english = font(kDefaultFontResource);
+    numberShare = font("Fonts/ERASBD");
+    for (auto& entry : entries) entry = english;
+    auto set = [this, &font](L id, const char* resource) {
+      entries[static_cast<size_t>(id)] = font(resource);
     };
     set(L::Thai, "Fonts/paaymaay_regular");
     set(L::Japanese, "Fonts/SawarabiGothic-Regular");
     set(L::Korean, "Fonts/UnJamoDotum");
     set(L::Russian, "Fonts/Kramola");
     set(L::Chinese, "Fonts/BENMO");
-    // Drawn with a Unicode Devanagari font: Hindi text needs no glyph conversion.
     set(L::Hindi, "Fonts/KrutiBold");
     set(L::Arabic, "Fonts/Amiri-Regular");
     set(L::Persian, "Fonts/FreeFarsi-Bold");

@@ -4,6 +4,7 @@
 
 #include "core/PlayerData.h"
 #include "core/RemoteConfigDefaults.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/device/DeviceServices.h"
@@ -57,6 +58,15 @@ engine::DeviceServices& Device() {
     options.dataDir = e.Options().dataDir;
     options.headless = e.Options().headless;
     return std::make_shared<engine::DeviceServices>(engine::DeviceServices::CreateDesktop(options));
+  });
+}
+
+engine::AudioSystem& Audio() {
+  return Ensure<engine::AudioSystem>([](engine::Engine& e) {
+    engine::AudioOptions options;
+    options.headless = e.Options().headless;
+    options.soundsDir = GameDataPath() / "sounds";
+    return std::make_shared<engine::AudioSystem>(options);
   });
 }
 

@@ -10,6 +10,7 @@ class Preferences;
 class SaveStore;
 class Storage;
 struct DeviceServices;
+class AudioSystem;
 }  // namespace engine
 
 namespace hosted::realtime {
@@ -25,6 +26,7 @@ namespace GameServices {
 engine::Engine& Engine();
 engine::Localization& Localization();
 engine::DeviceServices& Device();
+engine::AudioSystem& Audio();
 engine::Storage& Storage();
 engine::Preferences& Prefs();
 engine::SaveStore& Saves();

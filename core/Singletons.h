@@ -24,6 +24,7 @@ class Singleton : public engine::Component {
   }
 
   void Awake() override { instance_ = static_cast<T*>(this); }
+  static T* Held() { return instance_.get(); }
 
  protected:
   static inline engine::Ref<T> instance_;
@@ -54,6 +55,7 @@ class PersistentSingleton : public engine::Component {
     gameObject().root().SetPersistent(true);
     _enabled = true;
   }
+  static T* Held() { return instance_.get(); }
 
  protected:
   static inline engine::Ref<T> instance_;
@@ -90,6 +92,9 @@ class PersistentHumbleSingleton : public RealtimeCallbacks {
     }
     if (!instance_) instance_ = static_cast<T*>(this);
   }
+
+  // The held instance, without creating one.
+  static T* Held() { return instance_.get(); }
 
   // Engine time in seconds when this instance woke.
   float InitializationTime = 0;

@@ -1,0 +1,72 @@
+#include "core/GameBoot.h"
+
+#include "core/GameConfig.h"
+#include "core/PlayerController.h"
+#include "core/PlayerData.h"
+#include "core/RootManager.h"
+#include "core/SceneEnums.h"
+#include "core/SoundController.h"
+#include "core/SoundManager.h"
+#include "core/StartMenuPlaceholder.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+
+namespace GameBoot {
+namespace {
+
+void BuildBootScene(engine::Engine& e) {
+  e.CreateObject("RootManager")->AddComponent<RootManager>();
+  // Other parts of the game add their boot objects here (the service runtime manager).
+}
+
+void RegisterTemplates(engine::Engine& e) {
+  e.Templates().Register(
+      SoundController::kTemplateName, [](engine::Engine& engine, engine::GameObject* parent) {
+        engine::GameObject* o = engine.CreateObject(SoundController::kTemplateName, parent);
+        o->AddComponent<SoundController>();
+        return o;
+      });
+}
+
+void RegisterStartHooks(engine::Engine& e) {
+  engine::SceneManager& scenes = e.Scenes();
+  scenes.AddStartHook(engine::StartHookStage::BeforeFirstLoad,
+                      [](engine::Engine&) { PlayerData::InitializeAvatar(); });
+  scenes.AddStartHook(engine::StartHookStage::AfterFirstLoad,
+                      [](engine::Engine& engine) { GameConfig::ApplyStartSettings(engine); });
+  scenes.AddStartHook(engine::StartHookStage::AfterFirstLoad,
+                      [](engine::Engine&) { PlayerController::Instance(); });
+  scenes.AddStartHook(engine::StartHookStage::AfterFirstLoad,
+                      [](engine::Engine&) { SoundManager::Instance(); });
+  // Other parts of the game add their start hooks here (the network controller's cloud set-up).
+}
+
+// Screens that no part of the game has registered yet get a placeholder, so every scene id
+// loads: the start menu shows the player's identity string.
+void RegisterScenePlaceholders(engine::Engine& e) {
+  for (int id = 0; id < SceneEnums::kSceneSlots; ++id) {
+    const auto scene = static_cast<SceneEnums::SceneID>(id);
+    if (!SceneEnums::HasScene(scene)) continue;
+    const std::string& name = SceneEnums::GetSceneString(scene);
+    if (e.Scenes().Has(name)) continue;
+    if (scene == SceneEnums::SceneID::SceneStartMenu) {
+      e.Scenes().Register(name,
+                          [](engine::Engine& engine) { StartMenuPlaceholder::Build(engine); });
+    } else {
+      e.Scenes().Register(name,
+                          [name](engine::Engine& engine) { BuildScenePlaceholder(engine, name); });
+    }
+  }
+}
+
+}  // namespace
+
+void RegisterGame(engine::Engine& e) {
+  e.Scenes().Register(kBootScene, BuildBootScene);
+  RegisterTemplates(e);
+  RegisterStartHooks(e);
+  // Other parts of the game register their screens and templates here, before the placeholders.
+  RegisterScenePlaceholders(e);
+}
+
+}  // namespace GameBoot
