@@ -1,0 +1,377 @@
+#include "menus/UIController.h"
+
+#include <utility>
+
+#include "core/EventDispatcher.h"
+#include "core/GameConfig.h"
+#include "core/GameServices.h"
+#include "core/PlayerData.h"
+#include "core/RealtimeNetworkExtension.h"
+#include "core/SceneEnums.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/device/DeviceServices.h"
+#include "engine/device/LinkOpener.h"
+#include "engine/locale/Localization.h"
+#include "engine/ui/Button.h"
+#include "hosted/realtime/RealtimeClient.h"
+#include "menus/PopupHostSeams.h"
+
+using EventEnums::EventID;
+using UIEnums::Popup;
+
+namespace {
+
+template <typename T>
+T* FindOnPart(const engine::Ref<engine::GameObject>& part) {
+  engine::GameObject* object = part.get();
+  return object ? object->GetComponentInChildren<T>(true) : nullptr;
+}
+
+engine::Button* ButtonOf(const engine::Ref<engine::GameObject>& part) {
+  engine::GameObject* object = part.get();
+  return object ? object->GetComponent<engine::Button>() : nullptr;
+}
+
+}  // namespace
+
+void UIController::Awake() {
+  RealtimeCallbacks::Awake();
+  woken_ = WakeTemplateManager();
+}
+
+void UIController::OnEnable() {
+  // A second host (one brought in with a screen) destroys itself in its wake step and must not
+  // touch the panel or the events meanwhile.
+  if (!woken_ || !IsHeldInstance()) return;
+  RealtimeCallbacks::OnEnable();
+  using namespace EventDispatcherExtension;
+  RegisterListener<&UIController::HandleConfirm>(this, EventID::OnConfirm);
+  RegisterListener<&UIController::HandleCancel>(this, EventID::OnCancel);
+  RegisterListener<&UIController::HandleNo>(this, EventID::OnNo);
+  RegisterListener<&UIController::HandleQuit>(this, EventID::OnQuit);
+  Init();
+}
+
+void UIController::OnDisable() {
+  if (!woken_ || !IsHeldInstance()) return;
+  RealtimeCallbacks::OnDisable();
+  RemoveInfoActions();
+  using namespace EventDispatcherExtension;
+  RemoveListener<&UIController::HandleConfirm>(this, EventID::OnConfirm);
+  RemoveListener<&UIController::HandleCancel>(this, EventID::OnCancel);
+  RemoveListener<&UIController::HandleNo>(this, EventID::OnNo);
+  RemoveListener<&UIController::HandleQuit>(this, EventID::OnQuit);
+}
+
+void UIController::Init() {
+  engine::Log::Debug("[UIController] Init...");
+  DisableAllParts();
+  CurrentActiveParts.clear();
+}
+
+// ---- Panels ---------------------------------------------------------------------------------
+
+void UIController::SetCurrents(const Parts& parts, Popup kind) {
+  CurrentPopUp = kind;
+  CurrentActiveParts = EnableParts(parts);
+  RefreshLanguage();
+}
+
+void UIController::ShowAgeCategoriesPopup() {
+  SetCurrents({title, desc, ageCategorySlider, bigConfirmButton}, Popup::AgeCategory);
+}
+
+void UIController::ShowOptions() {
+  SetCurrents({title, flagLanguage, sfxList, bigConfirmButton}, Popup::Options);
+}
+
+void UIController::ShowInfo() {
+  SetCurrents({title, desc, infoIcons, xButton, policyButton, termOfUseButton}, Popup::Infos);
+  // A tap beside the panel cancels it; the two links open the configured pages.
+  AddInfoActions();
+}
+
+void UIController::ShowPlayerProfile() {
+  SetCurrents({title, pictureAndNameEdit, difficultySelector, cancelButton, confirmButton},
+              Popup::EditProfile);
+}
+
+void UIController::ShowSearchOpponentPopup() {
+  SetCurrents({title, searchOpponent, cancelButton, confirmButton}, Popup::SearchOpponent);
+  // The room privacy values: 0 private, 1 normal.
+  EventDispatcherExtension::PostEvent(this, EventID::OnRoomPrivacyChanged, this,
+                                      std::any(int32_t{0}));
+}
+
+void UIController::ShowDifficultyPopup() {
+  SetCurrents({title, descWithoutBestFit, difficultySelector, bigConfirmButton}, Popup::Difficulty);
+}
+
+UIController::Parts UIController::EnableParts(const Parts& parts) {
+  SwitchOff(CurrentActiveParts);
+  Parts result;
+  result.reserve(parts.size() + 4);
+  for (const auto& part : parts) {
+    if (engine::GameObject* object = part.get()) object->SetActive(true);
+    result.push_back(part);
+  }
+  for (const auto& part : GetBasicParts()) result.push_back(part);
+  return result;
+}
+
+UIController::Parts UIController::GetBasicParts() {
+  Parts basics{blackScreen, listButton, main, popUpParent};
+  for (const auto& part : basics) {
+    if (engine::GameObject* object = part.get()) object->SetActive(true);
+  }
+  return basics;
+}
+
+void UIController::DisableCurrentActiveParts() {
+  SwitchOff(CurrentActiveParts);
+}
+
+void UIController::DisableAllParts() {
+  // Every part goes off, each by itself: what lies below a part keeps its own state, so a part
+  // switched on later shows its contents as they were left.
+  SwitchOff(AllParts());
+  CurrentPopUp = Popup::None;
+}
+
+UIController::Parts UIController::AllParts() const {
+  return {blackScreen,
+          listButton,
+          main,
+          popUpParent,
+          title,
+          desc,
+          descWithoutBestFit,
+          countDown,
+          ageCategorySlider,
+          pictureAndNameEdit,
+          flagLanguage,
+          infoIcons,
+          sfxList,
+          searchOpponent,
+          adDemand,
+          difficultySelector,
+          continueButton,
+          policyButton,
+          termOfUseButton,
+          cancelButton,
+          yesButton,
+          noButton,
+          quitButton,
+          confirmButton,
+          bigConfirmButton,
+          bigQuitButton,
+          retryButton,
+          xButton};
+}
+
+void UIController::SwitchOff(const Parts& parts) {
+  // The Infos panel's extra click actions live only while that panel shows.
+  RemoveInfoActions();
+  for (const auto& part : parts) {
+    if (engine::GameObject* object = part.get()) object->SetActive(false);
+  }
+}
+
+void UIController::AddInfoActions() {
+  RemoveInfoActions();
+  if (engine::Button* backdrop = ButtonOf(blackScreen)) {
+    const int id = backdrop->onClick.AddListener([this] { HandleCancel({}); });
+    infoActions_.push_back({backdrop, id});
+  }
+  const auto addLink = [this](const engine::Ref<engine::GameObject>& part, std::string (*url)()) {
+    engine::Button* button = ButtonOf(part);
+    if (!button) return;
+    const int id = button->onClick.AddListener([url] {
+      if (auto& links = GameServices::Device().links) links->Open(url());
+    });
+    infoActions_.push_back({button, id});
+  };
+  addLink(policyButton, &GameConfig::REMOTE_PP_URL);
+  addLink(termOfUseButton, &GameConfig::REMOTE_TOU_URL);
+}
+
+void UIController::RemoveInfoActions() {
+  for (const ClickAction& action : infoActions_) {
+    if (engine::Button* button = action.button.get()) button->onClick.RemoveListener(action.id);
+  }
+  infoActions_.clear();
+}
+
+void UIController::RefreshLanguage() {}
+
+void UIController::SetTitle(const std::string& /*text*/) {}
+
+void UIController::SetDesc(const std::string& /*text*/) {}
+
+void UIController::BackToHome() {
+  auto& realtime = GameServices::Realtime();
+  if (realtime.IsConnected()) realtime.Disconnect();
+  const SceneEnums::SceneID home = SceneEnums::SceneID::SceneStartMenu;
+  engine::Log::Debug("[SceneExtension] LoadScene..... " + SceneEnums::GetSceneString(home));
+  PlayerData::CurrentScene = home;
+  engine().Scenes().LoadScene(SceneEnums::GetSceneString(home), engine::LoadSceneMode::Single);
+}
+
+void UIController::ShowAvatarTab() {
+  engine::GameObject* window = engine().Templates().Instantiate(avatarTab, &gameObject());
+  if (!window) return;
+  window->transform().localScale = {1, 1, 1};
+  window->transform().localPosition = {-6.5f, -39.0f, 0.0f};
+}
+
+// ---- Panel button events --------------------------------------------------------------------
+
+void UIController::PostPause(bool paused) {
+  EventDispatcherExtension::PostEvent(this, EventID::OnPause, this, std::any(paused));
+}
+
+void UIController::PostAbandonByOpponent() {
+  EventDispatcherExtension::PostEvent(this, EventID::OnAbandon, this, std::any(int32_t{999}));
+}
+
+void UIController::HandleConfirm(const std::any& /*payload*/) {
+  switch (CurrentPopUp) {
+    case Popup::AgeCategory: {
+      Hide();
+      const IAgeCategoryValue* slider = FindOnPart<IAgeCategoryValue>(ageCategorySlider);
+      const int value = slider ? static_cast<int>(slider->SliderValue()) : 0;
+      engine::Log::Debug("[UIController] Slider Value: " + std::to_string(value));
+      LoadProfilesThenStartMenu(value);
+      break;
+    }
+    case Popup::Options:
+    case Popup::AvatarOption:
+    case Popup::Infos:
+      Hide();
+      break;
+    case Popup::EditProfile:
+      ConfirmProfile();
+      Hide();
+      break;
+    case Popup::OpponentDisconnectedForever:
+      Hide();
+      PostAbandonByOpponent();
+      if (PlayerData::CurrentScene == SceneEnums::SceneID::SceneOnlineSelect) BackToHome();
+      break;
+    case Popup::Pause:
+      Hide();
+      BackToHome();
+      break;
+    case Popup::Abandon: {
+      Hide();
+      auto& realtime = GameServices::Realtime();
+      if (realtime.IsConnected() && realtime.InRoom()) {
+        RealtimeNetworkExtension::RaiseEvent(
+            this, EventID::OnAbandon, std::any(realtime.LocalPlayer().actorNumber),
+            hosted::realtime::SendOptions{}, hosted::realtime::ReceiverGroup::MasterClient);
+      } else {
+        EventDispatcherExtension::PostEvent(this, EventID::OnEndGame, this,
+                                            std::any(realtime.LocalPlayer().actorNumber));
+      }
+      break;
+    }
+    case Popup::SearchOpponent: {
+      const ISearchName* field = FindOnPart<ISearchName>(searchOpponent);
+      const std::string name = field ? field->SearchedName() : std::string();
+      engine::Log::Debug("[UIController] Name: " + name);
+      IPopupHostNetwork* network = engine().Service<IPopupHostNetwork>();
+      if (!network) {
+        engine::Log::Warning("[UIController] No network controller to look the player up");
+        break;
+      }
+      engine::Ref<UIController> self(this);
+      network->GetUserID("UniqueID", name, [self](const std::string& id) {
+        engine::Log::Warning("[UIController] Id: " + id);
+        if (UIController* host = self.get()) {
+          EventDispatcherExtension::PostEvent(host, EventID::OnInviteRoom, host, std::any(id));
+        }
+      });
+      break;
+    }
+    case Popup::Difficulty: {
+      const IDifficultyIndex* selector = FindOnPart<IDifficultyIndex>(difficultySelector);
+      LoadProfilesThenStartMenu(selector ? selector->GetActiveIndex() : 0);
+      Hide();
+      break;
+    }
+    default:
+      // OpponentDisconnected, Invitation, RewardedAd, None, Network2Btn, Network1Btn and
+      // NetworkRetry keep their parts: other listeners act on the confirmation.
+      break;
+  }
+}
+
+void UIController::HandleCancel(const std::any& /*payload*/) {
+  Hide();
+  switch (CurrentPopUp) {
+    case Popup::OpponentDisconnected:
+    case Popup::Pause:
+      PostPause(false);
+      break;
+    case Popup::SearchOpponent:
+      EventDispatcherExtension::PostEvent(this, EventID::OnRoomPrivacyChanged, this,
+                                          std::any(int32_t{1}));
+      break;
+    case Popup::Invitation:
+      PostPause(false);
+      PlayerData::_TempOpponentRegion.clear();
+      if (auto* network = engine().Service<IPopupHostNetwork>()) network->SetInviteAvailable(true);
+      break;
+    case Popup::RewardedAd:
+      PostPause(false);
+      RealtimeNetworkExtension::RaiseEvent(this, EventID::OnEndGame, std::any{},
+                                           hosted::realtime::SendOptions{},
+                                           hosted::realtime::ReceiverGroup::All);
+      break;
+    default:
+      break;
+  }
+}
+
+void UIController::HandleNo(const std::any& /*payload*/) {
+  Hide();
+  if (CurrentPopUp == Popup::Pause) PostPause(false);
+}
+
+void UIController::HandleQuit(const std::any& /*payload*/) {
+  Hide();
+  BackToHome();
+}
+
+void UIController::ConfirmProfile() {
+  const IProfileEdits* editor = FindOnPart<IProfileEdits>(pictureAndNameEdit);
+  if (!editor) {
+    engine::Log::Warning("[UIController] The profile panel has no editor");
+    return;
+  }
+  const std::string avatarName = editor->AvatarName();
+  if (!avatarName.empty()) {
+    const std::string userId = PlayerData::LoadUserId();
+    if (avatarName != userId) {
+      PlayerData::SaveAvatarName(avatarName);
+      PlayerData::SaveAvatar(editor->AvatarPicture(), false);
+    } else {
+      PlayerData::SaveAvatarName(PlayerData::kCustomAvatarName);
+      PlayerData::SaveAvatar(editor->AvatarPicture(), true);
+      if (auto* network = engine().Service<IPopupHostNetwork>()) network->UploadAvatar(userId);
+    }
+    EventDispatcherExtension::PostEvent(this, EventID::OnAvatarChanged, this);
+  }
+  const IDifficultyIndex* selector = FindOnPart<IDifficultyIndex>(difficultySelector);
+  if (selector && selector->GetActiveIndex() != PlayerData::LoadDifficulty()) {
+    EventDispatcherExtension::PostEvent(this, EventID::OnChangedAgeCategory, this,
+                                        std::any(int32_t{selector->GetActiveIndex()}));
+  }
+  if (editor->NameValid() && !editor->EditedName().empty()) {
+    EventDispatcherExtension::PostEvent(this, EventID::OnNameChanged, this,
+                                        std::any(editor->EditedName()));
+  }
+}
+
+void UIController::LoadProfilesThenStartMenu(int /*index*/) {}

@@ -1,0 +1,131 @@
+#pragma once
+
+#include <any>
+#include <string>
+#include <vector>
+
+#include "core/ManagerAccess.h"
+#include "core/RealtimeCallbacks.h"
+#include "engine/core/Ref.h"
+#include "menus/UIEnums.h"
+
+namespace engine {
+class Button;
+class GameObject;
+}  // namespace engine
+
+// The game's one popup host. It shows the generic panel in the combinations of its parts that
+// make up the popup kinds, remembers the kind it showed last, and turns the panel buttons' bus
+// events (OnConfirm, OnCancel, OnNo, OnQuit) into that kind's action. The kind stays current
+// after the panel is hidden, so a later event still acts on it. It also opens the named popups
+// of the popup package during a match.
+class UIController : public RealtimeCallbacks, public TemplateManager<UIController> {
+ public:
+  static constexpr const char* kTemplateName = "UIController";
+  using Parts = std::vector<engine::Ref<engine::GameObject>>;
+
+  // ---- Parts of the panel (set by the template) ----------------------------------------------
+  // The basic parts, always on while a panel shows.
+  engine::Ref<engine::GameObject> blackScreen;
+  engine::Ref<engine::GameObject> listButton;
+  engine::Ref<engine::GameObject> main;
+  engine::Ref<engine::GameObject> popUpParent;
+  // Contents.
+  engine::Ref<engine::GameObject> title;
+  engine::Ref<engine::GameObject> desc;
+  engine::Ref<engine::GameObject> descWithoutBestFit;
+  engine::Ref<engine::GameObject> countDown;
+  engine::Ref<engine::GameObject> ageCategorySlider;
+  engine::Ref<engine::GameObject> pictureAndNameEdit;
+  engine::Ref<engine::GameObject> flagLanguage;
+  engine::Ref<engine::GameObject> infoIcons;
+  engine::Ref<engine::GameObject> sfxList;
+  engine::Ref<engine::GameObject> searchOpponent;
+  engine::Ref<engine::GameObject> adDemand;
+  engine::Ref<engine::GameObject> difficultySelector;
+  // Buttons.
+  engine::Ref<engine::GameObject> continueButton;
+  engine::Ref<engine::GameObject> policyButton;
+  engine::Ref<engine::GameObject> termOfUseButton;
+  engine::Ref<engine::GameObject> cancelButton;
+  engine::Ref<engine::GameObject> yesButton;
+  engine::Ref<engine::GameObject> noButton;
+  engine::Ref<engine::GameObject> quitButton;
+  engine::Ref<engine::GameObject> confirmButton;
+  engine::Ref<engine::GameObject> bigConfirmButton;
+  engine::Ref<engine::GameObject> bigQuitButton;
+  engine::Ref<engine::GameObject> retryButton;
+  engine::Ref<engine::GameObject> xButton;
+  // The stored template of the avatar chooser window.
+  std::string avatarTab = "AvatarTab";
+
+  // ---- State ------------------------------------------------------------------------------------
+  Parts CurrentActiveParts;
+  UIEnums::Popup CurrentPopUp = UIEnums::Popup::None;
+
+  void Awake() override;
+  void OnEnable() override;
+  void OnDisable() override;
+
+  // Logs, switches every part off (kind None) and forgets the active parts.
+  void Init();
+
+  // ---- Panels
+  // ------------------------------------------------------------------------------------- Makes
+  // `kind` current with these parts (plus the basic ones) switched on, then writes its texts.
+  void SetCurrents(const Parts& parts, UIEnums::Popup kind);
+  void ShowAgeCategoriesPopup();
+  void ShowOptions();
+  void ShowInfo();
+  void ShowPlayerProfile();
+  void ShowSearchOpponentPopup();
+  void ShowDifficultyPopup();
+
+  // Switches the current parts off, then the given parts and the basic ones on; returns them
+  // (given parts first). Only the parts themselves are switched on: what lies below a part keeps
+  // its own state.
+  Parts EnableParts(const Parts& parts);
+  Parts GetBasicParts();
+  // Switches off the current parts; the kind stays.
+  void DisableCurrentActiveParts();
+  // Switches off every part of the panel and sets the kind to None.
+  void DisableAllParts();
+  // Writes the texts of the current kind.
+  void RefreshLanguage();
+  void SetTitle(const std::string& text);
+  void SetDesc(const std::string& text);
+  bool CheckActivePopup(UIEnums::Popup kind) const { return kind == CurrentPopUp; }
+
+  // Leaves the real-time service when connected and goes to the start menu.
+  void BackToHome();
+  void ShowAvatarTab();
+
+  // ---- Panel button events --------------------------------------------------------------------
+  void HandleConfirm(const std::any& payload);
+  void HandleCancel(const std::any& payload);
+  void HandleNo(const std::any& payload);
+  void HandleQuit(const std::any& payload);
+
+  // The click actions ShowInfo adds are present (tests, diagnostics).
+  bool HasInfoActions() const { return !infoActions_.empty(); }
+
+ private:
+  struct ClickAction {
+    engine::Ref<engine::Button> button;
+    int id = 0;
+  };
+
+  bool IsHeldInstance() const { return TemplateManager<UIController>::Held() == this; }
+  Parts AllParts() const;
+  void SwitchOff(const Parts& parts);
+  void AddInfoActions();
+  void RemoveInfoActions();
+  void Hide() { DisableCurrentActiveParts(); }
+  void PostPause(bool paused);
+  void PostAbandonByOpponent();
+  void ConfirmProfile();
+  void LoadProfilesThenStartMenu(int index);
+
+  std::vector<ClickAction> infoActions_;
+  bool woken_ = false;
+};

@@ -1,0 +1,131 @@
+#include "menus/UIControllerTemplate.h"
+
+#include <optional>
+#include <string>
+
+#include "core/EventDispatcher.h"
+#include "engine/core/Engine.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UiImage.h"
+#include "match_screens/GamePalette.h"
+#include "menus/UIController.h"
+
+namespace {
+
+constexpr int kPopupSortOrder = 50;
+constexpr float kPanelWidth = 620;
+constexpr float kPanelHeight = 640;
+constexpr float kButtonHeight = 104;
+
+engine::GameObject* Child(engine::GameObject* parent, const std::string& name) {
+  engine::GameObject* object = parent->engine().CreateObject(name, parent);
+  object->AddComponent<engine::RectTransform>();
+  return object;
+}
+
+engine::UiImage* Rounded(engine::GameObject* object, engine::Color color, float radius) {
+  auto* image = object->AddComponent<engine::UiImage>();
+  image->shape = engine::ImageShape::Rounded;
+  image->cornerRadius = radius;
+  image->SetColor(color);
+  return image;
+}
+
+// A panel button: a rounded face that posts its bus event when tapped.
+engine::GameObject* PanelButton(engine::GameObject* row, const std::string& name,
+                                std::optional<EventEnums::EventID> event, engine::Color face,
+                                float width, float dx, const char* shortcut = nullptr) {
+  engine::GameObject* object = Child(row, name);
+  object->GetComponent<engine::RectTransform>()->SetAnchored({0.5f, 0.5f}, width, kButtonHeight,
+                                                             dx);
+  Rounded(object, face, 30)->gradientTo = engine::Lerp(face, engine::colors::kBlack, 0.18f);
+  auto* button = object->AddComponent<engine::Button>();
+  if (shortcut) button->AddShortcut(shortcut);
+  if (!event) return object;
+  engine::Ref<engine::Button> self(button);
+  button->onClick.AddPersistentListener([self, id = *event] {
+    if (engine::Button* b = self.get()) EventDispatcher::Instance().PostEvent(id, b);
+  });
+  return object;
+}
+
+engine::GameObject* BuildHost(engine::Engine& e, engine::GameObject* parent) {
+  engine::GameObject* root = e.CreateObject(UIController::kTemplateName, parent);
+  root->AddComponent<engine::Canvas>()->sortOrder = kPopupSortOrder;
+  auto* host = root->AddComponent<UIController>();
+
+  engine::GameObject* backdrop = Child(root, "BlackScreen");
+  backdrop->GetComponent<engine::RectTransform>()->SetStretch();
+  backdrop->AddComponent<engine::UiImage>()->SetColor(GamePalette::kBackdrop);
+  backdrop->AddComponent<engine::Button>();
+  host->blackScreen = backdrop;
+
+  engine::GameObject* frame = Child(root, "Main");
+  frame->GetComponent<engine::RectTransform>()->SetAnchored({0.5f, 0.5f}, kPanelWidth,
+                                                            kPanelHeight);
+  auto* card = Rounded(frame, GamePalette::kCard, 44);
+  card->outlineWidth = 6;
+  card->outlineColor = GamePalette::kIdle;
+  host->main = frame;
+
+  engine::GameObject* contents = Child(frame, "PopUpParent");
+  contents->GetComponent<engine::RectTransform>()->SetStretch({36, 36, 36, 170});
+  host->popUpParent = contents;
+
+  const auto part = [&](const std::string& name, float top, float height) {
+    engine::GameObject* object = Child(contents, name);
+    object->GetComponent<engine::RectTransform>()->SetTopLeft(0, top, kPanelWidth - 72, height);
+    return engine::Ref<engine::GameObject>(object);
+  };
+  host->title = part("Title", 0, 90);
+  host->desc = part("Desc", 100, 320);
+  host->descWithoutBestFit = part("DescWithoutBestFit", 100, 160);
+  host->countDown = part("CountDown", 300, 120);
+  host->ageCategorySlider = part("AgeCategorySlider", 260, 150);
+  host->pictureAndNameEdit = part("PictureAndNameEdit", 100, 220);
+  host->flagLanguage = part("FlagLanguage", 100, 130);
+  host->infoIcons = part("InfoIcons", 300, 120);
+  host->sfxList = part("SfxList", 240, 190);
+  host->searchOpponent = part("SearchOpponent", 120, 160);
+  host->adDemand = part("AdDemand", 100, 320);
+  host->difficultySelector = part("DifficultySelector", 270, 150);
+
+  engine::GameObject* row = Child(frame, "ListButton");
+  row->GetComponent<engine::RectTransform>()->SetTopLeft(0, kPanelHeight - 150, kPanelWidth, 130);
+  host->listButton = row;
+
+  using EventEnums::EventID;
+  const float w = 250;
+  host->confirmButton =
+      PanelButton(row, "ConfirmButton", EventID::OnConfirm, GamePalette::kTrue, w, 135, "Return");
+  host->cancelButton =
+      PanelButton(row, "CancelButton", EventID::OnCancel, GamePalette::kFalse, w, -135, "Escape");
+  host->yesButton = PanelButton(row, "YesButton", EventID::OnYes, GamePalette::kTrue, w, 135);
+  host->noButton = PanelButton(row, "NoButton", EventID::OnNo, GamePalette::kFalse, w, -135);
+  host->continueButton =
+      PanelButton(row, "ContinueButton", EventID::OnConfirm, GamePalette::kTrue, w, 135);
+  host->quitButton = PanelButton(row, "QuitButton", EventID::OnQuit, GamePalette::kFalse, w, -135);
+  host->retryButton = PanelButton(row, "RetryButton", EventID::OnRetry, GamePalette::kIdle, w, 135);
+  host->bigConfirmButton = PanelButton(row, "BigConfirmButton", EventID::OnConfirm,
+                                       GamePalette::kTrue, 420, 0, "Return");
+  host->bigQuitButton =
+      PanelButton(row, "BigQuitButton", EventID::OnQuit, GamePalette::kFalse, 420, 0);
+  // Their click actions come with the Infos panel.
+  host->policyButton = PanelButton(row, "PolicyButton", std::nullopt, GamePalette::kIdle, w, -135);
+  host->termOfUseButton =
+      PanelButton(row, "TermOfUseButton", std::nullopt, GamePalette::kIdle, w, 135);
+
+  engine::GameObject* close =
+      PanelButton(frame, "XButton", EventID::OnCancel, GamePalette::kFalse, 76, 0, "Escape");
+  close->GetComponent<engine::RectTransform>()->SetAnchored({1, 0}, 76, 76, -24, 24);
+  host->xButton = close;
+  return root;
+}
+
+}  // namespace
+
+void RegisterUIControllerTemplate(engine::Engine& engine) {
+  engine.Templates().Register(UIController::kTemplateName, BuildHost);
+}

@@ -1,0 +1,9 @@
+#pragma once
+
+namespace engine {
+class Engine;
+}
+
+// Registers the stored template "UIController": the popup host on a canvas above every screen,
+// with its generic panel (backdrop, frame, contents and the row of panel buttons).
+void RegisterUIControllerTemplate(engine::Engine& engine);
