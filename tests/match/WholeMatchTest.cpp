@@ -51,5 +51,95 @@ TEST_F(WholeMatch, TrainingMultipleChoiceRunsThirtyQuestionsToItsEnd) {
   EXPECT_EQ(PlayerData::LoadElo(), 1000) << "training leaves the rating alone";
 }
 
+// Training true/false: the score grows by the seconds the question timer had run times 10, and
+// the screen ends the run at the first wrong answer.
+TEST_F(WholeMatch, TrainingTrueFalseRunsUntilTheScreenEndsIt) {
+  OpenMatch(Type::Training, QType::Boolean);
+  Ready();
+  for (int question = 1; question <= 3; ++question) {
+    PlayerData::_TempTimer = 3.5f;  // the HUD's timer has run 1.5 of its 5 seconds
+    Answer(kLocal, true);
+    ASSERT_TRUE(NextQuestionArrives());
+  }
+  Answer(kLocal, false);
+  Post(EventID::OnEndGame);  // what the training screen does after a wrong true/false answer
+  Frames(20);
+  EXPECT_EQ(QuestionsSeen(), 4u) << "the pending next question dies with the match";
+  EXPECT_FLOAT_EQ(PlayerData::_TempScoreLocalPlayer, 45.0f);
+  EXPECT_EQ(PlayerData::LoadQuestionCount(Type::Training, QType::Boolean), 4);
+  EXPECT_EQ(PlayerData::LoadCorrectAnswer(Type::Training, QType::Boolean), 3);
+  EXPECT_EQ(PlayerData::LoadWrongAnswer(Type::Training, QType::Boolean), 1);
+  EXPECT_EQ(PlayerData::LoadVictory(Type::Training, QType::Boolean), 1);
+  EXPECT_FLOAT_EQ(PlayerData::LoadBestScore(Type::Training, QType::Boolean), 45.0f);
+  EXPECT_EQ(PlayerData::LoadTotalMatch(Type::Training, QType::Chronometer), 0);
+}
+
+// Two players on one device: player 2 taps as actor 222. Per question: who answers, in order,
+// and whether right ('1' the local player right, '2' player 2 right, lower case wrong).
+struct TwoPlayerScript {
+  const char* name;
+  std::vector<std::string> questions;
+  float localScore, player2Score;
+  bool victory;
+};
+
+class TwoPlayerMatch : public MatchTest, public testing::WithParamInterface<TwoPlayerScript> {};
+
+TEST_P(TwoPlayerMatch, FirstCorrectAnswerWinsAndATieIsADefeat) {
+  const TwoPlayerScript& script = GetParam();
+  OpenMatch(Type::TwoPlayer, QType::Chronometer);
+  Ready();
+  int bothWrong = 0;
+  int lost = 0;
+  for (size_t i = 0; i < script.questions.size(); ++i) {
+    const std::string& taps = script.questions[i];
+    const size_t mark = Events().size();
+    for (char tap : taps)
+      Answer(tap == '1' || tap == 'a' ? kLocal : kPlayer2, tap == '1' || tap == '2');
+    // One tap decides when right; a wrong first tap only shows the pick (OnResultUpdate) and
+    // the second tap decides; a tap after the decision finds the question closed.
+    const bool firstRight = taps[0] == '1' || taps[0] == '2';
+    std::vector<std::string> expected{"OnDecideResult"};
+    if (firstRight) {
+      expected.insert(expected.end(), {"OnPlayerAnswered", "OnCompleteQuestion"});
+      if (taps.size() == 2) expected.push_back("OnDecideResult");
+      if (taps[0] == '2') ++lost;
+    } else {
+      expected.insert(expected.end(), {"OnResultUpdate", "OnDecideResult", "OnPlayerAnswered",
+                                       "OnCompleteQuestion"});
+      const bool secondRight = taps[1] == '1' || taps[1] == '2';
+      if (!secondRight) ++bothWrong;
+      if (taps[1] == '2') ++lost;
+    }
+    EXPECT_EQ(EventsSince(mark), expected) << "question " << i + 1 << " " << taps;
+    if (i + 1 < script.questions.size()) {
+      ASSERT_TRUE(NextQuestionArrives());
+    }
+  }
+  ASSERT_TRUE(FramesUntil([&] { return Count(EventID::OnEndGame) == 1; }));
+  EXPECT_EQ(PlayerData::_TempScoreLocalPlayer, script.localScore);
+  EXPECT_EQ(PlayerData::_TempScorePlayer2, script.player2Score);
+  EXPECT_EQ(PlayerData::_TempWrongAnswerLocalPlayer, bothWrong);
+  EXPECT_EQ(PlayerData::_TempWrongAnswerPlayer2, bothWrong);
+  EXPECT_EQ(PlayerData::LoadVictory(Type::TwoPlayer, QType::Chronometer), script.victory ? 1 : 0);
+  EXPECT_EQ(PlayerData::LoadDefeat(Type::TwoPlayer, QType::Chronometer), script.victory ? 0 : 1);
+  EXPECT_EQ(PlayerData::LoadCorrectAnswer(Type::TwoPlayer, QType::Chronometer), script.localScore);
+  EXPECT_EQ(PlayerData::LoadWrongAnswer(Type::TwoPlayer, QType::Chronometer), bothWrong + lost);
+  EXPECT_EQ(PlayerData::LoadElo(), 1000);
+  const ResultModel& last = PlayerData::_TempResults.top();
+  EXPECT_EQ(last.questionIndex, "10");
+  EXPECT_EQ(last.localIcon, script.questions.back().find('1') != std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scripts, TwoPlayerMatch,
+    testing::Values(
+        // 4 to 4: a wrong tap then the other's right one, both wrong, a right tap after the
+        // question was decided.
+        TwoPlayerScript{
+            "Tie", {"1", "a2", "ab", "21", "1", "b1", "2", "ba", "1", "2"}, 4, 4, false},
+        TwoPlayerScript{"Win", {"1", "2", "1", "1", "b1", "2", "1", "ab", "12", "a2"}, 6, 3, true}),
+    [](const testing::TestParamInfo<TwoPlayerScript>& param) { return param.param.name; });
+
 }  // namespace
 }  // namespace matchtest
