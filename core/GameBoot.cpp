@@ -1,5 +1,6 @@
 #include "core/GameBoot.h"
 
+#include "core/CoreHooks.h"
 #include "core/GameConfig.h"
 #include "core/PlayerController.h"
 #include "core/PlayerData.h"
@@ -10,6 +11,9 @@
 #include "core/StartMenuPlaceholder.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "match/ModeController.h"
+#include "match/ModeControllerExtension.h"
+#include "services/Analytics.h"
 
 namespace GameBoot {
 namespace {
@@ -59,9 +63,27 @@ void RegisterScenePlaceholders(engine::Engine& e) {
   }
 }
 
+// The core's calls into the mode model and analytics.
+void InstallHooks() {
+  CoreHooks::loadProfiles = [](const engine::Component* caller, int index,
+                               std::function<void()> onDone) {
+    ModeControllerExtension::LoadProfiles(caller, index, onDone);
+  };
+  CoreHooks::setCurrentMode = [](ModeEnums::Type mode, QuestionEnums::Type type) {
+    ModeController& controller = ModeController::Instance();
+    controller.CurrentMode = mode;
+    controller.SetCurrentQuestionType(type);
+  };
+  CoreHooks::logEvent = [](const std::string& name) { Analytics::LogEvent(name); };
+  CoreHooks::logEventInt = [](const std::string& name, const std::string& parameter, int value) {
+    Analytics::LogEvent(name, parameter, static_cast<std::int32_t>(value));
+  };
+}
+
 }  // namespace
 
 void RegisterGame(engine::Engine& e) {
+  InstallHooks();
   e.Scenes().Register(kBootScene, BuildBootScene);
   RegisterTemplates(e);
   RegisterStartHooks(e);

@@ -137,6 +137,7 @@ void SoundManager::PlaySound(const std::string& name) {
     engine::Log::Warning("[SoundManager] No sound named " + name);
     return;
   }
+  engine::Log::Debug("[SoundManager] Play sound " + name);
   GameServices::Audio().PlayOneShot(clip, engine::AudioSystem::kSfxGroup);
 }
 
