@@ -12,6 +12,9 @@ find_package(CLI11 CONFIG QUIET)
 find_package(CURL REQUIRED)
 pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
 pkg_check_modules(HARFBUZZ REQUIRED IMPORTED_TARGET harfbuzz)
+# The packaged cpp-httplib is a compiled library built with TLS and compression support; its
+# flags must match the header's, so take them from pkg-config.
+pkg_check_modules(CPPHTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 
 # Header-only libraries without CMake packages on Debian 12.
 find_path(CLI11_INCLUDE_DIR CLI/CLI.hpp REQUIRED)
