@@ -24,8 +24,8 @@ std::string StartMenuPlaceholder::IdentityString() {
 
 void StartMenuPlaceholder::Awake() {
   identity_ = IdentityString();
-  if (auto* label = gameObject().GetComponentInChildren<PlaceholderLabel>(true)) {
-    label->text = identity_;
+  if (engine::GameObject* line = gameObject().Find("Identity")) {
+    if (auto* label = line->GetComponent<PlaceholderLabel>()) label->text = identity_;
   }
   engine::Log::Debug("[StartMenu] Identity: " + identity_);
 }
@@ -57,6 +57,7 @@ void StartMenuPlaceholder::Build(engine::Engine& e) {
   engine::GameObject* canvas = Canvas(e, "StartMenu");
   auto* card = Panel(e, canvas, "Card", {60, 460, 600, 360})->AddComponent<engine::UiImage>();
   card->SetColor({255, 255, 255, 235});
+  card->shape = engine::ImageShape::Rounded;
   card->cornerRadius = 36;
   auto* title = Panel(e, canvas, "Title", {60, 250, 600, 160})->AddComponent<PlaceholderLabel>();
   title->text = "Arena";
