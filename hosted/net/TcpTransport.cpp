@@ -34,11 +34,15 @@ std::optional<HostPort> ParseHostPort(std::string_view text) {
 
 namespace {
 using Clock = std::chrono::steady_clock;
-}
+class TcpLink;
+}  // namespace
 
+// Shared by the transport and its channels; the last of them to go stops the I/O thread
+// (never the I/O thread itself: links refer to this only by reference).
 struct TcpTransport::Impl {
   Impl(std::string h, std::uint16_t p, ChannelSettings s)
       : host(std::move(h)), port(p), settings(s), work(asio::make_work_guard(io)) {}
+  ~Impl();
 
   std::string host;
   std::uint16_t port;
@@ -52,6 +56,7 @@ struct TcpTransport::Impl {
   std::condition_variable activity;
   std::uint64_t activityCount = 0;
   std::uint64_t activitySeen = 0;
+  std::vector<std::weak_ptr<TcpLink>> links;  // I/O thread only
 
   void Notify() {
     {
@@ -284,8 +289,8 @@ class TcpLink : public std::enable_shared_from_this<TcpLink> {
 
 class TcpChannel : public Channel {
  public:
-  TcpChannel(TcpTransport::Impl& t, std::shared_ptr<TcpLink> link)
-      : transport_(t), link_(std::move(link)) {}
+  TcpChannel(std::shared_ptr<TcpTransport::Impl> t, std::shared_ptr<TcpLink> link)
+      : transport_(std::move(t)), link_(std::move(link)) {}
   ~TcpChannel() override { Close(); }
 
   void Send(Frame frame) override {
@@ -298,7 +303,7 @@ class TcpChannel : public Channel {
 
   void Flush() override {
     if (closed_ || outbox_.empty()) return;
-    asio::post(transport_.io, [link = link_, bytes = std::move(outbox_)]() mutable {
+    asio::post(transport_->io, [link = link_, bytes = std::move(outbox_)]() mutable {
       link->QueueBytes(std::move(bytes));
     });
     outbox_.clear();
@@ -316,11 +321,11 @@ class TcpChannel : public Channel {
     closed_ = true;
     closeSent_ = true;
     outbox_.clear();
-    asio::post(transport_.io, [link = link_] { link->CloseFromOwner(); });
+    asio::post(transport_->io, [link = link_] { link->CloseFromOwner(); });
   }
 
  private:
-  TcpTransport::Impl& transport_;
+  std::shared_ptr<TcpTransport::Impl> transport_;
   std::shared_ptr<TcpLink> link_;
   std::vector<std::uint8_t> outbox_;
   bool closed_ = false;
@@ -332,20 +337,31 @@ class TcpChannel : public Channel {
 TcpTransport::TcpTransport(std::string host, std::uint16_t port, ChannelSettings settings)
     : impl_(std::make_shared<Impl>(std::move(host), port, settings)) {}
 
-TcpTransport::~TcpTransport() {
-  impl_->work.reset();
-  if (impl_->thread.joinable()) {
-    impl_->io.stop();
-    impl_->thread.join();
-  }
+TcpTransport::Impl::~Impl() {
+  if (!thread.joinable()) return;
+  // Cut whatever is still open; the loop then runs out of work and the thread ends.
+  asio::post(io, [this] {
+    for (auto& weak : links) {
+      if (auto link = weak.lock()) link->Cut();
+    }
+    links.clear();
+  });
+  work.reset();
+  thread.join();
 }
+
+TcpTransport::~TcpTransport() = default;
 
 std::unique_ptr<Channel> TcpTransport::Open() {
   std::call_once(impl_->started,
                  [this] { impl_->thread = std::thread([impl = impl_.get()] { impl->io.run(); }); });
   auto link = std::make_shared<TcpLink>(*impl_);
-  asio::post(impl_->io, [link] { link->Start(); });
-  return std::make_unique<TcpChannel>(*impl_, std::move(link));
+  asio::post(impl_->io, [link, impl = impl_.get()] {
+    std::erase_if(impl->links, [](const auto& w) { return w.expired(); });
+    impl->links.push_back(link);
+    link->Start();
+  });
+  return std::make_unique<TcpChannel>(impl_, std::move(link));
 }
 
 std::string TcpTransport::Describe() const {

@@ -23,7 +23,7 @@ inline constexpr const char* kDefaultServicesAddress = "127.0.0.1:7777";
 // Channels to a service host over TCP. All socket work, keep-alive pings and the liveness
 // check run on the transport's own I/O thread, so a client that is not serviced for a while
 // (a minimised window) keeps its connection. Poll, Send, Flush and Close are for the one
-// thread that owns each channel.
+// thread that owns each channel. Channels may outlive the transport object.
 class TcpTransport : public Transport {
  public:
   TcpTransport(std::string host, std::uint16_t port, ChannelSettings settings = {});
