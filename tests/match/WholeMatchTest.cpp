@@ -74,6 +74,68 @@ TEST_F(WholeMatch, TrainingTrueFalseRunsUntilTheScreenEndsIt) {
   EXPECT_EQ(PlayerData::LoadTotalMatch(Type::Training, QType::Chronometer), 0);
 }
 
+// An online match against a scripted bot on the offline client: the one ready signal counts
+// for both sides, the bot gets every question, its answers arrive as actor 999, and the end
+// moves the rating against the bot's.
+TEST_F(WholeMatch, BotMatchWithAScriptedSecondPlayer) {
+  Modes().LoadProfiles(1);  // difficulty 1: the rating factor is 20 x 1.5
+  std::vector<BotMessage> botViews;
+  static const char kKey = 0;
+  Bus().RegisterEvent(EventID::OnBotActivated, nullptr,
+                      EventCallback::Make(this, &kKey, [&](const std::any& payload) {
+                        const auto* view = std::any_cast<BotMessage>(&payload);
+                        ASSERT_NE(view, nullptr);
+                        botViews.push_back(*view);
+                        if (BotMessage::isEmpty) {  // what the bot does when it is met
+                          BotMessage::botElo = 1000;
+                          BotMessage::isEmpty = false;
+                        }
+                      }));
+  int uploads = 0;
+  int recorded = 0;
+  MatchSeams::Get().uploadElo = [&] { ++uploads; };
+  MatchSeams::Get().savePlayerQuestionInfo = [&](int, int, float, bool) { ++recorded; };
+
+  OpenMatch(Type::Online, QType::Chronometer, /*bot=*/true);
+  Ready();
+  ASSERT_EQ(QuestionsSeen(), 1u) << "the bot is always ready";
+  for (int question = 1; question <= 10; ++question) {
+    ASSERT_EQ(botViews.size(), static_cast<size_t>(question));
+    const BotMessage& view = botViews.back();
+    EXPECT_EQ(view.currentQuestionIndex, question);
+    EXPECT_EQ(view.totalQuestion, 10);
+    EXPECT_EQ(view.correctResult, LastQuestion().corrrectResult);
+    EXPECT_EQ(view.wrongResults, LastQuestion().CollectWrongResults());
+    EXPECT_EQ(view.playerElo, 1000);
+    Frames(3);
+    if (question % 5 == 0 || question == 3) {  // the bot is quicker on three questions
+      Tap(kBot, view.correctResult, true);
+      Answer(kLocal, true);  // too late
+    } else {
+      Answer(kLocal, true);
+    }
+    if (question < 10) {
+      ASSERT_TRUE(NextQuestionArrives());
+    }
+  }
+  ASSERT_TRUE(FramesUntil([&] { return Count(EventID::OnEndGame) == 1; }));
+  EXPECT_EQ(PlayerData::_TempScoreLocalPlayer, 7);
+  EXPECT_EQ(PlayerData::_TempScorePlayer2, 3);
+  EXPECT_GE(BotMessage::botDifficultyIndex, 1);
+  EXPECT_LE(BotMessage::botDifficultyIndex, 6);
+  EXPECT_EQ(BotMessage::modeDifficultyIndex, 1);
+  // Equal ratings, no earlier match, difficulty 1: a win is (1 - 0.5) x 30 = +15.
+  EXPECT_EQ(PlayerData::LoadElo(), 1015);
+  EXPECT_EQ(PlayerData::_TempPlayerDeltaElo, 15);
+  EXPECT_EQ(PlayerData::_TempOpponentDeltaElo, -15);
+  EXPECT_EQ(BotMessage::botElo, 985);
+  EXPECT_TRUE(PlayerData::_TempIsPreviousBotLose);
+  EXPECT_EQ(uploads, 1);
+  EXPECT_EQ(recorded, 10);
+  EXPECT_EQ(PlayerData::LoadVictory(Type::Online, QType::Chronometer), 1);
+  EXPECT_EQ(PlayerData::LoadTotalMatch(Type::Online, QType::Chronometer), 1);
+}
+
 // Two players on one device: player 2 taps as actor 222. Per question: who answers, in order,
 // and whether right ('1' the local player right, '2' player 2 right, lower case wrong).
 struct TwoPlayerScript {
