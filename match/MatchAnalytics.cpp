@@ -2,7 +2,10 @@
 
 #include <utility>
 
+#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "services/Analytics.h"
+#include "services/AnalyticsManager.h"
 
 namespace {
 MatchAnalytics::Sink& CurrentSink() {
@@ -12,12 +15,17 @@ MatchAnalytics::Sink& CurrentSink() {
 }  // namespace
 
 void MatchAnalytics::LogEvent(std::string_view eventName) {
-  engine::Log::Debugf("[MatchAnalytics] {}", eventName);
-  if (CurrentSink()) CurrentSink()(eventName);
+  if (CurrentSink()) {
+    CurrentSink()(eventName);
+  } else {
+    Analytics::LogEvent(eventName);
+  }
 }
 
-bool MatchAnalytics::HasSink() {
-  return static_cast<bool>(CurrentSink());
+bool MatchAnalytics::ServiceExists() {
+  if (CurrentSink()) return true;
+  engine::Engine* e = engine::Engine::Current();
+  return e && e->FindObjectOfType<AnalyticsManager>(true) != nullptr;
 }
 
 MatchAnalytics::Sink MatchAnalytics::SetSink(Sink sink) {

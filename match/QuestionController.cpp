@@ -123,7 +123,7 @@ void QuestionController::Start() {
   elo.matchCount = PlayerData::LoadTotalMatch(mode, type);
   elo.actorNumber = LocalActor();
   Raise(this, EventID::OnSentEloValue, elo, ReceiverGroup::All);
-  if (MatchAnalytics::HasSink()) {
+  if (MatchAnalytics::ServiceExists()) {
     MatchAnalytics::LogEvent(AnalyticsEvents::Answer(QuestionEnums::GetTypeLogString(type)));
   }
   InitParameters();

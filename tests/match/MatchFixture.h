@@ -61,6 +61,7 @@ class MatchTest : public testing::Test {
     engine::Log::SetEnabled(true);
     ModeAssets::SetDataDirectory(ARENA_SOURCE_DATA_DIR);
     MatchSeams::Reset();
+    MatchAnalytics::SetSink({});
     std::error_code ignored;
     std::filesystem::remove_all(dataDir_, ignored);
   }

@@ -293,5 +293,18 @@ TEST_F(MatchRules, PauseFreezesTheClockAndTheNextQuestion) {
   EXPECT_GT(Controller().timeSinceEnterMatch, clock);
 }
 
+TEST_F(MatchRules, AnalyticsEventsOfAMatch) {
+  std::vector<std::string> logged;
+  MatchAnalytics::SetSink([&](std::string_view name) { logged.emplace_back(name); });
+  for (Op op : {Op::Subtraction, Op::Multiplication, Op::Division}) {
+    OperationEntity{op}.SetIsActivate(op == Op::Division);
+  }
+  Modes().LoadProfiles(0);
+  OperationEntity{Op::Addition}.SetIsActivate(false);
+  OpenMatch(Type::Training, QType::Boolean);
+  Ready();
+  EXPECT_EQ(logged, (std::vector<std::string>{"answer_truefalse", "operator_divide"}));
+}
+
 }  // namespace
 }  // namespace matchtest
