@@ -14,13 +14,16 @@
 #include "match/ModeController.h"
 #include "match/ModeControllerExtension.h"
 #include "services/Analytics.h"
+#include "services/TavlinRuntimeManager.h"
 
 namespace GameBoot {
 namespace {
 
 void BuildBootScene(engine::Engine& e) {
   e.CreateObject("RootManager")->AddComponent<RootManager>();
-  // Other parts of the game add their boot objects here (the service runtime manager).
+  // Other parts of the game add their boot objects here.
+  // The service layer: builds the persistent service object once per run.
+  e.CreateObject("TavlinRuntimeManager")->AddComponent<TavlinRuntimeManager>();
 }
 
 void RegisterTemplates(engine::Engine& e) {
