@@ -8,6 +8,7 @@
 #include "core/PlayerData.h"
 #include "core/RealtimeNetworkExtension.h"
 #include "core/SceneEnums.h"
+#include "core/SceneExtension.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/device/DeviceServices.h"
@@ -15,6 +16,7 @@
 #include "engine/locale/Localization.h"
 #include "engine/ui/Button.h"
 #include "hosted/realtime/RealtimeClient.h"
+#include "match/ModeControllerExtension.h"
 #include "menus/PopupHostSeams.h"
 
 using EventEnums::EventID;
@@ -212,10 +214,8 @@ void UIController::SetDesc(const std::string& /*text*/) {}
 void UIController::BackToHome() {
   auto& realtime = GameServices::Realtime();
   if (realtime.IsConnected()) realtime.Disconnect();
-  const SceneEnums::SceneID home = SceneEnums::SceneID::SceneStartMenu;
-  engine::Log::Debug("[SceneExtension] LoadScene..... " + SceneEnums::GetSceneString(home));
-  PlayerData::CurrentScene = home;
-  engine().Scenes().LoadScene(SceneEnums::GetSceneString(home), engine::LoadSceneMode::Single);
+  SceneExtension::LoadLevel(this, SceneEnums::SceneID::SceneStartMenu,
+                            engine::LoadSceneMode::Single);
 }
 
 void UIController::ShowAvatarTab() {
@@ -374,4 +374,7 @@ void UIController::ConfirmProfile() {
   }
 }
 
-void UIController::LoadProfilesThenStartMenu(int /*index*/) {}
+void UIController::LoadProfilesThenStartMenu(int index) {
+  ModeControllerExtension::LoadProfiles(
+      this, index, [] { SceneExtension::LoadLevelSynced(SceneEnums::SceneID::SceneStartMenu); });
+}

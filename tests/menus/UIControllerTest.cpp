@@ -15,6 +15,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiSystem.h"
 #include "hosted/realtime/RealtimeClient.h"
+#include "menus/PopupHostSeams.h"
 #include "menus/UIController.h"
 #include "menus/UIControllerTemplate.h"
 #include "tests/core/CoreFixture.h"
@@ -32,8 +33,9 @@ class BusLog {
                        EventID::OnRoomPrivacyChanged, EventID::OnInviteRoom}) {
       EventDispatcher::Instance().RegisterEvent(
           id, nullptr,
-          EventCallback::Make(this, &keys_[static_cast<int>(id)],
-                              [this, id](const std::any& p) { Record(id, p); }, life_));
+          EventCallback::Make(
+              this, &keys_[static_cast<int>(id)], [this, id](const std::any& p) { Record(id, p); },
+              life_));
     }
   }
   std::vector<std::string> lines;
@@ -48,6 +50,18 @@ class BusLog {
   }
   char keys_[EventEnums::kEventCount] = {};
   std::shared_ptr<char> life_ = std::make_shared<char>();
+};
+
+// Stand-ins for the components that sit on the panel parts.
+class FixedDifficulty : public engine::Component, public IDifficultyIndex {
+ public:
+  int index = 0;
+  int GetActiveIndex() const override { return index; }
+};
+class FixedAge : public engine::Component, public IAgeCategoryValue {
+ public:
+  float value = 0;
+  float SliderValue() const override { return value; }
 };
 
 class UIControllerTest : public coretest::CoreTest {
@@ -175,6 +189,30 @@ TEST_F(UIControllerTest, AHiddenKindStillActsOnLaterEvents) {
   Post(EventID::OnConfirm);
   EXPECT_EQ(log.lines, (std::vector<std::string>{"OnAbandon(999)", "OnAbandon(999)"}));
   EXPECT_FALSE(HomeRequested()) << "outside the online select screen the match stays";
+}
+
+TEST_F(UIControllerTest, ProfileChoicesStoreTheBandAndReturnToTheStartMenuEachTime) {
+  auto* difficulty = Host().difficultySelector->AddComponent<FixedDifficulty>();
+  auto* age = Host().ageCategorySlider->AddComponent<FixedAge>();
+  difficulty->index = 2;
+  Host().ShowDifficultyPopup();
+  Post(EventID::OnConfirm);
+  EXPECT_FALSE(On(Host().main));
+  EXPECT_EQ(PlayerData::LoadDifficulty(), 2);
+  EXPECT_TRUE(HomeRequested());
+  Frame();
+  EXPECT_EQ(Host().CurrentPopUp, Popup::Difficulty);
+  difficulty->index = 1;
+  Post(EventID::OnConfirm);
+  EXPECT_EQ(PlayerData::LoadDifficulty(), 1) << "the hidden kind repeats its action";
+  EXPECT_TRUE(HomeRequested());
+  Frame();
+
+  age->value = 3.9f;  // read as a whole band index
+  Host().ShowAgeCategoriesPopup();
+  Post(EventID::OnConfirm);
+  EXPECT_EQ(PlayerData::LoadDifficulty(), 3);
+  EXPECT_TRUE(HomeRequested());
 }
 
 TEST_F(UIControllerTest, ShowingAPanelSwitchesThePreviousPartsOffAndKeepsTheBasics) {
