@@ -9,6 +9,7 @@
 #include "core/SoundController.h"
 #include "core/SoundManager.h"
 #include "core/StartMenuPlaceholder.h"
+#include "core/ToastUI.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "match/ModeController.h"
@@ -33,6 +34,7 @@ void RegisterTemplates(engine::Engine& e) {
         o->AddComponent<SoundController>();
         return o;
       });
+  e.Templates().Register(ToastUI::kTemplateName, ToastUI::BuildTemplate);
 }
 
 void RegisterStartHooks(engine::Engine& e) {

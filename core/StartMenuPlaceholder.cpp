@@ -12,8 +12,9 @@ void PlaceholderLabel::Draw(engine::UiDrawContext& context, const engine::RectF&
   engine::TextSettings settings;
   settings.font = font;
   settings.size = size;
+  settings.style = style;
   settings.color = DrawColor();
-  settings.align = engine::TextAlign::MiddleCenter;
+  settings.align = alignment;
   settings.richText = false;
   context.Text().Draw(context.renderer, text, settings, rect);
 }

@@ -4,18 +4,21 @@
 
 #include "engine/core/Component.h"
 #include "engine/render/Color.h"
+#include "engine/text/TextLayout.h"
 #include "engine/ui/Graphic.h"
 
 namespace engine {
 class Engine;
 }
 
-// A plain text label drawn with the text layer (the screens' own label widget replaces it).
+// A plain text label drawn with the text layer, until the screens' own label widget replaces it.
 class PlaceholderLabel : public engine::Graphic {
  public:
   std::string text;
   std::string font = "Fonts/Lalezar-Regular";
   float size = 48;
+  int style = 0;
+  engine::TextAlign alignment = engine::TextAlign::MiddleCenter;
 
   void Draw(engine::UiDrawContext& context, const engine::RectF& rect) override;
 };

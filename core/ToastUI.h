@@ -1,0 +1,46 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "core/StartMenuPlaceholder.h"
+#include "engine/core/Component.h"
+#include "engine/core/Ref.h"
+#include "engine/core/Vec.h"
+#include "engine/ui/UiImage.h"
+
+// The toast: a short message that fades in over 1 s, stays 2 s and fades out over 1 s. Made
+// from the stored template "ToastUI" on first use and kept across screens.
+class ToastUI : public engine::Component {
+ public:
+  static constexpr const char* kTemplateName = "ToastUI";
+  static constexpr float kBackgroundAlpha = 0.8f;
+
+  // The held toast, else a new copy of the template (null when the template is missing).
+  static ToastUI* Instance();
+
+  void Awake() override;
+  // Shows the text; a toast still showing is replaced, its fades stopped where they are.
+  void Show(const std::string& text);
+  PlaceholderLabel* GetText() const { return content.get(); }
+
+  engine::Ref<engine::UiImage> background;
+  engine::Ref<PlaceholderLabel> content;
+
+  // Builds the toast's template object (a canvas above the screens).
+  static engine::GameObject* BuildTemplate(engine::Engine& engine, engine::GameObject* parent);
+
+ private:
+  void FadeInThenOut(engine::Component& target, float to);
+  static inline engine::Ref<ToastUI> m_instance;
+};
+
+// A floating text that moves from one point to another, then shrinks away.
+class FXMove : public engine::Component {
+ public:
+  void OnEnable() override;
+  void Play(const std::string& text, engine::Vec3 start, engine::Vec3 end,
+            engine::GameObject* parent, std::function<void()> done);
+
+  engine::Ref<PlaceholderLabel> text;
+};
