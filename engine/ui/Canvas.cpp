@@ -2,12 +2,17 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/render/Renderer.h"
+#include "engine/ui/UiSystem.h"
 
 namespace engine {
 
 RectF Canvas::FrameRect() {
   return {0, 0, static_cast<float>(Renderer::kDesignWidth),
           static_cast<float>(Renderer::kDesignHeight)};
+}
+
+void Canvas::Awake() {
+  UiSystem::Of(engine());
 }
 
 bool GroupsAllowInteraction(const GameObject& object) {

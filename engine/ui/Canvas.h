@@ -13,6 +13,9 @@ class Canvas : public Component {
  public:
   int sortOrder = 0;
 
+  // The first canvas brings up the engine's UI system (layout and input every frame).
+  void Awake() override;
+
   static RectF FrameRect();
 };
 

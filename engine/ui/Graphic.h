@@ -63,6 +63,9 @@ class ILayoutController {
  public:
   virtual ~ILayoutController() = default;
   virtual void ApplyLayout() = 0;
+  // Controllers of one object run in this order (size fitters before the groups that place
+  // children inside the size they set).
+  virtual int LayoutOrder() const { return 0; }
 };
 
 Color Multiply(Color a, Color b);

@@ -59,7 +59,10 @@ UiSystem& UiSystem::Of(Engine& engine) {
 }
 
 UiSystem::UiSystem(Engine& engine) : engine_(engine), input_(std::make_unique<InputRouter>(*this)) {
-  stepId_ = engine_.AddPreUpdateStep([this] { input_->DispatchQueued(); });
+  stepId_ = engine_.AddPreUpdateStep([this] {
+    UpdateLayout();
+    input_->DispatchQueued();
+  });
 }
 
 UiSystem::~UiSystem() {
@@ -90,7 +93,12 @@ std::vector<Canvas*> UiSystem::Canvases() const {
 void UiSystem::LayoutTree(GameObject& object) {
   if (!object.activeInHierarchy()) return;
   for (size_t i = 0; i < object.childCount(); ++i) LayoutTree(*object.child(i));
-  for (ILayoutController* l : object.GetComponents<ILayoutController>()) {
+  auto controllers = object.GetComponents<ILayoutController>();
+  std::stable_sort(controllers.begin(), controllers.end(),
+                   [](const ILayoutController* a, const ILayoutController* b) {
+                     return a->LayoutOrder() < b->LayoutOrder();
+                   });
+  for (ILayoutController* l : controllers) {
     if (auto* c = dynamic_cast<Component*>(l); c && c->enabled()) l->ApplyLayout();
   }
 }
@@ -170,7 +178,6 @@ void UiSystem::VisitTree(GameObject& object, const UiGeometry& g, std::optional<
 }
 
 void UiSystem::ForEachInDrawOrder(const std::function<void(const Visit&)>& fn) {
-  UpdateLayout();
   for (Canvas* c : Canvases()) {
     VisitTree(c->gameObject(), UiGeometry{Canvas::FrameRect(), {}}, std::nullopt, true,
               [&](const Visit& v, bool) { fn(v); });
@@ -178,7 +185,6 @@ void UiSystem::ForEachInDrawOrder(const std::function<void(const Visit&)>& fn) {
 }
 
 GameObject* UiSystem::Raycast(PointF point) {
-  UpdateLayout();
   GameObject* hit = nullptr;
   for (Canvas* c : Canvases()) {
     VisitTree(c->gameObject(), UiGeometry{Canvas::FrameRect(), {}}, std::nullopt, true,

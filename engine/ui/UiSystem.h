@@ -40,7 +40,9 @@ class UiSystem {
 
   // Outermost active canvases in drawing order.
   std::vector<Canvas*> Canvases() const;
-  // Runs the layout controllers of every active canvas (children before parents).
+  // Runs the layout controllers of every active canvas (children before parents). Runs at
+  // the start of every frame (before input) and before drawing; hit tests and visits use
+  // the layout as it stands.
   void UpdateLayout();
   // Lays out and draws every canvas as one whole frame.
   void RenderFrame(Renderer& renderer, Color clear = colors::kBlack);

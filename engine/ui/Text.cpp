@@ -1,0 +1,101 @@
+#include "engine/ui/Text.h"
+
+#include "engine/locale/Localization.h"
+#include "engine/render/Renderer.h"
+#include "engine/text/FontTable.h"
+#include "engine/text/TextSystem.h"
+#include "engine/text/Unicode.h"
+
+namespace engine {
+
+namespace {
+
+// Visible characters of a word (code points outside <...> tags when rich).
+size_t VisibleLength(std::u32string_view word, bool rich) {
+  size_t n = 0;
+  bool inTag = false;
+  for (char32_t c : word) {
+    if (rich && c == '<') inTag = true;
+    if (!inTag) ++n;
+    if (rich && c == '>') inTag = false;
+  }
+  return n;
+}
+
+}  // namespace
+
+std::string BreakLines(std::string_view text, int maxChars, bool richText) {
+  if (maxChars <= 0) return std::string(text);
+  const std::u32string all = unicode::Decode(text);
+  std::u32string out;
+  size_t start = 0;
+  while (start <= all.size()) {
+    size_t end = all.find(U'\n', start);
+    if (end == std::u32string::npos) end = all.size();
+    const std::u32string_view paragraph(all.data() + start, end - start);
+    size_t lineLen = 0;
+    size_t pos = 0;
+    bool firstWord = true;
+    while (pos <= paragraph.size()) {
+      size_t space = paragraph.find(U' ', pos);
+      if (space == std::u32string_view::npos) space = paragraph.size();
+      const std::u32string_view word = paragraph.substr(pos, space - pos);
+      const size_t len = VisibleLength(word, richText);
+      if (!firstWord && lineLen + 1 + len > static_cast<size_t>(maxChars)) {
+        out.push_back(U'\n');
+        lineLen = 0;
+      } else if (!firstWord) {
+        out.push_back(U' ');
+        ++lineLen;
+      }
+      out.append(word);
+      lineLen += len;
+      firstWord = false;
+      pos = space + 1;
+    }
+    if (end < all.size()) out.push_back(U'\n');
+    start = end + 1;
+  }
+  return unicode::Encode(out);
+}
+
+TextSettings Text::Settings(const Localization* localization) const {
+  TextSettings s;
+  const std::string language = localization ? localization->CurrentLanguage() : "en";
+  s.font = font.empty() ? std::string(FontTable::ResourceForLanguage(language)) : font;
+  s.size = fontSize;
+  s.style = style;
+  // Opacity is applied when drawing, so fades do not invalidate the layout cache.
+  s.color = DrawColor();
+  s.color.a = 255;
+  s.align = alignment;
+  s.richText = richText;
+  s.wrap = wrap;
+  s.lineSpacing = lineSpacing;
+  s.bestFit = bestFit;
+  s.minSize = minSize;
+  s.maxSize = maxSize;
+  s.rightToLeft = rightToLeft.value_or(Localization::IsRightToLeft(language));
+  return s;
+}
+
+std::string Text::DisplayText() const {
+  return BreakLines(text, maxLineLength, richText);
+}
+
+std::shared_ptr<const TextLayout> Text::Layout(TextSystem& system, const Localization* localization,
+                                               float width, float height) const {
+  return system.Layout(DisplayText(), Settings(localization), width, height);
+}
+
+void Text::Draw(UiDrawContext& context, const RectF& rect) {
+  const float alpha = Alpha() * (tint().a / 255.0f);
+  if (text.empty() || alpha <= 0) return;
+  TextSystem& system = context.Text();
+  const auto layout = Layout(system, context.localization, rect.w, rect.h);
+  if (alpha < 1) context.renderer.PushAlpha(alpha);
+  system.Draw(context.renderer, *layout, {rect.x, rect.y});
+  if (alpha < 1) context.renderer.PopAlpha();
+}
+
+}  // namespace engine
