@@ -49,6 +49,11 @@ int main(int argc, char** argv) {
                         ec.message());
     return 1;
   }
+  // Secrets and addresses of the back-end, chat, cloud and push stand-ins.
+  hosted::MessageServiceSettings messagingDefaults;
+  messagingDefaults.pushPort = 7778;
+  options.messaging =
+      hosted::LoadMessageServiceSettings(options.dataDir / "services.json", messagingDefaults);
 
   // Signals are taken by this thread alone (sigwait below), never by the I/O thread.
   sigset_t signals;

@@ -6,6 +6,7 @@ namespace hosted {
 
 void RegisterServices(net::ServiceHost& host, const ServiceOptions& options) {
   host.Register(std::make_unique<realtime::RoomService>(options.realtime));
+  RegisterMessageServices(host, options.dataDir, options.messaging);
 }
 
 std::shared_ptr<net::InProcessTransport> MakeEmbeddedServices(const ServiceOptions& options,

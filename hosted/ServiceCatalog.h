@@ -6,12 +6,15 @@
 #include "hosted/net/InProcessTransport.h"
 #include "hosted/net/ServiceHost.h"
 #include "hosted/realtime/RoomService.h"
+#include "hosted/service/MessageServices.h"
 
 namespace hosted {
 
 struct ServiceOptions {
   std::filesystem::path dataDir;  // the services' SQLite database and files live here
   realtime::RoomServiceSettings realtime;
+  // Back-end, chat, cloud and push (their secrets come from a settings file).
+  MessageServiceSettings messaging;
 };
 
 // Registers every hosted service stand-in on the host. The server `arena-services` and the

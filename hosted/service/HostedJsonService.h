@@ -45,6 +45,9 @@ class HostedJsonService final : public net::HostedService {
 
   // Writes out what the service queued (host thread only).
   void FlushOutgoing();
+  // Keeps an object that feeds this service (the push endpoint) alive as long as the service
+  // is hosted; it is released first when the service goes.
+  void KeepAlive(std::shared_ptr<void> companion) { companions_.push_back(std::move(companion)); }
 
  private:
   class Queue;
@@ -52,6 +55,7 @@ class HostedJsonService final : public net::HostedService {
   std::shared_ptr<JsonService> service_;
   std::shared_ptr<Queue> queue_;
   std::set<net::ConnectionId> known_;
+  std::vector<std::shared_ptr<void>> companions_;
 };
 
 }  // namespace hosted

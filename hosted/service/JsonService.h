@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <string_view>
 
@@ -31,14 +32,23 @@ class JsonService {
   virtual void OnMessage(SessionId session, const Message& message) = 0;
   virtual void OnClose(SessionId /*session*/) {}
 
-  void SetOutbox(std::shared_ptr<Outbox> outbox) { outbox_ = std::move(outbox); }
+  void SetOutbox(std::shared_ptr<Outbox> outbox) {
+    std::lock_guard lock(outboxMutex_);
+    outbox_ = std::move(outbox);
+  }
 
  protected:
   void Send(SessionId session, Message message) {
-    if (auto outbox = outbox_) outbox->Send(session, std::move(message));
+    std::shared_ptr<Outbox> outbox;
+    {
+      std::lock_guard lock(outboxMutex_);
+      outbox = outbox_;
+    }
+    if (outbox) outbox->Send(session, std::move(message));
   }
 
  private:
+  std::mutex outboxMutex_;
   std::shared_ptr<Outbox> outbox_;
 };
 

@@ -1,0 +1,106 @@
+#include "hosted/service/MessageServices.h"
+
+#include "engine/core/Log.h"
+#include "hosted/backend/BackendService.h"
+#include "hosted/chat/ChatService.h"
+#include "hosted/cloud/CloudService.h"
+#include "hosted/cloud/LocalFiles.h"
+#include "hosted/push/PushEndpoint.h"
+#include "hosted/service/HostedJsonService.h"
+
+namespace hosted {
+
+MessageServiceSettings LoadMessageServiceSettings(const std::filesystem::path& file,
+                                                  MessageServiceSettings defaults) {
+  std::error_code ec;
+  if (!std::filesystem::exists(file, ec)) return defaults;
+  auto json = files::ReadJsonObject(file);
+  if (!json) {
+    engine::Log::Errorf("[MessageServices] cannot read the settings in {}", file.string());
+    return defaults;
+  }
+  auto text = [&](const char* key, std::string& out) {
+    if (auto it = json->find(key); it != json->end() && it->is_string())
+      out = it->get<std::string>();
+  };
+  text("backendTitleId", defaults.backendTitleId);
+  text("chatAppId", defaults.chatAppId);
+  text("pushServerKey", defaults.pushServerKey);
+  text("pushSenderId", defaults.pushSenderId);
+  text("pushBindAddress", defaults.pushBindAddress);
+  if (auto it = json->find("pushPort"); it != json->end() && it->is_number_integer()) {
+    const auto port = it->get<std::int64_t>();
+    if (port >= 0 && port <= 65535)
+      defaults.pushPort = static_cast<int>(port);
+    else
+      engine::Log::Warning("[MessageServices] pushPort out of range; ignored");
+  }
+  std::string configFile;
+  text("remoteConfigFile", configFile);
+  if (!configFile.empty()) defaults.remoteConfigFile = configFile;
+  if (auto it = json->find("sessionLifetimeSeconds");
+      it != json->end() && it->is_number_integer() && it->get<std::int64_t>() > 0)
+    defaults.sessionLifetimeMs = it->get<std::int64_t>() * 1000;
+  return defaults;
+}
+
+MessageServices RegisterMessageServices(net::ServiceHost& host,
+                                        const std::filesystem::path& dataDir,
+                                        const MessageServiceSettings& settings,
+                                        std::shared_ptr<const ServiceClock> clock) {
+  if (!clock) clock = std::make_shared<SystemServiceClock>();
+  // Without a data folder nothing is kept: private in-memory databases, no stored files, no
+  // remote configuration and no push endpoint.
+  const bool keep = !dataDir.empty();
+  std::error_code ec;
+  if (keep) std::filesystem::create_directories(dataDir, ec);
+  const std::string database = keep ? (dataDir / "services.db").string() : ":memory:";
+
+  MessageServices out;
+  BackendServiceConfig backend;
+  backend.databasePath = database;
+  backend.titleId = settings.backendTitleId;
+  backend.sessionLifetimeMs = settings.sessionLifetimeMs;
+  out.backend = std::make_shared<BackendService>(backend, clock);
+
+  ChatServiceConfig chat;
+  chat.appId = settings.chatAppId;
+  std::weak_ptr<BackendService> tokens = out.backend;
+  chat.verifyToken = [tokens](const std::string& user, const std::string& token) {
+    auto backendService = tokens.lock();
+    return backendService && backendService->VerifyChatToken(user, token);
+  };
+  out.chat = std::make_shared<ChatService>(chat);
+
+  CloudServiceConfig cloud;
+  cloud.databasePath = database;
+  if (keep) cloud.storageFolder = dataDir / "storage";
+  cloud.remoteConfigFile = !settings.remoteConfigFile.empty() ? settings.remoteConfigFile
+                           : keep                             ? dataDir / "remote_config.json"
+                                                              : std::filesystem::path();
+  out.cloud = std::make_shared<CloudService>(cloud, clock);
+
+  host.Register(std::make_unique<HostedJsonService>(ServiceIds::Backend, out.backend));
+  host.Register(std::make_unique<HostedJsonService>(ServiceIds::Chat, out.chat));
+  auto cloudService = std::make_unique<HostedJsonService>(ServiceIds::Cloud, out.cloud);
+
+  if (settings.startPushEndpoint && keep) {
+    PushEndpointConfig push;
+    push.bindAddress = settings.pushBindAddress;
+    push.port = settings.pushPort;
+    push.serverKey = settings.pushServerKey;
+    push.senderId = settings.pushSenderId;
+    push.databasePath = database;
+    out.push = std::make_shared<PushEndpoint>(push, out.cloud);
+    if (out.push->Start()) {
+      if (settings.info) settings.info->SetPushBaseUrl(out.push->BaseUrl());
+      cloudService->KeepAlive(out.push);
+    } else {
+      out.push.reset();
+    }
+  }
+  host.Register(std::move(cloudService));
+  return out;
+}
+
+}  // namespace hosted
