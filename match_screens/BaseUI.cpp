@@ -30,7 +30,9 @@ constexpr float kPanelMoveSeconds = 0.3f;
 
 // A period given in single precision, waited as the decimal it stands for: 0.1f is a hair above
 // 0.1, which would cost one extra engine step per wait.
-double Decimal(float seconds) { return std::round(static_cast<double>(seconds) * 1e6) / 1e6; }
+double Decimal(float seconds) {
+  return std::round(static_cast<double>(seconds) * 1e6) / 1e6;
+}
 
 }  // namespace
 
