@@ -12,13 +12,13 @@ void DemoHindiConvert::Convert() {
       engine::Format(GameText::Translate("Text_desc_invitation", true), "Player#f7d258",
                      QuestionEnums::GetTypeString(QuestionEnums::Type::Boolean));
   TextExtension::SetText(result.get(), text, engine::kStyleNormal, 0, nullptr, true);
-  if (PlaceholderLabel* label = result.get()) {
+  if (engine::Text* label = result.get()) {
     label->text = engine::Localization::FixRightToLeft(text);
   }
 }
 
 void hindiGlyph::Start() {
-  PlaceholderLabel* label = hindiText.get();
+  engine::Text* label = hindiText.get();
   if (!label) return;
   const bool legacy = engine::FontTable::Default().Resolve(label->font).legacyEncoded;
   label->text = GameText::ToLegacyHindiIfNeeded(label->text, legacy);

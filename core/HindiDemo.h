@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/StartMenuPlaceholder.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "engine/ui/Text.h"
 
 // Test components of the Hindi text path (bound to test screens only).
 class DemoHindiConvert : public engine::Component {
@@ -11,7 +11,7 @@ class DemoHindiConvert : public engine::Component {
   // replaces it with the right-to-left correction of the unconverted text.
   void Convert();
 
-  engine::Ref<PlaceholderLabel> result;
+  engine::Ref<engine::Text> result;
 };
 
 class hindiGlyph : public engine::Component {
@@ -19,5 +19,5 @@ class hindiGlyph : public engine::Component {
   // Converts its label's text when the label's font is legacy-encoded.
   void Start() override;
 
-  engine::Ref<PlaceholderLabel> hindiText;
+  engine::Ref<engine::Text> hindiText;
 };

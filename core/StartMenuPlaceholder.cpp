@@ -3,21 +3,10 @@
 #include "core/PlayerData.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
-#include "engine/text/TextSystem.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/UiImage.h"
-
-void PlaceholderLabel::Draw(engine::UiDrawContext& context, const engine::RectF& rect) {
-  engine::TextSettings settings;
-  settings.font = font;
-  settings.size = size;
-  settings.style = style;
-  settings.color = DrawColor();
-  settings.align = alignment;
-  settings.richText = false;
-  context.Text().Draw(context.renderer, text, settings, rect);
-}
 
 std::string StartMenuPlaceholder::IdentityString() {
   return PlayerData::LoadNickName() + "#" + std::to_string(PlayerData::UniqueId());
@@ -26,7 +15,7 @@ std::string StartMenuPlaceholder::IdentityString() {
 void StartMenuPlaceholder::Awake() {
   identity_ = IdentityString();
   if (engine::GameObject* line = gameObject().Find("Identity")) {
-    if (auto* label = line->GetComponent<PlaceholderLabel>()) label->text = identity_;
+    if (auto* label = line->GetComponent<engine::Text>()) label->text = identity_;
   }
   engine::Log::Debug("[StartMenu] Identity: " + identity_);
 }
@@ -60,28 +49,28 @@ void StartMenuPlaceholder::Build(engine::Engine& e) {
   card->SetColor({255, 255, 255, 235});
   card->shape = engine::ImageShape::Rounded;
   card->cornerRadius = 36;
-  auto* title = Panel(e, canvas, "Title", {60, 250, 600, 160})->AddComponent<PlaceholderLabel>();
+  auto* title = Panel(e, canvas, "Title", {60, 250, 600, 160})->AddComponent<engine::Text>();
   title->text = "Arena";
-  title->size = 110;
-  title->raycastTarget = false;
-  auto* caption = Panel(e, canvas, "Caption", {90, 500, 540, 80})->AddComponent<PlaceholderLabel>();
+  title->alignment = engine::TextAlign::MiddleCenter;
+  title->fontSize = 110;
+  auto* caption = Panel(e, canvas, "Caption", {90, 500, 540, 80})->AddComponent<engine::Text>();
   caption->text = "Your player id";
-  caption->size = 40;
+  caption->alignment = engine::TextAlign::MiddleCenter;
+  caption->fontSize = 40;
   caption->SetColor({90, 100, 120, 255});
-  caption->raycastTarget = false;
-  auto* identity =
-      Panel(e, canvas, "Identity", {90, 600, 540, 140})->AddComponent<PlaceholderLabel>();
-  identity->size = 56;
+  auto* identity = Panel(e, canvas, "Identity", {90, 600, 540, 140})->AddComponent<engine::Text>();
+  identity->fontSize = 56;
+  identity->alignment = engine::TextAlign::MiddleCenter;
+  identity->richText = false;
   identity->SetColor({30, 40, 70, 255});
-  identity->raycastTarget = false;
   canvas->AddComponent<StartMenuPlaceholder>();
 }
 
 void BuildScenePlaceholder(engine::Engine& e, const std::string& sceneName) {
   engine::Engine::BuildScope batch(e);
   engine::GameObject* canvas = Canvas(e, sceneName);
-  auto* label = Panel(e, canvas, "Name", {60, 560, 600, 160})->AddComponent<PlaceholderLabel>();
+  auto* label = Panel(e, canvas, "Name", {60, 560, 600, 160})->AddComponent<engine::Text>();
   label->text = sceneName;
-  label->size = 44;
-  label->raycastTarget = false;
+  label->alignment = engine::TextAlign::MiddleCenter;
+  label->fontSize = 44;
 }

@@ -3,25 +3,10 @@
 #include <string>
 
 #include "engine/core/Component.h"
-#include "engine/render/Color.h"
-#include "engine/text/TextLayout.h"
-#include "engine/ui/Graphic.h"
 
 namespace engine {
 class Engine;
 }
-
-// A plain text label drawn with the text layer, until the screens' own label widget replaces it.
-class PlaceholderLabel : public engine::Graphic {
- public:
-  std::string text;
-  std::string font = "Fonts/Lalezar-Regular";
-  float size = 48;
-  int style = 0;
-  engine::TextAlign alignment = engine::TextAlign::MiddleCenter;
-
-  void Draw(engine::UiDrawContext& context, const engine::RectF& rect) override;
-};
 
 // The start menu until the menus are built: the game's title and the player's identity string
 // (nickname, "#", unique id), read when the screen is built.

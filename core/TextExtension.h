@@ -10,8 +10,8 @@
 #include "engine/text/TextLayout.h"
 
 // The one way texts reach labels: the current language's font, the Hindi glyph conversion when
-// the font is legacy-encoded, and mirrored alignment for right-to-left languages. A label is any
-// component with the fields `text`, `font` (a font resource), `style`, `size` and `alignment`.
+// the font is legacy-encoded, and mirrored alignment for right-to-left languages. Labels are the
+// engine's text widgets (any type with `text`, `font`, `style`, `fontSize` and `alignment`).
 namespace TextExtension {
 
 // Rich-text labels. A null font means the current language's rich-text font; with the normal
@@ -28,7 +28,7 @@ void SetRichText(Label* label, std::string text, const GameFont* font, int style
   label->style = style;
   label->font = chosen.resource;
   label->text = std::move(text);
-  if (style != engine::kStyleNormal) label->size = size;
+  if (style != engine::kStyleNormal) label->fontSize = size;
 }
 
 template <typename Label>
@@ -61,7 +61,7 @@ void SetText(Label* label, std::string text, int style, float size, const GameFo
   label->style = style;
   label->font = chosen.resource;
   label->text = std::move(text);
-  if (style != engine::kStyleNormal) label->size = size;
+  if (style != engine::kStyleNormal) label->fontSize = size;
 }
 
 inline bool IsHindi(const engine::Component* /*caller*/) {

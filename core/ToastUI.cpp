@@ -19,7 +19,7 @@ ToastUI* ToastUI::Instance() {
 
 void ToastUI::Awake() {
   if (!background) background = GetComponentInChildren<engine::UiImage>(true);
-  if (!content) content = GetComponentInChildren<PlaceholderLabel>(true);
+  if (!content) content = GetComponentInChildren<engine::Text>(true);
   // Hidden until the first toast.
   if (background) background->SetAlpha(0);
   if (content) content->SetAlpha(0);
@@ -62,9 +62,10 @@ engine::GameObject* ToastUI::BuildTemplate(engine::Engine& e, engine::GameObject
   image->raycastTarget = false;
   engine::GameObject* label = e.CreateObject("Content", panel);
   label->AddComponent<engine::RectTransform>()->SetStretch({24, 10, 24, 10});
-  auto* text = label->AddComponent<PlaceholderLabel>();
-  text->size = 34;
-  text->raycastTarget = false;
+  auto* text = label->AddComponent<engine::Text>();
+  text->fontSize = 34;
+  text->alignment = engine::TextAlign::MiddleCenter;
+  text->richText = false;
   auto* toast = root->AddComponent<ToastUI>();
   toast->background = image;
   toast->content = text;

@@ -3,10 +3,10 @@
 #include <functional>
 #include <string>
 
-#include "core/StartMenuPlaceholder.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Vec.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/UiImage.h"
 
 // The toast: a short message that fades in over 1 s, stays 2 s and fades out over 1 s. Made
@@ -22,10 +22,10 @@ class ToastUI : public engine::Component {
   void Awake() override;
   // Shows the text; a toast still showing is replaced, its fades stopped where they are.
   void Show(const std::string& text);
-  PlaceholderLabel* GetText() const { return content.get(); }
+  engine::Text* GetText() const { return content.get(); }
 
   engine::Ref<engine::UiImage> background;
-  engine::Ref<PlaceholderLabel> content;
+  engine::Ref<engine::Text> content;
 
   // Builds the toast's template object (a canvas above the screens).
   static engine::GameObject* BuildTemplate(engine::Engine& engine, engine::GameObject* parent);
@@ -42,5 +42,5 @@ class FXMove : public engine::Component {
   void Play(const std::string& text, engine::Vec3 start, engine::Vec3 end,
             engine::GameObject* parent, std::function<void()> done);
 
-  engine::Ref<PlaceholderLabel> text;
+  engine::Ref<engine::Text> text;
 };

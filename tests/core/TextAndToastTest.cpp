@@ -14,10 +14,10 @@ using A = engine::TextAlign;
 class TextAndToastTest : public coretest::CoreTest {
  protected:
   TextAndToastTest() { GameBoot::RegisterGame(Engine()); }
-  PlaceholderLabel* Label(A alignment = A::UpperLeft) {
-    auto* label = Engine().CreateObject("Label")->AddComponent<PlaceholderLabel>();
+  engine::Text* Label(A alignment = A::UpperLeft) {
+    auto* label = Engine().CreateObject("Label")->AddComponent<engine::Text>();
     label->alignment = alignment;
-    label->size = 30;
+    label->fontSize = 30;
     return label;
   }
 };
@@ -34,13 +34,13 @@ TEST_F(TextAndToastTest, AlignmentFollowsTheWritingDirection) {
       {"ar", A::LowerLeft, A::LowerRight},   {"ar", A::MiddleCenter, A::MiddleCenter}};
   for (const Row& row : rows) {
     SetLanguage(row.language);
-    PlaceholderLabel* label = Label(row.before);
+    engine::Text* label = Label(row.before);
     TextExtension::SetText(label, "x", engine::kStyleNormal, 0, nullptr, false);
     EXPECT_EQ(label->alignment, row.after) << row.language << static_cast<int>(row.before);
   }
   // Back to a left-to-right language, an upper-right label stays upper-right.
   SetLanguage("ar");
-  PlaceholderLabel* label = Label(A::UpperLeft);
+  engine::Text* label = Label(A::UpperLeft);
   TextExtension::SetText(label, "x", engine::kStyleNormal, 0, nullptr, false);
   SetLanguage("en");
   TextExtension::SetText(label, "x", engine::kStyleNormal, 0, nullptr, false);
@@ -49,29 +49,29 @@ TEST_F(TextAndToastTest, AlignmentFollowsTheWritingDirection) {
 
 TEST_F(TextAndToastTest, FontsStylesAndSizes) {
   SetLanguage("th");
-  PlaceholderLabel* label = Label();
+  engine::Text* label = Label();
   TextExtension::SetText(label, "hello", engine::kStyleNormal, 40, nullptr, false);
   EXPECT_EQ(label->font, "Fonts/paaymaay_regular");
-  EXPECT_FLOAT_EQ(label->size, 30);  // the normal style keeps the label's size
+  EXPECT_FLOAT_EQ(label->fontSize, 30);  // the normal style keeps the label's size
   SetLanguage("vi");
   TextExtension::SetText(label, "hello", engine::kStyleBold, 40, nullptr, false);
   EXPECT_EQ(label->font, "Fonts/Lalezar-Regular");
-  EXPECT_FLOAT_EQ(label->size, 40);
+  EXPECT_FLOAT_EQ(label->fontSize, 40);
   EXPECT_EQ(label->style, engine::kStyleBold);
 
   TextExtension::SetRichText(label, "<b>x</b>", nullptr, engine::kStyleNormal, 50, false);
-  EXPECT_FLOAT_EQ(label->size, 40);
+  EXPECT_FLOAT_EQ(label->fontSize, 40);
   TextExtension::SetRichTextEnglish(label, "y", engine::kStyleNormal);
   EXPECT_EQ(label->font, "Fonts/Lalezar-Regular");
 
   engine::LogCapture log;
-  TextExtension::SetText<PlaceholderLabel>(nullptr, "x", 0, 0, nullptr, true);
+  TextExtension::SetText<engine::Text>(nullptr, "x", 0, 0, nullptr, true);
   EXPECT_TRUE(log.Contains("Text is null"));
 }
 
 TEST_F(TextAndToastTest, HindiIsDrawnAsUnicodeUnlessTheFontIsLegacy) {
   SetLanguage("hi");
-  PlaceholderLabel* label = Label();
+  engine::Text* label = Label();
   TextExtension::SetText(label, "हिन्दी: 5", engine::kStyleNormal, 0, nullptr, true);
   EXPECT_EQ(label->text, "हिन्दी: 5");
   GameConfig::SetFontEntry(LanguageEnums::LanguageId::Hindi, {"Fonts/KrutiBold", true});
