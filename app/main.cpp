@@ -11,6 +11,9 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/MainLoop.h"
+#include "engine/input/WindowFrameHost.h"
+#include "engine/render/Window.h"
+#include "engine/script/ScriptRunner.h"
 
 namespace {
 
@@ -38,6 +41,10 @@ int main(int argc, char** argv) {
   cli.add_option("--data-dir", dataDir, "Where the stores and files live");
   cli.add_option("--seed", seed, "Seed every random source");
   cli.add_flag("--verbose", verbose, "Keep the log on");
+  std::string script;
+  std::string screenshot;
+  cli.add_option("--script", script, "Run the player actions of this script, then exit");
+  cli.add_option("--screenshot", screenshot, "Save the last frame as PNG at exit");
   CLI11_PARSE(cli, argc, argv);
 
   engine::Log::SetForcedOn(verbose);
@@ -49,7 +56,7 @@ int main(int argc, char** argv) {
   options.verbose = verbose;
   // Scripted runs (headless or a frame budget) step a manual clock by a fixed 1/60 s from the
   // real start time, so a run is repeatable; a windowed run follows the real clock.
-  const bool scripted = headless || frames.has_value();
+  const bool scripted = headless || frames.has_value() || !script.empty();
   if (scripted) {
     options.clock = std::make_shared<engine::ManualClock>(engine::SystemClock().UtcNow());
   } else {
@@ -65,14 +72,41 @@ int main(int argc, char** argv) {
   }
 
   engine::Engine engine(std::move(options));
+  // The window (SDL's dummy driver when headless, which still draws every frame).
+  engine::WindowOptions windowOptions;
+  windowOptions.headless = headless;
+  std::unique_ptr<engine::Window> window = engine::Window::Create(windowOptions);
+  if (!window && !headless) {
+    engine::Log::Error("[App] cannot open the window; try --headless");
+    return 1;
+  }
+  std::shared_ptr<engine::WindowFrameHost> host;
+  if (window) {
+    host = std::make_shared<engine::WindowFrameHost>(engine, std::move(window));
+    engine.SetService<engine::FrameHost>(host);
+  }
   GameBoot::RegisterGame(engine);
   if (!engine.Boot(GameBoot::kBootScene)) return 1;
 
-  engine::MainLoopOptions loop;
-  loop.fixedStep = scripted;
-  loop.frames = frames;
-  const uint64_t ran = engine::RunMainLoop(engine, loop);
-  engine::Log::Debugf("[App] ran {} frames; exiting", ran);
+  int code = 0;
+  if (!script.empty()) {
+    engine::ScriptSessionOptions session;
+    session.script = script;
+    session.screenshot = screenshot;
+    session.showFrames = host && !host->GetWindow().IsHeadless();
+    code = engine::RunScriptSession(engine, host.get(), session);
+  } else {
+    engine::MainLoopOptions loop;
+    loop.fixedStep = scripted;
+    loop.frames = frames;
+    const uint64_t ran = engine::RunMainLoop(engine, loop);
+    engine::Log::Debugf("[App] ran {} frames; exiting", ran);
+    if (!screenshot.empty()) {
+      engine::ScriptSessionOptions session;
+      session.screenshot = screenshot;
+      code = engine::RunScriptSession(engine, host.get(), session);
+    }
+  }
   if (!engine.IsQuitRequested()) engine.Quit();
-  return 0;
+  return code;
 }
