@@ -247,7 +247,11 @@ std::filesystem::path ModeAssets::DataDirectory() {
 }
 
 void ModeAssets::ClearCache() {
-  TheCache().ageCategories.reset();
+  Cache& cache = TheCache();
+  cache.ageCategories.reset();
+  cache.modes.reset();
+  cache.questionTypes.reset();
+  cache.operations.reset();
 }
 
 std::optional<std::string> ModeAssets::ReadResource(std::string_view name) {

@@ -4,6 +4,7 @@
 
 #include <any>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -64,6 +65,21 @@ class MatchTest : public testing::Test {
     MatchAnalytics::SetSink({});
     std::error_code ignored;
     std::filesystem::remove_all(dataDir_, ignored);
+  }
+
+  // Replaces one mode asset ("ModeContainer", "AgeCategoryContainer", ...) for this test; the
+  // others stay as shipped.
+  void OverrideModeAsset(const std::string& name, const std::string& json) {
+    const auto folder = dataDir_ / "assets" / "modes";
+    if (!std::filesystem::exists(folder)) {
+      std::filesystem::create_directories(folder);
+      for (const auto& entry : std::filesystem::directory_iterator(
+               std::filesystem::path(ARENA_SOURCE_DATA_DIR) / "modes")) {
+        std::filesystem::copy_file(entry.path(), folder / entry.path().filename());
+      }
+    }
+    std::ofstream(folder / (name + ".json"), std::ios::trunc) << json;
+    ModeAssets::SetDataDirectory(dataDir_ / "assets");
   }
 
   engine::Engine& Engine() { return *engine_; }

@@ -293,6 +293,24 @@ TEST_F(MatchRules, PauseFreezesTheClockAndTheNextQuestion) {
   EXPECT_GT(Controller().timeSinceEnterMatch, clock);
 }
 
+// Outside training a score that reaches the points target ends the match 1 s after the question
+// that reached it, however many questions are left.
+TEST_F(MatchRules, ReachingThePointsTargetEndsTheMatch) {
+  OverrideModeAsset("ModeContainer", R"({"modes": [{"id": 0, "questionTypeEntities": [
+      {"type": 1, "numberOfQuestion": 3, "isInfiniteQuestion": true}]}]})");
+  OpenMatch(Type::TwoPlayer, QType::Chronometer);
+  Ready();
+  for (int actor : {kLocal, kPlayer2, kPlayer2, kLocal}) {
+    Answer(actor, true);
+    ASSERT_TRUE(NextQuestionArrives());
+  }
+  Answer(kPlayer2, true);  // player 2 reaches 3
+  EXPECT_EQ(Count(EventID::OnEndGame), 0u);
+  ASSERT_TRUE(FramesUntil([&] { return Count(EventID::OnEndGame) == 1; }, 8));
+  EXPECT_EQ(QuestionsSeen(), 5u);
+  EXPECT_EQ(PlayerData::LoadDefeat(Type::TwoPlayer, QType::Chronometer), 1);
+}
+
 TEST_F(MatchRules, AnalyticsEventsOfAMatch) {
   std::vector<std::string> logged;
   MatchAnalytics::SetSink([&](std::string_view name) { logged.emplace_back(name); });

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
-
 #include "MatchFixture.h"
 #include "engine/storage/SaveStore.h"
 #include "hosted/realtime/RealtimeClient.h"
@@ -27,19 +25,6 @@ class ModeControllerTest : public MatchTest {
 
   void Toggle(Op operation, bool on) {
     Post(EventID::OnToggleOperation, OperationMessage{operation, on});
-  }
-
-  // A data folder whose age categories are `categories` (the shipped modes otherwise).
-  void UseAgeCategories(const std::string& categories) {
-    const auto folder = DataDir() / "assets" / "modes";
-    std::filesystem::create_directories(folder);
-    for (const char* name : {"ModeContainer", "QuestionTypeContainer", "DefaultOperations"}) {
-      std::filesystem::copy_file(
-          std::filesystem::path(ARENA_SOURCE_DATA_DIR) / "modes" / (std::string(name) + ".json"),
-          folder / (std::string(name) + ".json"));
-    }
-    std::ofstream(folder / "AgeCategoryContainer.json") << categories;
-    ModeAssets::SetDataDirectory(DataDir() / "assets");
   }
 
   std::vector<std::any> changes_;
@@ -92,7 +77,7 @@ TEST_F(ModeControllerTest, ChangingTheAgeCategoryRestoresTheDefaults) {
 // first operation is switched on. Two profiles of one operation make one entry; a switch of an
 // operation the band lacks is ignored.
 TEST_F(ModeControllerTest, ABandWithoutAdditionStillHasAnOperationOn) {
-  UseAgeCategories(R"({"ageCategories": [
+  OverrideModeAsset("AgeCategoryContainer", R"({"ageCategories": [
       {"id": "0", "profiles": [{"operationId": 0, "min": 1, "max": 9}]},
       {"id": "1", "profiles": [{"operationId": 2, "min": 1, "max": 5},
                                {"operationId": 3, "min": 1, "max": 5},
