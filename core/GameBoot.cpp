@@ -12,6 +12,7 @@
 #include "core/ToastUI.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "match/BotController.h"
 #include "match/ModeController.h"
 #include "match/ModeControllerExtension.h"
 #include "services/Analytics.h"
@@ -34,6 +35,7 @@ void RegisterTemplates(engine::Engine& e) {
         o->AddComponent<SoundController>();
         return o;
       });
+  BotController::RegisterTemplate(e);
   e.Templates().Register(ToastUI::kTemplateName, ToastUI::BuildTemplate);
 }
 
@@ -70,6 +72,7 @@ void RegisterScenePlaceholders(engine::Engine& e) {
 
 // The core's calls into the mode model and analytics.
 void InstallHooks() {
+  BotController::InstallMatchSeams();
   CoreHooks::loadProfiles = [](const engine::Component* caller, int index,
                                std::function<void()> onDone) {
     ModeControllerExtension::LoadProfiles(caller, index, onDone);

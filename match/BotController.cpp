@@ -6,7 +6,13 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/storage/AtomicFile.h"
+#include "core/PlayerData.h"
 #include "match/Bot.h"
+#include "match/BotData.h"
+#include "match/EmotionController.h"
+#include "match/MatchSeams.h"
+#include "match/OnlineController.h"
+#include "match/RandomSource.h"
 
 namespace {
 
@@ -85,6 +91,32 @@ BotController* BotController::Instance() {
   if (BotController* held = Held()) return held;
   RegisterTemplate(GameServices::Engine());
   return TemplateManager<BotController>::Instance();
+}
+
+void BotController::InstallMatchSeams() {
+  MatchSeams& seams = MatchSeams::Get();
+  seams.getBotInfo = [](int operation, int difficulty) {
+    const BotData::Info info = BotData::GetBotInfo(operation, difficulty);
+    MatchSeams::PlayerRecord record;
+    record.averageTime = info.averageResponseTime;
+    record.shareCorrect = info.ratioCorrect;
+    record.count = static_cast<int>(info.count);
+    return record;
+  };
+  seams.savePlayerQuestionInfo = [](int operation, int difficulty, float seconds, bool correct) {
+    BotData::SavePlayerQuestionInfo(operation, difficulty, seconds, correct);
+  };
+  seams.getPlayerRank = [] { return BotControllerExtension::GetPlayerRank(nullptr); };
+  seams.showBotEmotion = [](bool opening) {
+    EmotionType emotion = PlayerData::_TempBotEmotion;
+    if (opening) {
+      EngineRandomSource random(GameServices::Engine().Random());
+      emotion = BotBrain::GetNextEmotion(0, 0, 0, 0, BotMatch::MatchNumber(),
+                                         PlayerData::_TempIsPreviousBotLose, random);
+    }
+    if (EmotionController::OnEmotionCameHasSubscribers())
+      EmotionController::RaiseOnEmotionCame(emotion);
+  };
 }
 
 void BotController::Awake() {

@@ -38,6 +38,10 @@ class BotController : public engine::Component, public TemplateManager<BotContro
   // Registers the "BotController" template with the game's starting data, when missing.
   static void RegisterTemplate(engine::Engine& engine);
 
+  // Connects the match rules to the bot's record of the player's answers, the player's rank and
+  // the bot's emotions.
+  static void InstallMatchSeams();
+
   void Awake() override;
 
   // The bot on the manager's object (null without a manager).

@@ -1,0 +1,51 @@
+#include "match/Countdown.h"
+
+#include "core/CoroutineUtils.h"
+#include "core/GameMessages.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+
+void Countdown::OnEnable() {
+  SetText(text_);
+}
+
+void Countdown::StartCountdown() {
+  engine::Log::Debug("StartCountdown");
+  routine_.Cancel();
+  routine_ = engine().Scheduler().Start(
+      EnumeratorTimer(
+          kDuration, kRefreshRate, [this](float remaining) { PlayEffect(remaining); },
+          [this] { Post(); }),
+      {}, this, engine::Segment::Update);
+}
+
+void Countdown::KillCountdown() {
+  engine::Log::Debug("KillCountdown");
+  routine_.Cancel();
+  count = 0;
+  SetText("");
+}
+
+engine::Routine Countdown::EnumeratorTimer(float duration, float refreshRate,
+                                           std::function<void(float)> actionEveryYield,
+                                           std::function<void()> onDone) {
+  return CoroutineUtils::EnumeratorTimer(duration, refreshRate, std::move(actionEveryYield),
+                                         std::move(onDone));
+}
+
+void Countdown::PlayEffect(float /*remaining*/) {
+  // A countdown started again before it ended (without a kill) keeps showing "GO!".
+  const size_t step = count < 0 ? 0 : static_cast<size_t>(count);
+  SetText(CountdownString[step < CountdownString.size() ? step : CountdownString.size() - 1]);
+  if (playScaleUp) playScaleUp();
+  count += 1;
+}
+
+void Countdown::Post() {
+  GameMessages::Send(COUNTDOWN_END_EVENT, &gameObject());
+}
+
+void Countdown::SetText(const std::string& value) {
+  text_ = value;
+  if (setLabel) setLabel(text_);
+}

@@ -1,0 +1,63 @@
+#include "match/TrainingQuestionController.h"
+
+#include "core/GameServices.h"
+#include "core/RealtimeNetworkExtension.h"
+#include "engine/core/Log.h"
+#include "hosted/realtime/RealtimeClient.h"
+#include "match/MatchModeSeams.h"
+#include "match/ModeControllerExtension.h"
+
+void TrainingQuestionController::OnEnable() {
+  QuestionController::OnEnable();
+  secondChanceUsed_ = false;
+  heldWrongAnswer_.reset();
+  MatchModeSeams& seams = MatchModeSeams::Get();
+  if (seams.subscribeRewardedAdCompleted) {
+    rewardedSubscription_ =
+        seams.subscribeRewardedAdCompleted([this] { HandleRewardedAdCompleted(); });
+    subscribed_ = true;
+  }
+}
+
+void TrainingQuestionController::OnDisable() {
+  MatchModeSeams& seams = MatchModeSeams::Get();
+  if (subscribed_ && seams.unsubscribeRewardedAdCompleted)
+    seams.unsubscribeRewardedAdCompleted(rewardedSubscription_);
+  subscribed_ = false;
+  QuestionController::OnDisable();
+}
+
+void TrainingQuestionController::HandlePlayerAnswered(const std::any& payload) {
+  const auto* answer = std::any_cast<AnswerMessage>(&payload);
+  if (!answer) return;
+  const auto& advertising = MatchModeSeams::Get().advertisingExists;
+  if (!answer->isCorrect && !isEndGame && !secondChanceUsed_ &&
+      ModeControllerExtension::IsTrueFalse(this) && advertising && advertising()) {
+    // The screen offers the second chance now; the answer counts only if the match ends.
+    secondChanceUsed_ = true;
+    heldWrongAnswer_ = *answer;
+    return;
+  }
+  QuestionController::HandlePlayerAnswered(payload);
+}
+
+void TrainingQuestionController::HandleOnEndGame(const std::any& payload) {
+  if (heldWrongAnswer_ && !isEndGame) {
+    // The second chance was not taken: the wrong answer that ends the run is counted.
+    const AnswerMessage held = *heldWrongAnswer_;
+    heldWrongAnswer_.reset();
+    QuestionController::HandlePlayerAnswered(held);
+  }
+  QuestionController::HandleOnEndGame(payload);
+}
+
+void TrainingQuestionController::HandleRewardedAdCompleted() {
+  heldWrongAnswer_.reset();
+  AnswerMessage answer;
+  answer.answerNumber = kSecondChanceAnswer;
+  answer.isCorrect = true;
+  answer.actorNumber = GameServices::Realtime().LocalPlayer().actorNumber;
+  RealtimeNetworkExtension::RaiseEvent(this, EventEnums::EventID::OnCompleteQuestion, answer,
+                                       hosted::realtime::SendOptions::SendReliable(),
+                                       hosted::realtime::ReceiverGroup::All);
+}
