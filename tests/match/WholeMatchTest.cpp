@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "MatchFixture.h"
+#include "match/BotController.h"
+#include "match/BotData.h"
 
 namespace matchtest {
 namespace {
@@ -92,9 +94,7 @@ TEST_F(WholeMatch, BotMatchWithAScriptedSecondPlayer) {
                         }
                       }));
   int uploads = 0;
-  int recorded = 0;
   MatchSeams::Get().uploadElo = [&] { ++uploads; };
-  MatchSeams::Get().savePlayerQuestionInfo = [&](int, int, float, bool) { ++recorded; };
 
   OpenMatch(Type::Online, QType::Chronometer, /*bot=*/true);
   Ready();
@@ -131,9 +131,36 @@ TEST_F(WholeMatch, BotMatchWithAScriptedSecondPlayer) {
   EXPECT_EQ(BotMessage::botElo, 985);
   EXPECT_TRUE(PlayerData::_TempIsPreviousBotLose);
   EXPECT_EQ(uploads, 1);
-  EXPECT_EQ(recorded, 10);
+  // Every answer was recorded for the bot: seven right, three lost to the bot.
+  const BotData::Info record = BotData::GetBotInfo(0, 1);
+  EXPECT_EQ(record.count, 10);
+  EXPECT_FLOAT_EQ(record.ratioCorrect, 0.7f);
   EXPECT_EQ(PlayerData::LoadVictory(Type::Online, QType::Chronometer), 1);
   EXPECT_EQ(PlayerData::LoadTotalMatch(Type::Online, QType::Chronometer), 1);
+}
+
+// The same road against the game's own bot: it thinks, answers as actor 999 and the match
+// runs to its end. The player answers each question late, after the bot had its chance.
+TEST_F(WholeMatch, BotMatchAgainstTheGamesBot) {
+  ASSERT_NE(BotController::Instance(), nullptr);
+  OpenMatch(Type::Online, QType::Chronometer, /*bot=*/true);
+  Ready();
+  for (int question = 1; question <= 10; ++question) {
+    const size_t decided = Answered().size();
+    FramesUntil([&] { return Answered().size() > decided; }, 40);  // the bot's 10 s
+    if (Answered().size() == decided) Answer(kLocal, true);
+    if (question < 10) {
+      ASSERT_TRUE(NextQuestionArrives()) << question;
+    }
+  }
+  ASSERT_TRUE(FramesUntil([&] { return Count(EventID::OnEndGame) == 1; }));
+  EXPECT_EQ(PlayerData::_TempScoreLocalPlayer + PlayerData::_TempScorePlayer2 +
+                PlayerData::_TempWrongAnswerLocalPlayer,
+            10.0f);
+  EXPECT_GT(PlayerData::_TempScorePlayer2, 0.0f) << "the bot answered right at least once";
+  EXPECT_FALSE(BotMessage::isEmpty) << "the bot was met and rated";
+  EXPECT_EQ(PlayerData::LoadTotalMatch(Type::Online, QType::Chronometer), 1);
+  EXPECT_EQ(PlayerData::_TempOpponentDeltaElo, -PlayerData::_TempPlayerDeltaElo);
 }
 
 // Two players on one device: player 2 taps as actor 222. Per question: who answers, in order,
