@@ -3,10 +3,10 @@
 #include <nlohmann/json.hpp>
 
 #include "core/GameServices.h"
+#include "core/PlayerData.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/storage/AtomicFile.h"
-#include "core/PlayerData.h"
 #include "match/Bot.h"
 #include "match/BotData.h"
 #include "match/EmotionController.h"

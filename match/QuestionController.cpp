@@ -11,18 +11,13 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "hosted/realtime/RealtimeClient.h"
-#include "match/BotBrain.h"
-#include "match/BotController.h"
-#include "match/BotData.h"
 #include "match/BotMessage.h"
-#include "match/EmotionController.h"
 #include "match/MatchAnalytics.h"
 #include "match/MatchRating.h"
 #include "match/MatchSeams.h"
 #include "match/ModeController.h"
 #include "match/ModeControllerExtension.h"
 #include "match/ResultModel.h"
-#include "match/WholeNumber.h"
 #include "services/AnalyticsEvents.h"
 
 using EventEnums::EventID;
@@ -132,11 +127,8 @@ void QuestionController::Start() {
     MatchAnalytics::LogEvent(AnalyticsEvents::Answer(QuestionEnums::GetTypeLogString(type)));
   }
   InitParameters();
-  if (ModeControllerExtension::IsBotEnabled(this) &&
-      EmotionController::OnEmotionCameHasSubscribers()) {
-    EmotionController::RaiseOnEmotionCame(
-        BotBrain::GetNextEmotion(0, 0, 0, 0, PlayerData::_TempMatchWithBotCount + 1,
-                                 PlayerData::_TempIsPreviousBotLose, Random()));
+  if (ModeControllerExtension::IsBotEnabled(this) && MatchSeams::Get().showBotEmotion) {
+    MatchSeams::Get().showBotEmotion(true);
   }
 }
 
@@ -253,10 +245,12 @@ void QuestionController::HandleCreateQuestion(const std::any& payload) {
   PlayerData::_TempOperationID = message->operatorIndex;
 
   const int difficulty = PlayerData::LoadDifficulty();
-  const BotData::Info record = BotData::GetBotInfo(tempOperatorIndex, difficulty);
-  tempPlayerAvgResponse = record.averageResponseTime;
-  tempPlayerAvgCorrect = record.ratioCorrect * 100.0f;
-  playerQuestionCount = WholeNumber::TruncateClamped(record.count);
+  MatchSeams::PlayerRecord record;
+  if (MatchSeams::Get().getBotInfo)
+    record = MatchSeams::Get().getBotInfo(tempOperatorIndex, difficulty);
+  tempPlayerAvgResponse = record.averageTime;
+  tempPlayerAvgCorrect = record.shareCorrect * 100.0f;
+  playerQuestionCount = record.count;
 
   StartMatchClock();
 
@@ -268,8 +262,7 @@ void QuestionController::HandleCreateQuestion(const std::any& payload) {
     bot.botScore = rivalCorrectAnswers;
     bot.playerScore = correctAnswers;
     bot.currentQuestionIndex = PlayerData::_TempQuestionIndex;
-    // The rank is read from the bot's manager when there is one; the match does not make it.
-    bot.playerRank = BotController::Held() ? BotControllerExtension::GetPlayerRank(this) : 0;
+    bot.playerRank = MatchSeams::Get().getPlayerRank ? MatchSeams::Get().getPlayerRank() : 0;
     bot.totalQuestion = ModeControllerExtension::GetNumberOfQuestion(this);
     bot.wrongResults = tempWrongResult;
     bot.correctResult = tempCorrectResult;
@@ -291,9 +284,8 @@ void QuestionController::HandleCreateQuestion(const std::any& payload) {
     EventDispatcherExtension::PostEvent(this, EventID::OnBotActivated, this, std::any(bot));
   }
   if (ModeControllerExtension::IsOnlineMode(this)) timeToStartLastQuestion = timeSinceEnterMatch;
-  if (botMatch && PlayerData::_TempQuestionIndex >= 2 &&
-      EmotionController::OnEmotionCameHasSubscribers()) {
-    EmotionController::RaiseOnEmotionCame(PlayerData::_TempBotEmotion);
+  if (botMatch && PlayerData::_TempQuestionIndex >= 2 && MatchSeams::Get().showBotEmotion) {
+    MatchSeams::Get().showBotEmotion(false);
   }
 }
 
@@ -388,10 +380,10 @@ void QuestionController::HandlePlayerAnswered(const std::any& payload) {
     if (!PlayerData::_TempResults.empty()) PlayerData::_TempResults.top().opponentIcon = true;
     PlayerData::AddThenSaveWrongAnswer(mode, type, 1);  // the local player lost the question
   }
-  if (ModeControllerExtension::IsOnlineMode(this)) {
-    BotData::SavePlayerQuestionInfo(tempOperatorIndex, PlayerData::LoadDifficulty(),
-                                    timeSinceEnterMatch - timeToStartLastQuestion,
-                                    answer->isCorrect && local);
+  if (ModeControllerExtension::IsOnlineMode(this) && MatchSeams::Get().savePlayerQuestionInfo) {
+    MatchSeams::Get().savePlayerQuestionInfo(tempOperatorIndex, PlayerData::LoadDifficulty(),
+                                             timeSinceEnterMatch - timeToStartLastQuestion,
+                                             answer->isCorrect && local);
   }
   if (RealtimeNetworkExtension::IsMaster(this)) {
     Raise(this, EventID::OnCompleteQuestion, *answer, ReceiverGroup::All);
@@ -438,9 +430,9 @@ void QuestionController::NextQuestion() {
 
 void QuestionController::HandleOnTimeUp(const std::any& /*payload*/) {
   engine::Log::Debug("[QuestionController] HandleOnTimeUp...");
-  if (ModeControllerExtension::IsOnlineMode(this)) {
-    BotData::SavePlayerQuestionInfo(tempOperatorIndex, PlayerData::LoadDifficulty(),
-                                    timeSinceEnterMatch - timeToStartLastQuestion, false);
+  if (ModeControllerExtension::IsOnlineMode(this) && MatchSeams::Get().savePlayerQuestionInfo) {
+    MatchSeams::Get().savePlayerQuestionInfo(tempOperatorIndex, PlayerData::LoadDifficulty(),
+                                             timeSinceEnterMatch - timeToStartLastQuestion, false);
   }
 }
 

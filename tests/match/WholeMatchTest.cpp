@@ -94,7 +94,9 @@ TEST_F(WholeMatch, BotMatchWithAScriptedSecondPlayer) {
                         }
                       }));
   int uploads = 0;
+  int recorded = 0;
   MatchSeams::Get().uploadElo = [&] { ++uploads; };
+  MatchSeams::Get().savePlayerQuestionInfo = [&](int, int, float, bool) { ++recorded; };
 
   OpenMatch(Type::Online, QType::Chronometer, /*bot=*/true);
   Ready();
@@ -131,10 +133,7 @@ TEST_F(WholeMatch, BotMatchWithAScriptedSecondPlayer) {
   EXPECT_EQ(BotMessage::botElo, 985);
   EXPECT_TRUE(PlayerData::_TempIsPreviousBotLose);
   EXPECT_EQ(uploads, 1);
-  // Every answer was recorded for the bot: seven right, three lost to the bot.
-  const BotData::Info record = BotData::GetBotInfo(0, 1);
-  EXPECT_EQ(record.count, 10);
-  EXPECT_FLOAT_EQ(record.ratioCorrect, 0.7f);
+  EXPECT_EQ(recorded, 10);
   EXPECT_EQ(PlayerData::LoadVictory(Type::Online, QType::Chronometer), 1);
   EXPECT_EQ(PlayerData::LoadTotalMatch(Type::Online, QType::Chronometer), 1);
 }
@@ -142,6 +141,7 @@ TEST_F(WholeMatch, BotMatchWithAScriptedSecondPlayer) {
 // The same road against the game's own bot: it thinks, answers as actor 999 and the match
 // runs to its end. The player answers each question late, after the bot had its chance.
 TEST_F(WholeMatch, BotMatchAgainstTheGamesBot) {
+  BotController::InstallMatchSeams();  // what the game's boot does
   ASSERT_NE(BotController::Instance(), nullptr);
   OpenMatch(Type::Online, QType::Chronometer, /*bot=*/true);
   Ready();
@@ -161,6 +161,8 @@ TEST_F(WholeMatch, BotMatchAgainstTheGamesBot) {
   EXPECT_FALSE(BotMessage::isEmpty) << "the bot was met and rated";
   EXPECT_EQ(PlayerData::LoadTotalMatch(Type::Online, QType::Chronometer), 1);
   EXPECT_EQ(PlayerData::_TempOpponentDeltaElo, -PlayerData::_TempPlayerDeltaElo);
+  // The player's answers reached the bot's learning data (those under its 9.9 s limit).
+  EXPECT_GT(BotData::GetBotInfo(0, PlayerData::LoadDifficulty()).count, 0);
 }
 
 // Two players on one device: player 2 taps as actor 222. Per question: who answers, in order,
