@@ -147,8 +147,11 @@ Database::OpenResult Database::Connect(const std::filesystem::path& file) {
   if (mode != "wal" && file != ":memory:") {
     Log::Warningf("[Database] {}: journal mode is {}, not wal", file.string(), mode);
   }
-  // Full: each commit is flushed to the disk before the statement returns.
-  if (int code = query("PRAGMA synchronous=FULL", nullptr); code != SQLITE_OK) {
+  // Normal, in WAL mode: each commit is in the log file when the statement returns, so it
+  // survives the process being killed at any point after that; only a power cut can lose the
+  // last commits. Full would also flush the disk on every write, which costs a whole match
+  // end tens of milliseconds of stalled frames for no protection a game needs.
+  if (int code = query("PRAGMA synchronous=NORMAL", nullptr); code != SQLITE_OK) {
     return failed(code, "set the synchronous mode");
   }
   std::string check;
