@@ -68,7 +68,7 @@ Toggle* CreateToggle(GameObject& parent, const std::string& name, RectF rect,
   check->shape = ImageShape::Rounded;
   check->cornerRadius = side * 0.1f;
   check->raycastTarget = false;
-  CreateText(*root, "Label", {side + 12, 0, rect.w - side - 12, side}, label, side * 0.55f,
+  CreateText(*root, "Label", {side + 12, 0, rect.w - side - 12, side}, label, side * 0.45f,
              colors::kBlack, TextAlign::MiddleLeft);
   auto* toggle = root->AddComponent<Toggle>();
   toggle->targetGraphic = box;

@@ -1,5 +1,7 @@
 #include "engine/ui/UiImage.h"
 
+#include <SDL.h>
+
 #include <algorithm>
 
 namespace engine {
@@ -37,6 +39,60 @@ const Texture* UiImage::ResolveTexture(Renderer& renderer) {
   return texture_ && texture_->Valid() ? texture_.get() : nullptr;
 }
 
+namespace {
+constexpr int kMaxCachedSide = 2048;
+}
+
+const Texture* UiImage::CachedTexture(Renderer& renderer, CachedShape& cache,
+                                      const ShapeSpec& spec) {
+  if (cacheRenderer_ != &renderer) {
+    fillCache_ = {};
+    outlineCache_ = {};
+    cacheRenderer_ = &renderer;
+  }
+  if (!cache.texture || !cache.texture->Valid() || !(cache.spec == spec)) {
+    cache.spec = spec;
+    cache.texture = renderer.CreateTexture(RasterizeShape(spec));
+  }
+  return cache.texture && cache.texture->Valid() ? cache.texture.get() : nullptr;
+}
+
+bool UiImage::DrawCached(Renderer& r, const RectF& box, Color c) {
+  const int w = static_cast<int>(std::lround(box.w)), h = static_cast<int>(std::lround(box.h));
+  if (w <= 0 || h <= 0 || w > kMaxCachedSide || h > kMaxCachedSide) return false;
+  ShapeSpec spec;
+  spec.kind = shape == ImageShape::Circle    ? ShapeSpec::Kind::Ellipse
+              : shape == ImageShape::Rounded ? ShapeSpec::Kind::Rounded
+                                             : ShapeSpec::Kind::Rectangle;
+  spec.width = w;
+  spec.height = h;
+  spec.radius = cornerRadius;
+  Color tint = c;
+  if (gradientTo) {
+    // The gradient's colours are baked in; only the opacity is applied when drawing.
+    spec.top = {c.r, c.g, c.b, 255};
+    spec.bottom = *gradientTo;
+    tint = {255, 255, 255, c.a};
+  }
+  const Texture* fill = CachedTexture(r, fillCache_, spec);
+  if (!fill) return false;
+  const bool opaque = spec.kind == ShapeSpec::Kind::Rectangle && tint.a == 255 &&
+                      (!spec.bottom || spec.bottom->a == 255);
+  SDL_SetTextureBlendMode(fill->Native(), opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+  r.DrawTexture(*fill, box, tint);
+  if (outlineWidth > 0) {
+    ShapeSpec line = spec;
+    line.outline = outlineWidth;
+    line.top = colors::kWhite;
+    line.bottom.reset();
+    if (const Texture* t = CachedTexture(r, outlineCache_, line)) {
+      SDL_SetTextureBlendMode(t->Native(), SDL_BLENDMODE_BLEND);
+      r.DrawTexture(*t, box, outlineColor.WithAlphaFactor(Alpha()));
+    }
+  }
+  return true;
+}
+
 void UiImage::Draw(UiDrawContext& context, const RectF& rect) {
   Renderer& r = context.renderer;
   const Color c = DrawColor();
@@ -64,6 +120,11 @@ void UiImage::Draw(UiDrawContext& context, const RectF& rect) {
   }
   const bool clipped = fillMethod == FillMethod::Horizontal && amount < 1;
   if (clipped) r.PushClip(Renderer::HorizontalFillRect(box, amount, fillFromLeft));
+  const bool slowShape = shape == ImageShape::Circle || gradientTo || outlineWidth > 0;
+  if (!tex && slowShape && DrawCached(r, box, c)) {
+    if (clipped) r.PopClip();
+    return;
+  }
   switch (shape) {
     case ImageShape::Rectangle:
       if (tex && flip != Flip::None) {

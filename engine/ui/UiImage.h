@@ -7,6 +7,7 @@
 #include "engine/render/Image.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/ShapeRaster.h"
 
 namespace engine {
 
@@ -46,11 +47,21 @@ class UiImage : public Graphic {
 
  private:
   const Texture* ResolveTexture(Renderer& renderer);
+  // Curved, shaded and outlined shapes are drawn once into a texture, then copied.
+  struct CachedShape {
+    ShapeSpec spec;
+    TexturePtr texture;
+  };
+  const Texture* CachedTexture(Renderer& renderer, CachedShape& cache, const ShapeSpec& spec);
+  bool DrawCached(Renderer& renderer, const RectF& box, Color color);
 
   TexturePtr texture_;
   std::filesystem::path file_;
   std::shared_ptr<const Image> pixels_;
   const Renderer* uploadedFor_ = nullptr;
+  CachedShape fillCache_;
+  CachedShape outlineCache_;
+  const Renderer* cacheRenderer_ = nullptr;
 };
 
 }  // namespace engine
