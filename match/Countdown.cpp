@@ -1,12 +1,16 @@
 #include "match/Countdown.h"
 
 #include "core/CoroutineUtils.h"
+#include "core/GameConfig.h"
 #include "core/GameMessages.h"
+#include "core/TextExtension.h"
 #include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/ui/Text.h"
 
 void Countdown::OnEnable() {
-  SetText(text_);
+  text = GetComponent<engine::Text>();
 }
 
 void Countdown::StartCountdown() {
@@ -46,6 +50,9 @@ void Countdown::Post() {
 }
 
 void Countdown::SetText(const std::string& value) {
-  text_ = value;
-  if (setLabel) setLabel(text_);
+  shown_ = value;
+  if (engine::Text* label = text.get()) {
+    TextExtension::SetText(label, value, engine::kStyleBold, label->fontSize,
+                           &GameConfig::EnglishFont(), false);
+  }
 }

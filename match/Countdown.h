@@ -8,6 +8,10 @@
 #include "engine/core/Routine.h"
 #include "engine/core/Scheduler.h"
 
+namespace engine {
+class Text;
+}
+
 // The plain "3", "2", "1", "GO!" countdown of the online match screen: one step a second, and
 // the game message "CountdownEndEvent" (with this screen object as its source) at 4 s.
 class Countdown : public engine::Component {
@@ -27,13 +31,13 @@ class Countdown : public engine::Component {
                                          std::function<void(float)> actionEveryYield,
                                          std::function<void()> onDone);
 
-  // What the label shows now.
-  const std::string& text() const { return text_; }
+  // What the countdown shows now.
+  const std::string& shown() const { return shown_; }
   int count = 0;
 
-  // The screen binds these to its text label (bold English font, default size) and to the
-  // label's "scaleup" animation trigger.
-  std::function<void(const std::string&)> setLabel;
+  // The text label on the countdown's own object (taken when enabled).
+  engine::Ref<engine::Text> text;
+  // The screen binds this to the label's "scaleup" animation trigger.
   std::function<void()> playScaleUp;
 
  private:
@@ -41,6 +45,6 @@ class Countdown : public engine::Component {
   void Post();
   void SetText(const std::string& value);
 
-  std::string text_;
+  std::string shown_;
   engine::RoutineHandle routine_;
 };

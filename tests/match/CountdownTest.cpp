@@ -6,23 +6,35 @@
 
 #include "core/CoreFixture.h"
 #include "core/GameMessages.h"
+#include "engine/text/RichText.h"
+#include "engine/ui/Text.h"
 #include "match/Countdown.h"
 
 namespace {
 
+// The countdown with its label; every frame the label's text is sampled.
 class CountdownTest : public coretest::CoreTest {
  protected:
   CountdownTest() {
-    countdown = Engine().CreateObject("Countdown")->AddComponent<Countdown>();
+    engine::GameObject* object = Engine().CreateObject("Countdown");
+    label = object->AddComponent<engine::Text>();
+    countdown = object->AddComponent<Countdown>();
     GameMessages::AddListener(Countdown::COUNTDOWN_END_EVENT, nullptr,
                               [this](const GameMessage& message) {
                                 ends.push_back(Now());
                                 source = message.source.get();
                               });
-    countdown->setLabel = [this](const std::string& text) { shown.emplace_back(Now(), text); };
   }
   double Now() { return Engine().Time().time(); }
+  void Step(int frames) {
+    for (int i = 0; i < frames; ++i) {
+      Frame(0.1);
+      if (shown.empty() || shown.back().second != label->text)
+        shown.emplace_back(Now(), label->text);
+    }
+  }
 
+  engine::Text* label = nullptr;
   Countdown* countdown = nullptr;
   std::vector<std::pair<double, std::string>> shown;
   std::vector<double> ends;
@@ -31,7 +43,7 @@ class CountdownTest : public coretest::CoreTest {
 
 TEST_F(CountdownTest, ShowsOneStepASecondAndEndsAtFourSeconds) {
   countdown->StartCountdown();
-  Frames(60 * 5, 0.1);
+  Step(60);
   ASSERT_EQ(shown.size(), 4u);
   const double first = shown[0].first;
   const std::pair<double, const char*> expected[] = {{0, "3"}, {1, "2"}, {2, "1"}, {3, "GO!"}};
@@ -39,6 +51,7 @@ TEST_F(CountdownTest, ShowsOneStepASecondAndEndsAtFourSeconds) {
     EXPECT_EQ(shown[i].second, expected[i].second);
     EXPECT_NEAR(shown[i].first - first, expected[i].first, 1e-6) << i;
   }
+  EXPECT_EQ(label->style, engine::kStyleBold);
   ASSERT_EQ(ends.size(), 1u);
   EXPECT_NEAR(ends[0] - first, 4.0, 1e-6);
   EXPECT_EQ(source, &countdown->gameObject());
@@ -46,15 +59,15 @@ TEST_F(CountdownTest, ShowsOneStepASecondAndEndsAtFourSeconds) {
 
 TEST_F(CountdownTest, KilledCountdownRestartsAtThree) {
   countdown->StartCountdown();
-  Frames(16, 0.1);
-  EXPECT_EQ(countdown->text(), "2");
+  Step(16);
+  EXPECT_EQ(label->text, "2");
   countdown->KillCountdown();
-  EXPECT_EQ(countdown->text(), "");
-  Frames(50, 0.1);
+  EXPECT_EQ(label->text, "");
+  Step(50);
   EXPECT_TRUE(ends.empty()) << "a killed countdown does not end";
   countdown->StartCountdown();
-  Frame(0.1);
-  EXPECT_EQ(countdown->text(), "3");
+  Step(1);
+  EXPECT_EQ(label->text, "3");
 }
 
 }  // namespace

@@ -101,10 +101,10 @@ TEST_F(OnlineMatchTest, WholeBotMatchFromTheCountdownToTheEnd) {
   EXPECT_NEAR(botElo, 1000, 200);
   ASSERT_EQ(emotions.size(), 1u) << "the bot's opening emotion";
 
-  std::vector<std::string> shown{countdown->text()};
+  std::vector<std::string> shown{countdown->shown()};
   for (int i = 0; i < 20 && QuestionsSeen() == 0; ++i) {
     Frame();
-    if (countdown->text() != shown.back()) shown.push_back(countdown->text());
+    if (countdown->shown() != shown.back()) shown.push_back(countdown->shown());
   }
   EXPECT_EQ(shown, (std::vector<std::string>{"", "3", "2", "1", "GO!", ""}));
   ASSERT_EQ(QuestionsSeen(), 1u);
