@@ -125,9 +125,10 @@ void ScrollRect::OnBeginDrag(PointerEventData& event) {
 }
 
 void ScrollRect::OnDrag(PointerEventData& event) {
-  if (!dragging_) return;
+  RectTransform* view = Viewport();
+  if (!dragging_ || !view) return;
   // Pointer movement in the viewport's layout space.
-  const Transform2D inv = Inverse(ComputeGeometry(Viewport()->gameObject()).toScreen);
+  const Transform2D inv = Inverse(ComputeGeometry(view->gameObject()).toScreen);
   const PointF a = inv.Apply(dragStartPointer_), b = inv.Apply(event.position);
   Vec2 pos = dragStartContent_;
   if (horizontal) pos.x += b.x - a.x;
