@@ -27,6 +27,9 @@ struct AdSdkSettings {
   std::function<bool()> isOnline;
   double initLatencySeconds = 0.1;
   float pixelsPerDp = 1.0f;  // banner sizes in pixels
+  // The standard banner size, in density-independent pixels.
+  float bannerWidthDp = 320.0f;
+  float bannerHeightDp = 50.0f;
   // The app's pause (true) and resume (false) while a full-screen ad covers it; run from
   // RunMainThreadActions().
   std::function<void(bool paused)> onAppPause;
@@ -73,6 +76,8 @@ class AdSdk : public std::enable_shared_from_this<AdSdk> {
   double NowSeconds() const;
   bool Online() const;
   float PixelsPerDp() const { return settings_.pixelsPerDp; }
+  float BannerWidthDp() const { return settings_.bannerWidthDp; }
+  float BannerHeightDp() const { return settings_.bannerHeightDp; }
   // Internal: takes the next load's outcome for a kind (counts scripted failures down).
   std::optional<AdError> NextLoadOutcome(AdKind kind);
   // Internal, SDK thread: the full-screen presentation starts or ends.

@@ -8,7 +8,8 @@ BannerView::BannerView(std::shared_ptr<AdSdk> sdk, std::string unitId, AdPositio
     : sdk_(sdk),
       unitId_(std::move(unitId)),
       position_(position),
-      pixelsPerDp_(sdk->PixelsPerDp()) {}
+      widthPixels_(sdk->BannerWidthDp() * sdk->PixelsPerDp()),
+      heightPixels_(sdk->BannerHeightDp() * sdk->PixelsPerDp()) {}
 
 void BannerView::SetHandlers(Handlers handlers) {
   std::lock_guard lock(mutex_);
@@ -21,10 +22,10 @@ BannerView::Handlers BannerView::Copy() const {
 }
 
 float BannerView::GetHeightInPixels() const {
-  return kHeightDp * pixelsPerDp_;
+  return heightPixels_;
 }
 float BannerView::GetWidthInPixels() const {
-  return kWidthDp * pixelsPerDp_;
+  return widthPixels_;
 }
 
 void BannerView::Load(const AdRequest&) {

@@ -12,13 +12,10 @@ namespace hosted::ads {
 
 class AdSdk;
 
-// A banner strip of the standard size (320 x 50 density-independent pixels) at the top or
-// bottom of the screen. Handlers are called on the SDK's thread.
+// A banner strip of the SDK's standard size (a setting) at the top or bottom of the screen.
+// Handlers are called on the SDK's thread.
 class BannerView : public std::enable_shared_from_this<BannerView> {
  public:
-  static constexpr float kWidthDp = 320.0f;
-  static constexpr float kHeightDp = 50.0f;
-
   struct Handlers {
     std::function<void()> onLoaded;
     std::function<void(const AdError&)> onFailedToLoad;
@@ -50,7 +47,8 @@ class BannerView : public std::enable_shared_from_this<BannerView> {
   std::weak_ptr<AdSdk> sdk_;
   std::string unitId_;
   AdPosition position_;
-  float pixelsPerDp_ = 1.0f;
+  float widthPixels_ = 0.0f;
+  float heightPixels_ = 0.0f;
   std::atomic<bool> loaded_{false}, loading_{false}, visible_{true}, destroyed_{false};
   mutable std::mutex mutex_;
   Handlers handlers_;

@@ -344,13 +344,13 @@ void CloudService::SessionClosed(SessionId session) {
 
 Reply CloudService::FetchConfig(const Message& args) {
   const auto instance = args::String(args, "instance").value_or("default");
-  std::ifstream in(config_.remoteConfigFile);
-  if (config_.remoteConfigFile.empty() || !in) {
-    engine::Log::Warning("[CloudService] the remote configuration file cannot be read");
-    return Reply::Fail(CloudError::ConfigUnavailable, "ConfigUnavailable",
-                       "no remote configuration");
+  std::error_code ec;
+  if (config_.remoteConfigFile.empty() || !std::filesystem::exists(config_.remoteConfigFile, ec)) {
+    // Nothing configured remotely: every key reads its default.
+    return Reply::Ok({{"values", Message::object()}});
   }
-  Message file = Message::parse(in, nullptr, false);
+  std::ifstream in(config_.remoteConfigFile);
+  Message file = in ? Message::parse(in, nullptr, false) : Message();
   if (file.is_discarded() || !file.is_object()) {
     engine::Log::Warning("[CloudService] the remote configuration file is not a JSON object");
     return Reply::Fail(CloudError::ConfigUnavailable, "ConfigUnavailable",

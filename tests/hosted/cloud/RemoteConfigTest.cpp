@@ -114,6 +114,20 @@ TEST_F(CloudTest, ForcedFetchOutcomesSetTheInformationRecord) {
   EXPECT_EQ(RunTask(*device, [&](auto done) { config.Fetch(0, done); }), TaskStatus::Completed);
 }
 
+TEST_F(CloudTest, AMissingFileServesNothingAndABrokenOneFailsTheFetch) {
+  auto device = Device("a");
+  auto& config = device->RemoteConfigInstance();
+  WriteConfig("{ not json");
+  EXPECT_EQ(RunTask(*device, [&](auto done) { config.Fetch(0, done); }), TaskStatus::Faulted);
+  EXPECT_EQ(config.Info().lastFetchFailureReason, FetchFailureReason::Error);
+
+  std::filesystem::remove(dir_.Path() / "remote_config.json");
+  EXPECT_EQ(RunTask(*device, [&](auto done) { config.Fetch(0, done); }), TaskStatus::Completed);
+  EXPECT_EQ(config.Info().lastFetchStatus, FetchStatus::Success);
+  Activate(*device, config);
+  EXPECT_TRUE(config.Keys().empty());
+}
+
 TEST(ConfigValue, ReadsTextInEachForm) {
   struct Case {
     const char* text;
