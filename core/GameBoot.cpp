@@ -15,6 +15,7 @@
 #include "match/BotController.h"
 #include "match/ModeController.h"
 #include "match/ModeControllerExtension.h"
+#include "match_screens/MatchScreensBoot.h"
 #include "services/Analytics.h"
 #include "services/TavlinRuntimeManager.h"
 
@@ -96,6 +97,7 @@ void RegisterGame(engine::Engine& e) {
   RegisterTemplates(e);
   RegisterStartHooks(e);
   // Other parts of the game register their screens and templates here, before the placeholders.
+  MatchScreensBoot::Register(e);
   RegisterScenePlaceholders(e);
 }
 

@@ -18,6 +18,7 @@
 #include "hosted/realtime/RealtimeClient.h"
 #include "match/MatchMessages.h"
 #include "match/ModeControllerExtension.h"
+#include "match_screens/AnswerKeys.h"
 #include "match_screens/HudText.h"
 #include "match_screens/ResultButton.h"
 #include "match_screens/SkeletonGraphic.h"
@@ -290,6 +291,9 @@ BaseUI::ButtonList BaseUI::CreateResultList(const std::vector<int>& results, flo
     button->Init(value, correctResult, isPlayer2);
     button->RefreshUI();
     list.emplace_back(button);
+  }
+  if (const AnswerKeys* keys = parent ? parent->GetComponent<AnswerKeys>() : nullptr) {
+    keys->Apply(list);
   }
   if (trueFalse && list.size() == 2) {
     // Drawn above as true and false buttons; the right choice depends on the statement shown.

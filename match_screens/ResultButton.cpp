@@ -70,7 +70,11 @@ void ResultButton::RefreshUI() {
     SetGlyph(IsCorrect ? TrueGlyph(idleCorrectSymbol) : FalseGlyph(idleWrongSymbol));
     isV = IsCorrect;
   } else {
-    HudText::Set(valueText, std::to_string(result_));
+    const std::string number = std::to_string(result_);
+    HudText::Set(valueText, number);
+    if (auto* outline = dynamic_cast<engine::Graphic*>(valueTextOutline.get())) {
+      HudText::Set(engine::Ref<engine::Graphic>(outline), number);
+    }
     SetGlyph("");
   }
 }

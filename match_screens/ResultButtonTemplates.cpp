@@ -3,8 +3,10 @@
 #include <string>
 
 #include "engine/core/Engine.h"
+#include "engine/text/RichText.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/UiImage.h"
 #include "match_screens/GamePalette.h"
 #include "match_screens/GlyphLabel.h"
@@ -49,11 +51,23 @@ engine::GameObject* BuildButton(engine::Engine& e, engine::GameObject* parent, b
   glyphLabel->raycastTarget = false;
   button->value = glyphLabel;
 
-  engine::GameObject* number = e.CreateObject("ValueText", root);
-  number->AddComponent<engine::RectTransform>()->SetStretch({16, 24, 16, 24});
-  auto* numberLabel = number->AddComponent<GlyphLabel>();
-  numberLabel->raycastTarget = false;
-  button->valueText = numberLabel;
+  // The number with a soft drop shadow that stands in for its outline.
+  const auto numberLabel = [&](const std::string& name, engine::Margins margins,
+                               engine::Color color) {
+    engine::GameObject* object = e.CreateObject(name, root);
+    object->AddComponent<engine::RectTransform>()->SetStretch(margins);
+    auto* label = object->AddComponent<engine::Text>();
+    label->fontSize = 84;
+    label->style = engine::kStyleBold;
+    label->alignment = engine::TextAlign::MiddleCenter;
+    label->bestFit = true;
+    label->minSize = 30;
+    label->maxSize = 84;
+    label->SetColor(color);
+    return label;
+  };
+  button->valueTextOutline = numberLabel("Outline", {16, 30, 16, 18}, {20, 18, 70, 110});
+  button->valueText = numberLabel("ValueText", {16, 24, 16, 24}, engine::colors::kWhite);
   return root;
 }
 

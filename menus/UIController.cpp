@@ -14,9 +14,12 @@
 #include "engine/device/DeviceServices.h"
 #include "engine/device/LinkOpener.h"
 #include "engine/locale/Localization.h"
+#include "engine/popup/Popups.h"
 #include "engine/ui/Button.h"
 #include "hosted/realtime/RealtimeClient.h"
 #include "match/ModeControllerExtension.h"
+#include "match_screens/InMatchPopups.h"
+#include "menus/BasePopup.h"
 #include "menus/PopupHostSeams.h"
 
 using EventEnums::EventID;
@@ -223,6 +226,115 @@ void UIController::ShowAvatarTab() {
   if (!window) return;
   window->transform().localScale = {1, 1, 1};
   window->transform().localPosition = {-6.5f, -39.0f, 0.0f};
+}
+
+// ---- Named popups -------------------------------------------------------------------------------
+
+namespace {
+
+engine::Popup* OpenPopup(engine::Engine& e, std::string_view name, bool instant = false) {
+  return engine::Popups::Of(e).Show(name, instant);
+}
+
+}  // namespace
+
+void UIController::ShowNetworkDisconnectPopUp() {
+  OpenPopup(engine(), NetworkErrorPopup::kName, true);
+  engine::Log::Debug("Show Network Disconnect Popup");
+  if (auto* network = engine().Service<IPopupHostNetwork>()) network->SetCheckInternet(false);
+  PostPause(true);
+}
+
+void UIController::ShowPausePopUp() {
+  PostPause(true);
+  engine::Popup* popup = engine::Popups::Of(engine()).Get(PausePopup::kName);
+  if (!popup) return;
+  popup->gameObject().SetAsLastSibling();
+  if (auto* pause = popup->GetComponent<PausePopup>()) {
+    pause->Show();
+  } else {
+    popup->Show();
+  }
+}
+
+void UIController::ShowPause() {
+  OpenPopup(engine(), PausePopup::kName);
+}
+
+void UIController::ShowAbandonPopUp() {
+  engine::Popup* popup = OpenPopup(engine(), "Abandon");
+  if (auto* behaviour = popup ? popup->GetComponent<BasePopup>() : nullptr) behaviour->Show();
+}
+
+void UIController::ShowRewardAdPopup() {
+  OpenPopup(engine(), "AdDemand", true);
+  PostPause(true);
+}
+
+void UIController::ShowRewardAd2048Popup() {
+  OpenPopup(engine(), "AdDemand2048", true);
+  PostPause(true);
+}
+
+engine::Popup* UIController::ShowConnectPlayerPopup() {
+  return OpenPopup(engine(), "Connection");
+}
+
+void UIController::ShowInvitation(const std::string& name, const std::string& room) {
+  engine::Log::Debug("Show Invite Popup");
+  engine::Log::Debugf("[UIController] Invitation from {} to {}", name, room);
+  OpenPopup(engine(), "InviteRoom");
+}
+
+void UIController::ShowOpponentDisconnectedPopup() {
+  engine::Popup* popup = OpenPopup(engine(), OpponentDisconnectedPopup::kName);
+  auto* behaviour = popup ? popup->GetComponent<OpponentDisconnectedPopup>() : nullptr;
+  if (!behaviour) return;
+  // Each showing starts with an empty countdown-end list, as a new popup would.
+  behaviour->OnCountDownEnd.RemoveAllListeners();
+  oppPopup = popup;
+  engine::Ref<UIController> self(this);
+  engine::Ref<engine::Popup> shown(popup);
+  behaviour->OnCountDownEnd.AddListener([self, shown] {
+    if (UIController* host = self.get()) host->PostAbandonByOpponent();
+    if (engine::Popup* p = shown.get()) p->Hide();
+    if (UIController* host = self.get(); host && host->oppPopup == shown) host->oppPopup.reset();
+  });
+}
+
+engine::Popup* UIController::ShowOpponentDisconnectedPopUp(
+    const std::function<void()>& /*onDone*/) {
+  engine::Popup* popup = OpenPopup(engine(), OpponentDisconnectedPopup::kName);
+  auto* behaviour = popup ? popup->GetComponent<OpponentDisconnectedPopup>() : nullptr;
+  if (!behaviour) return popup;
+  behaviour->OnCountDownEnd.RemoveAllListeners();
+  engine::Ref<engine::Popup> shown(popup);
+  behaviour->OnCountDownEnd.AddListener([shown] {
+    if (engine::Popup* p = shown.get()) p->Hide();
+  });
+  return popup;
+}
+
+void UIController::HideOpponentDisconnectedPopup() {
+  engine::Popup* popup = oppPopup.get();
+  if (!popup) return;
+  if (auto* behaviour = popup->GetComponent<OpponentDisconnectedPopup>()) {
+    behaviour->OnCountDownEnd.RemoveAllListeners();
+  }
+  popup->Hide();
+  oppPopup.reset();
+}
+
+void UIController::ShowOpponentDisconnectedForeverPopUp() {
+  engine::Popup* popup = OpenPopup(engine(), OpponentDisconnectedForeverPopup::kName);
+  auto* behaviour = popup ? popup->GetComponent<OpponentDisconnectedForeverPopup>() : nullptr;
+  if (!behaviour) return;
+  // One abandonment per confirmation, however often the popup was shown.
+  behaviour->OnConfirm.RemoveListener(forgoneListener_);
+  engine::Ref<UIController> self(this);
+  forgoneListener_ = behaviour->OnConfirm.AddListener([self] {
+    if (UIController* host = self.get()) host->PostAbandonByOpponent();
+  });
 }
 
 // ---- Panel button events --------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <any>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 namespace engine {
 class Button;
 class GameObject;
+class Popup;
 }  // namespace engine
 
 // The game's one popup host. It shows the generic panel in the combinations of its parts that
@@ -62,6 +64,8 @@ class UIController : public RealtimeCallbacks, public TemplateManager<UIControll
   // ---- State ------------------------------------------------------------------------------------
   Parts CurrentActiveParts;
   UIEnums::Popup CurrentPopUp = UIEnums::Popup::None;
+  // The remembered "OpponentDisconnected" popup.
+  engine::Ref<engine::Popup> oppPopup;
 
   void Awake() override;
   void OnEnable() override;
@@ -100,6 +104,26 @@ class UIController : public RealtimeCallbacks, public TemplateManager<UIControll
   void BackToHome();
   void ShowAvatarTab();
 
+  // ---- Named popups of the popup package ------------------------------------------------------
+  // "NetworkError" at once; stops the connectivity probe and pauses the match.
+  void ShowNetworkDisconnectPopUp();
+  // Pauses the match, then shows "Pause" with its texts.
+  void ShowPausePopUp();
+  void ShowPause();
+  void ShowAbandonPopUp();
+  // "AdDemand" / "AdDemand2048" at once, pausing the match.
+  void ShowRewardAdPopup();
+  void ShowRewardAd2048Popup();
+  engine::Popup* ShowConnectPlayerPopup();
+  void ShowInvitation(const std::string& name, const std::string& room);
+  // "OpponentDisconnected", remembered: when its countdown ends the opponent has abandoned.
+  void ShowOpponentDisconnectedPopup();
+  // "OpponentDisconnected", not remembered: its countdown end only hides it.
+  engine::Popup* ShowOpponentDisconnectedPopUp(const std::function<void()>& onDone = {});
+  void HideOpponentDisconnectedPopup();
+  // "OpponentDisconnectedForever": its confirmation abandons for the opponent.
+  void ShowOpponentDisconnectedForeverPopUp();
+
   // ---- Panel button events --------------------------------------------------------------------
   void HandleConfirm(const std::any& payload);
   void HandleCancel(const std::any& payload);
@@ -127,5 +151,6 @@ class UIController : public RealtimeCallbacks, public TemplateManager<UIControll
   void LoadProfilesThenStartMenu(int index);
 
   std::vector<ClickAction> infoActions_;
+  int forgoneListener_ = 0;
   bool woken_ = false;
 };

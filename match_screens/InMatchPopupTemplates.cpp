@@ -1,0 +1,189 @@
+#include "match_screens/InMatchPopupTemplates.h"
+
+#include <string>
+
+#include "core/SceneExtension.h"
+#include "engine/core/Engine.h"
+#include "engine/popup/Popups.h"
+#include "engine/text/RichText.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UiImage.h"
+#include "match_screens/GamePalette.h"
+#include "match_screens/InMatchPopups.h"
+#include "match_screens/TermCaption.h"
+
+namespace {
+
+constexpr float kCardWidth = 600;
+
+engine::GameObject* Node(engine::GameObject* parent, const std::string& name) {
+  engine::GameObject* object = parent->engine().CreateObject(name, parent);
+  object->AddComponent<engine::RectTransform>();
+  return object;
+}
+
+engine::RectTransform& Rect(engine::GameObject* object) {
+  return *object->GetComponent<engine::RectTransform>();
+}
+
+engine::Text* Label(engine::GameObject* parent, const std::string& name, engine::RectF r,
+                    float size, engine::Color color, int style = engine::kStyleNormal) {
+  engine::GameObject* object = Node(parent, name);
+  Rect(object).SetTopLeft(r.x, r.y, r.w, r.h);
+  auto* text = object->AddComponent<engine::Text>();
+  text->fontSize = size;
+  text->maxSize = size;
+  text->minSize = size * 0.5f;
+  text->bestFit = true;
+  text->style = style;
+  text->alignment = engine::TextAlign::MiddleCenter;
+  text->SetColor(color);
+  return text;
+}
+
+// A dimmed screen with a white card in the middle; returns the card.
+engine::GameObject* Card(engine::GameObject* root, float height, engine::Color accent) {
+  root->AddComponent<engine::RectTransform>()->SetStretch();
+  auto* dim = root->AddComponent<engine::UiImage>();
+  dim->SetColor(GamePalette::kBackdrop);  // takes the taps beside the card
+  engine::GameObject* card = Node(root, "Card");
+  Rect(card).SetAnchored({0.5f, 0.5f}, kCardWidth, height);
+  auto* face = card->AddComponent<engine::UiImage>();
+  face->shape = engine::ImageShape::Rounded;
+  face->cornerRadius = 48;
+  face->SetColor(GamePalette::kCard);
+  face->gradientTo = GamePalette::kCardShade;
+  face->outlineWidth = 8;
+  face->outlineColor = accent;
+  return card;
+}
+
+// A round badge on the card's top edge.
+engine::GameObject* Badge(engine::GameObject* card, engine::Color color) {
+  engine::GameObject* badge = Node(card, "Badge");
+  Rect(badge).SetAnchored({0.5f, 0}, 132, 132);
+  auto* disc = badge->AddComponent<engine::UiImage>();
+  disc->shape = engine::ImageShape::Circle;
+  disc->SetColor(color);
+  disc->outlineWidth = 8;
+  disc->outlineColor = GamePalette::kCard;
+  return badge;
+}
+
+engine::Button* CardButton(engine::GameObject* card, const std::string& name, engine::RectF r,
+                           engine::Color face, const std::string& term,
+                           engine::Ref<engine::Graphic>* caption = nullptr) {
+  engine::GameObject* object = Node(card, name);
+  Rect(object).SetTopLeft(r.x, r.y, r.w, r.h);
+  auto* image = object->AddComponent<engine::UiImage>();
+  image->shape = engine::ImageShape::Rounded;
+  image->cornerRadius = r.h / 2;
+  image->SetColor(face);
+  image->gradientTo = engine::Lerp(face, engine::colors::kBlack, 0.18f);
+  auto* button = object->AddComponent<engine::Button>();
+  engine::Text* label =
+      Label(object, "Text", {0, 0, r.w, r.h}, 44, engine::colors::kWhite, engine::kStyleBold);
+  Rect(&label->gameObject()).SetStretch({12, 6, 12, 6});
+  label->gameObject().AddComponent<TermCaption>()->term = term;
+  if (caption) *caption = label;
+  return button;
+}
+
+engine::GameObject* BuildPause(engine::Engine& e, engine::GameObject* parent) {
+  engine::GameObject* root = e.CreateObject(PausePopup::kName, parent);
+  engine::GameObject* card = Card(root, 600, GamePalette::kIdle);
+  auto* pause = root->AddComponent<PausePopup>();
+  // The pause sign: two bars on a violet disc.
+  engine::GameObject* badge = Badge(card, GamePalette::kIdle);
+  for (const float dx : {-20.0f, 20.0f}) {
+    engine::GameObject* bar = Node(badge, "Bar");
+    Rect(bar).SetAnchored({0.5f, 0.5f}, 22, 58, dx);
+    auto* image = bar->AddComponent<engine::UiImage>();
+    image->shape = engine::ImageShape::Rounded;
+    image->cornerRadius = 8;
+  }
+  pause->title = Label(card, "Title", {40, 90, kCardWidth - 80, 90}, 64, GamePalette::kInk,
+                       engine::kStyleBold);
+  pause->desc = Label(card, "Desc", {50, 190, kCardWidth - 100, 130}, 36, GamePalette::kInkSoft);
+  engine::Ref<PausePopup> self(pause);
+  engine::Button* resume = CardButton(card, "ResumeButton", {60, 350, kCardWidth - 120, 104},
+                                      GamePalette::kTrue, "Text_desc_button_continue");
+  resume->AddShortcut("Escape");
+  resume->AddShortcut("Return");
+  resume->onClick.AddPersistentListener([self] {
+    if (PausePopup* p = self.get()) p->CancelPause();
+  });
+  engine::Button* home = CardButton(card, "HomeButton", {60, 470, kCardWidth - 120, 96},
+                                    GamePalette::kFalse, "Text_desc_button_quit");
+  home->onClick.AddPersistentListener([self] {
+    if (PausePopup* p = self.get()) p->BackToMainMenu();
+  });
+  return root;
+}
+
+engine::GameObject* BuildOpponentDisconnected(engine::Engine& e, engine::GameObject* parent) {
+  engine::GameObject* root = e.CreateObject(OpponentDisconnectedPopup::kName, parent);
+  engine::GameObject* card = Card(root, 560, GamePalette::kTime);
+  auto* popup = root->AddComponent<OpponentDisconnectedPopup>();
+  Badge(card, GamePalette::kTime);
+  popup->title = Label(card, "Title", {40, 90, kCardWidth - 80, 100}, 52, GamePalette::kInk,
+                       engine::kStyleBold);
+  popup->desc = Label(card, "Desc", {50, 200, kCardWidth - 100, 120}, 36, GamePalette::kInkSoft);
+  popup->countdownText = Label(card, "Countdown", {40, 350, kCardWidth - 80, 150}, 110,
+                               GamePalette::kTimeDeep, engine::kStyleBold);
+  return root;
+}
+
+engine::GameObject* BuildOpponentGone(engine::Engine& e, engine::GameObject* parent) {
+  engine::GameObject* root = e.CreateObject(OpponentDisconnectedForeverPopup::kName, parent);
+  engine::GameObject* card = Card(root, 540, GamePalette::kFalse);
+  auto* popup = root->AddComponent<OpponentDisconnectedForeverPopup>();
+  Badge(card, GamePalette::kFalse);
+  popup->title = Label(card, "Title", {40, 90, kCardWidth - 80, 100}, 52, GamePalette::kInk,
+                       engine::kStyleBold);
+  popup->description =
+      Label(card, "Description", {50, 200, kCardWidth - 100, 140}, 36, GamePalette::kInkSoft);
+  popup->confirmButton =
+      CardButton(card, "ConfirmButton", {60, 390, kCardWidth - 120, 104}, GamePalette::kTrue,
+                 "Text_desc_button_confirm", &popup->confirmLabel);
+  popup->confirmButton->AddShortcut("Return");
+  return root;
+}
+
+engine::GameObject* BuildNetworkError(engine::Engine& e, engine::GameObject* parent) {
+  engine::GameObject* root = e.CreateObject(NetworkErrorPopup::kName, parent);
+  engine::GameObject* card = Card(root, 560, GamePalette::kFalse);
+  auto* popup = root->AddComponent<NetworkErrorPopup>();
+  Badge(card, GamePalette::kFalse);
+  popup->title = Label(card, "Title", {40, 90, kCardWidth - 80, 100}, 52, GamePalette::kInk,
+                       engine::kStyleBold);
+  popup->description =
+      Label(card, "Description", {50, 200, kCardWidth - 100, 160}, 36, GamePalette::kInkSoft);
+  popup->quitButton = CardButton(card, "QuitButton", {60, 410, kCardWidth - 120, 104},
+                                 GamePalette::kFalse, "Text_desc_button_quit", &popup->quitLabel);
+  // Quitting closes the popup and goes back to the start menu.
+  engine::Ref<NetworkErrorPopup> self(popup);
+  popup->OnQuit.AddPersistentListener([self] {
+    NetworkErrorPopup* p = self.get();
+    if (!p) return;
+    if (auto* view = p->GetComponent<engine::Popup>()) view->Hide(true);
+    UIControllerExtension::BackToHome(p);
+  });
+  return root;
+}
+
+}  // namespace
+
+namespace InMatchPopupTemplates {
+
+void Register(engine::Engine& engine) {
+  engine::Popups& popups = engine::Popups::Of(engine);
+  popups.Register(PausePopup::kName, BuildPause);
+  popups.Register(OpponentDisconnectedPopup::kName, BuildOpponentDisconnected);
+  popups.Register(OpponentDisconnectedForeverPopup::kName, BuildOpponentGone);
+  popups.Register(NetworkErrorPopup::kName, BuildNetworkError);
+}
+
+}  // namespace InMatchPopupTemplates

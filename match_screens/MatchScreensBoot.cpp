@@ -1,0 +1,22 @@
+#include "match_screens/MatchScreensBoot.h"
+
+#include "core/CoreHooks.h"
+#include "match_screens/InMatchPopupTemplates.h"
+#include "match_screens/ResultButtonTemplates.h"
+#include "match_screens/TrainingScenes.h"
+#include "menus/UIController.h"
+#include "menus/UIControllerTemplate.h"
+
+namespace MatchScreensBoot {
+
+void Register(engine::Engine& engine) {
+  RegisterUIControllerTemplate(engine);
+  ResultButtonTemplates::Register(engine);
+  InMatchPopupTemplates::Register(engine);
+  TrainingScenes::Register(engine);
+  CoreHooks::showPausePopup = [] {
+    if (UIController* host = UIController::Instance()) host->ShowPausePopUp();
+  };
+}
+
+}  // namespace MatchScreensBoot

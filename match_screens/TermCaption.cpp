@@ -1,0 +1,10 @@
+#include "match_screens/TermCaption.h"
+
+#include "core/GameText.h"
+#include "engine/core/GameObject.h"
+#include "match_screens/HudText.h"
+
+void TermCaption::Refresh() {
+  if (term.empty()) return;
+  HudText::SetText(GetComponent<engine::Graphic>(), GameText::Translate(term, true));
+}

@@ -1,0 +1,404 @@
+#include "match_screens/TrainingScenes.h"
+
+#include <string>
+
+#include "core/SceneEnums.h"
+#include "core/SceneExtension.h"
+#include "core/SoundManager.h"
+#include "core/StartMenuPlaceholder.h"
+#include "core/ToastUI.h"
+#include "engine/core/Engine.h"
+#include "engine/text/RichText.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/LayoutGroup.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UiFactory.h"
+#include "engine/ui/UiImage.h"
+#include "match/QuestionController.h"
+#include "match_screens/AnswerGrid.h"
+#include "match_screens/AnswerKeys.h"
+#include "match_screens/BonusFx.h"
+#include "match_screens/CountdownEffect.h"
+#include "match_screens/GamePalette.h"
+#include "match_screens/ResultButtonTemplates.h"
+#include "match_screens/SkeletonGraphic.h"
+#include "match_screens/TrainingMultipleChoicesUI.h"
+#include "match_screens/TrainingTrueFalseUI.h"
+
+namespace {
+
+using engine::GameObject;
+using engine::RectF;
+
+constexpr float kWidth = 720;
+constexpr float kCardWidth = 640;
+constexpr float kCardTop = 640;
+constexpr float kCardHeight = 260;
+
+// Starts the screen's countdown when the screen first runs.
+class CountdownStarter : public engine::Component {
+ public:
+  engine::Ref<CountdownEffect> countdown;
+  void Start() override {
+    if (CountdownEffect* c = countdown.get()) c->StartCountdown();
+  }
+};
+
+GameObject* Node(GameObject* parent, const std::string& name) {
+  GameObject* object = parent->engine().CreateObject(name, parent);
+  object->AddComponent<engine::RectTransform>();
+  return object;
+}
+
+engine::RectTransform& Rect(GameObject* object) {
+  return *object->GetComponent<engine::RectTransform>();
+}
+
+engine::UiImage* Shape(GameObject* object, engine::ImageShape shape, engine::Color color,
+                       float radius = 0) {
+  auto* image = object->AddComponent<engine::UiImage>();
+  image->shape = shape;
+  image->cornerRadius = radius;
+  image->SetColor(color);
+  image->raycastTarget = false;
+  return image;
+}
+
+engine::Text* Label(GameObject* parent, const std::string& name, RectF r, float size,
+                    engine::Color color, engine::TextAlign align = engine::TextAlign::MiddleCenter,
+                    int style = engine::kStyleBold) {
+  GameObject* object = Node(parent, name);
+  Rect(object).SetTopLeft(r.x, r.y, r.w, r.h);
+  auto* text = object->AddComponent<engine::Text>();
+  text->fontSize = size;
+  text->maxSize = size;
+  text->minSize = size * 0.4f;
+  text->bestFit = true;
+  text->wrap = false;
+  text->style = style;
+  text->alignment = align;
+  text->SetColor(color);
+  return text;
+}
+
+// A label of the question row, as wide as its text.
+engine::Text* RowLabel(GameObject* row, const std::string& name, engine::Color color,
+                       const std::string& text = {}) {
+  GameObject* object = Node(row, name);
+  Rect(object).SetSize(10, kCardHeight - 40);
+  auto* label = object->AddComponent<engine::Text>();
+  label->fontSize = 112;
+  label->style = engine::kStyleBold;
+  label->alignment = engine::TextAlign::MiddleCenter;
+  label->wrap = false;
+  label->richText = false;  // keeps the leading spaces of the symbol as they are
+  label->text = text;
+  label->SetColor(color);
+  auto* fit = object->AddComponent<engine::ContentSizeFitter>();
+  fit->horizontalFit = engine::FitMode::PreferredSize;
+  fit->verticalFit = engine::FitMode::Unconstrained;
+  return label;
+}
+
+// The match rules come first on the screen, so they hear every match event before the HUD: an
+// answer is scored before the HUD ends the match on it, and the question index the HUD reads
+// already counts the question it shows.
+void MatchRules(engine::Engine& e) {
+  e.CreateObject("QuestionController")->AddComponent<QuestionController>();
+}
+
+struct Hud {
+  GameObject* canvas = nullptr;
+  GameObject* hudObject = nullptr;
+  GameObject* answers = nullptr;
+  GameObject* row = nullptr;
+  TrainingUI* ui = nullptr;
+};
+
+void Background(GameObject* canvas) {
+  GameObject* back = Node(canvas, "Background");
+  Rect(back).SetStretch();
+  auto* image = Shape(back, engine::ImageShape::Rectangle, GamePalette::kBackgroundTop);
+  image->gradientTo = GamePalette::kBackgroundBottom;
+  // Soft light spots for depth.
+  const struct {
+    float x, y, size;
+    engine::Color color;
+  } spots[] = {{-120, 120, 420, {255, 255, 255, 14}},
+               {470, 420, 380, {255, 255, 255, 10}},
+               {-60, 1000, 360, {255, 255, 255, 10}}};
+  for (const auto& spot : spots) {
+    GameObject* o = Node(back, "Spot");
+    Rect(o).SetTopLeft(spot.x, spot.y, spot.size, spot.size);
+    Shape(o, engine::ImageShape::Circle, spot.color);
+  }
+}
+
+void PauseButton(GameObject* canvas) {
+  GameObject* object = Node(canvas, "PauseButton");
+  Rect(object).SetTopLeft(32, 44, 104, 104);
+  auto* face = Shape(object, engine::ImageShape::Circle, {255, 255, 255, 46});
+  face->raycastTarget = true;
+  face->outlineWidth = 4;
+  face->outlineColor = {255, 255, 255, 90};
+  for (const float dx : {-15.0f, 15.0f}) {
+    GameObject* bar = Node(object, "Bar");
+    Rect(bar).SetAnchored({0.5f, 0.5f}, 18, 46, dx);
+    Shape(bar, engine::ImageShape::Rounded, engine::colors::kWhite, 6);
+  }
+  auto* button = object->AddComponent<engine::Button>();
+  button->AddShortcut("Escape");
+  engine::Ref<engine::Button> self(button);
+  button->onClick.AddPersistentListener([self] {
+    engine::Button* b = self.get();
+    if (!b) return;
+    SoundManager::Instance().PlaySound(SoundName::sx_button_tap);
+    UIControllerExtension::ShowPausePopup(b);
+  });
+}
+
+// The crown beside the best score.
+void Crown(GameObject* parent, RectF r) {
+  GameObject* crown = Node(parent, "Crown");
+  Rect(crown).SetTopLeft(r.x, r.y, r.w, r.h);
+  GameObject* base = Node(crown, "Base");
+  Rect(base).SetTopLeft(0, r.h * 0.45f, r.w, r.h * 0.55f);
+  Shape(base, engine::ImageShape::Rounded, GamePalette::kTime, 6);
+  for (const float x : {0.0f, 0.5f, 1.0f}) {
+    GameObject* tip = Node(crown, "Tip");
+    const float s = r.w * 0.34f;
+    Rect(tip).SetTopLeft(x * (r.w - s), x == 0.5f ? 0 : r.h * 0.12f, s, s);
+    Shape(tip, engine::ImageShape::Circle, GamePalette::kTime);
+  }
+}
+
+Hud BuildHud(engine::Engine& e, bool trueFalse) {
+  MatchRules(e);
+  Hud hud;
+  hud.canvas =
+      engine::ui::CreateCanvas(e, trueFalse ? "TrainingTrueFalse" : "TrainingMultipleChoice");
+  GameObject* canvas = hud.canvas;
+  Background(canvas);
+
+  // Score in the middle of the top bar, best score on the right.
+  GameObject* scorePill = Node(canvas, "ScorePanel");
+  Rect(scorePill).SetAnchored({0.5f, 0}, 250, 116, 0, 96);
+  Shape(scorePill, engine::ImageShape::Rounded, {0, 0, 0, 60}, 58);
+  engine::Text* score = Label(scorePill, "Score", {0, 0, 250, 116}, 86, GamePalette::kOnDark);
+  Rect(&score->gameObject()).SetStretch({10, 4, 10, 4});
+
+  GameObject* bestPill = Node(canvas, "BestPanel");
+  Rect(bestPill).SetTopLeft(kWidth - 32 - 176, 58, 176, 80);
+  Shape(bestPill, engine::ImageShape::Rounded, {0, 0, 0, 60}, 40);
+  Crown(bestPill, {18, 20, 40, 38});
+  engine::Text* best = Label(bestPill, "BestScore", {64, 0, 100, 80}, 48, GamePalette::kTime,
+                             engine::TextAlign::MiddleCenter);
+
+  PauseButton(canvas);
+
+  // The time bar: an amber fill draining from right to left on a dark track.
+  engine::Slider* timeBar = engine::ui::CreateSlider(*canvas, "TimeBar", {84, 186, 588, 36});
+  auto* track = timeBar->GetComponent<engine::UiImage>();
+  track->SetColor({0, 0, 0, 70});
+  track->raycastTarget = false;
+  timeBar->disabledColor = engine::colors::kWhite;
+  timeBar->SetInteractable(false);
+  if (engine::RectTransform* fill = timeBar->fillRect.get()) {
+    auto* image = fill->GetComponent<engine::UiImage>();
+    image->SetColor(GamePalette::kTime);
+    image->gradientTo = GamePalette::kTimeDeep;
+  }
+  if (engine::RectTransform* handle = timeBar->handleRect.get()) {
+    handle->gameObject().SetActive(false);
+  }
+  GameObject* clock = Node(canvas, "Clock");
+  Rect(clock).SetTopLeft(36, 180, 48, 48);
+  auto* dial = Shape(clock, engine::ImageShape::Circle, GamePalette::kTime);
+  dial->outlineWidth = 5;
+  dial->outlineColor = GamePalette::kOnDark;
+  GameObject* hand = Node(clock, "Hand");
+  Rect(hand).SetAnchored({0.5f, 0.5f}, 6, 18, 0, -6);
+  Shape(hand, engine::ImageShape::Rounded, GamePalette::kOnDark, 3);
+
+  // The mascot.
+  GameObject* mascot = Node(canvas, "Brain");
+  Rect(mascot).SetAnchored({0.5f, 0}, 260, 230, 0, 370);
+  auto* brain = mascot->AddComponent<SkeletonGraphic>();
+  brain->raycastTarget = false;
+
+  // The question card, resting off screen to the left between questions.
+  GameObject* card = Node(canvas, "QuestionTitle");
+  Rect(card).SetAnchored({0.5f, 0}, kCardWidth, kCardHeight, 0, kCardTop + kCardHeight / 2);
+  auto* face = Shape(card, engine::ImageShape::Rounded, GamePalette::kCard, 52);
+  face->gradientTo = GamePalette::kCardShade;
+  face->outlineWidth = 8;
+  face->outlineColor = {255, 255, 255, 120};
+  hud.row = Node(card, "Row");
+  Rect(hud.row).SetStretch({20, 20, 20, 20});
+  auto* rowLayout = hud.row->AddComponent<engine::HorizontalLayoutGroup>();
+  rowLayout->childAlignment = engine::TextAlign::MiddleCenter;
+  rowLayout->spacing = 18;
+
+  // The answers.
+  hud.answers = Node(canvas, "Answers");
+  auto* grid = hud.answers->AddComponent<AnswerGrid>();
+  auto* keys = hud.answers->AddComponent<AnswerKeys>();
+  if (trueFalse) {
+    Rect(hud.answers).SetTopLeft(60, 950, 600, 290);
+    grid->rows = 1;
+    grid->spacing = 40;
+    keys->keys = AnswerKeys::TrueFalseKeys();
+  } else {
+    Rect(hud.answers).SetTopLeft(40, 940, 640, 300);
+    grid->rows = 2;
+    grid->spacing = 24;
+    keys->keys = AnswerKeys::MultipleChoiceKeys();
+  }
+
+  // The HUD itself; it sets the mode when it wakes, before anything first runs.
+  hud.hudObject = Node(canvas, "Hud");
+  Rect(hud.hudObject).SetStretch();
+  TrainingUI* ui = nullptr;
+  if (trueFalse) {
+    ui = hud.hudObject->AddComponent<TrainingTrueFalseUI>();
+  } else {
+    ui = hud.hudObject->AddComponent<TrainingMultipleChoicesUI>();
+  }
+  hud.ui = ui;
+  ui->brain = brain;
+  ui->brainTraning = brain;
+  ui->resultPrefab =
+      trueFalse ? ResultButtonTemplates::kTrueFalse : ResultButtonTemplates::kMultipleChoice;
+  ui->questionTitle = card;
+  ui->questionTitlePositions = {-kWidth, 0, kWidth};
+  ui->resultParent = hud.answers;
+  ui->score = score;
+  ui->bestScore = best;
+  ui->timeSlider = timeBar;
+  ui->number1 = RowLabel(hud.row, "Number1", GamePalette::kInk);
+  ui->symbol = RowLabel(hud.row, "Symbol", GamePalette::kIdle);
+  ui->number2 = RowLabel(hud.row, "Number2", GamePalette::kInk);
+  RowLabel(hud.row, "Equals", GamePalette::kInkSoft, "=");
+  return hud;
+}
+
+void Countdown(Hud& hud) {
+  GameObject* badge = Node(hud.canvas, "CountdownText");
+  Rect(badge).SetAnchored({0.5f, 0}, 300, 300, 0, 790);
+  auto* disc = Shape(badge, engine::ImageShape::Circle, GamePalette::kTime);
+  disc->gradientTo = GamePalette::kTimeDeep;
+  disc->outlineWidth = 10;
+  disc->outlineColor = GamePalette::kOnDark;
+  auto* label = badge->AddComponent<engine::Text>();
+  label->fontSize = 130;
+  label->bestFit = true;
+  label->maxSize = 130;
+  label->style = engine::kStyleBold;
+  label->alignment = engine::TextAlign::MiddleCenter;
+  label->SetColor(GamePalette::kOnDark);
+  // The one ready signal of the screen.
+  auto* countdown = hud.hudObject->AddComponent<CountdownEffect>();
+  countdown->text = label;
+  countdown->isPostEvent = true;
+  hud.hudObject->AddComponent<CountdownStarter>()->countdown = countdown;
+}
+
+void KeyHint(Hud& hud, const std::string& text) {
+  engine::Text* hint =
+      Label(hud.canvas, "KeyHint", {40, 1236, 640, 36}, 26, GamePalette::kOnDarkSoft,
+            engine::TextAlign::MiddleCenter, engine::kStyleNormal);
+  hint->text = text;
+}
+
+
+// A rainbow of half rings over the question card for the bonus question.
+GameObject* Rainbow(GameObject* canvas) {
+  GameObject* rainbow = Node(canvas, "RainbowFx");
+  Rect(rainbow).SetAnchored({0.5f, 0}, 700, 700, 0, kCardTop + 120);
+  const engine::Color bands[] = {{255, 92, 98, 200},
+                                 {255, 168, 40, 200},
+                                 {255, 220, 70, 200},
+                                 {46, 196, 120, 200},
+                                 {92, 160, 255, 200}};
+  float size = 700;
+  for (const engine::Color band : bands) {
+    GameObject* ring = Node(rainbow, "Band");
+    Rect(ring).SetAnchored({0.5f, 0.5f}, size, size);
+    auto* image = Shape(ring, engine::ImageShape::Circle, band);
+    image->fillMethod = engine::FillMethod::Radial;
+    image->fillAmount = 0.5f;
+    image->fillStartDegrees = 180;
+    image->fillInnerRatio = 1 - 28 / (size / 2);
+    size -= 56;
+  }
+  return rainbow;
+}
+
+}  // namespace
+
+namespace TrainingScenes {
+
+void BuildTrueFalse(engine::Engine& e) {
+  Hud hud = BuildHud(e, true);
+  auto* ui = static_cast<TrainingTrueFalseUI*>(hud.ui);
+  ui->result = RowLabel(hud.row, "Result", GamePalette::kTimeDeep);
+  Countdown(hud);
+  KeyHint(hud, "True: T or Left      False: F or Right      Pause: Esc");
+}
+
+void BuildMultipleChoice(engine::Engine& e) {
+  Hud hud = BuildHud(e, false);
+  auto* ui = static_cast<TrainingMultipleChoicesUI*>(hud.ui);
+  RowLabel(hud.row, "Unknown", GamePalette::kIdle, "?");
+
+  ui->rainBowFx = Rainbow(hud.canvas);
+  // The rainbow sits behind the card.
+  ui->rainBowFx->SetSiblingIndex(ui->questionTitle->SiblingIndex());
+  ui->bonusCalculationText =
+      Label(hud.canvas, "BonusCalculation", {60, 560, 600, 70}, 52, GamePalette::kTime);
+
+  GameObject* from = Node(hud.canvas, "BonusStart");
+  from->transform().localPosition = {0, 1000, 0};
+  GameObject* to = Node(hud.canvas, "BonusEnd");
+  to->transform().localPosition = {0, 204, 0};
+  ui->startPoint = from;
+  ui->endPoint = to;
+  GameObject* flying = Node(hud.canvas, "MovingTimer");
+  Rect(flying).SetAnchored({0, 0}, 200, 110);
+  auto* flyingText = flying->AddComponent<PlaceholderLabel>();
+  flyingText->size = 96;
+  flyingText->SetColor(GamePalette::kTime);
+  flying->AddComponent<FXMove>()->text = flyingText;
+  ui->movingTimer = flying;
+
+  GameObject* bonusTime = Node(hud.canvas, "BonusTime");
+  Rect(bonusTime).SetAnchored({0.5f, 0}, 600, 80, 0, 600);
+  bonusTime->AddComponent<BonusFx>()->text = "BonusCaption";
+  ui->bonusTimeObject = bonusTime;
+
+  Countdown(hud);
+  KeyHint(hud, "Answer: 1  2  3  4      Pause: Esc");
+}
+
+void Register(engine::Engine& e) {
+  e.Scenes().Register(SceneEnums::GetSceneString(SceneEnums::SceneID::SceneTrainingTrueFalse),
+                      BuildTrueFalse);
+  e.Scenes().Register(SceneEnums::GetSceneString(SceneEnums::SceneID::SceneTrainingMultipleChoice),
+                      BuildMultipleChoice);
+  // The bonus caption's template: a wobbling label.
+  e.Templates().Register("BonusCaption", [](engine::Engine& engine, GameObject* parent) {
+    GameObject* object = engine.CreateObject("BonusCaption", parent);
+    object->AddComponent<engine::RectTransform>()->SetStretch();
+    auto* label = object->AddComponent<engine::Text>();
+    label->fontSize = 56;
+    label->style = engine::kStyleBold;
+    label->alignment = engine::TextAlign::MiddleCenter;
+    object->AddComponent<TextWobble>();
+    return object;
+  });
+}
+
+}  // namespace TrainingScenes
