@@ -5,33 +5,6 @@
 #include "engine/ui/Text.h"
 #include "match_screens/GlyphLabel.h"
 
-namespace {
-
-// The label fields the game's text rules work on, copied from and back to an engine label.
-struct LabelFields {
-  std::string text;
-  std::string font;
-  int style = engine::kStyleNormal;
-  float size = 0;
-  engine::TextAlign alignment = engine::TextAlign::UpperLeft;
-
-  explicit LabelFields(const engine::Text& label)
-      : text(label.text),
-        font(label.font),
-        style(label.style),
-        size(label.fontSize),
-        alignment(label.alignment) {}
-  void WriteTo(engine::Text& label) const {
-    label.text = text;
-    label.font = font;
-    label.style = style;
-    label.fontSize = size;
-    label.alignment = alignment;
-  }
-};
-
-}  // namespace
-
 namespace HudText {
 
 void Set(const engine::Ref<engine::Graphic>& label, const std::string& text) {
@@ -59,9 +32,7 @@ void SetText(const engine::Ref<engine::Graphic>& label, const std::string& text,
     Set(label, text);
     return;
   }
-  LabelFields fields(*plain);
-  TextExtension::SetText(&fields, text, style, size, font, hindiFix);
-  fields.WriteTo(*plain);
+  TextExtension::SetText(plain, text, style, size, font, hindiFix);
 }
 
 void SetRichText(const engine::Ref<engine::Graphic>& label, const std::string& text,
@@ -71,9 +42,7 @@ void SetRichText(const engine::Ref<engine::Graphic>& label, const std::string& t
     Set(label, text);
     return;
   }
-  LabelFields fields(*plain);
-  TextExtension::SetRichText(&fields, text, font, style, size, hindiFix);
-  fields.WriteTo(*plain);
+  TextExtension::SetRichText(plain, text, font, style, size, hindiFix);
 }
 
 }  // namespace HudText

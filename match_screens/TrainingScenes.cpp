@@ -5,7 +5,6 @@
 #include "core/SceneEnums.h"
 #include "core/SceneExtension.h"
 #include "core/SoundManager.h"
-#include "core/StartMenuPlaceholder.h"
 #include "core/ToastUI.h"
 #include "engine/core/Engine.h"
 #include "engine/text/RichText.h"
@@ -313,7 +312,6 @@ void KeyHint(Hud& hud, const std::string& text) {
   hint->text = text;
 }
 
-
 // A rainbow of half rings over the question card for the bonus question.
 GameObject* Rainbow(GameObject* canvas) {
   GameObject* rainbow = Node(canvas, "RainbowFx");
@@ -368,8 +366,10 @@ void BuildMultipleChoice(engine::Engine& e) {
   ui->endPoint = to;
   GameObject* flying = Node(hud.canvas, "MovingTimer");
   Rect(flying).SetAnchored({0, 0}, 200, 110);
-  auto* flyingText = flying->AddComponent<PlaceholderLabel>();
-  flyingText->size = 96;
+  auto* flyingText = flying->AddComponent<engine::Text>();
+  flyingText->fontSize = 96;
+  flyingText->style = engine::kStyleBold;
+  flyingText->alignment = engine::TextAlign::MiddleCenter;
   flyingText->SetColor(GamePalette::kTime);
   flying->AddComponent<FXMove>()->text = flyingText;
   ui->movingTimer = flying;
