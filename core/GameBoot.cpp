@@ -16,6 +16,7 @@
 #include "match/ModeController.h"
 #include "match/ModeControllerExtension.h"
 #include "match_screens/MatchScreensBoot.h"
+#include "menus/MenuScreens.h"
 #include "services/Analytics.h"
 #include "services/TavlinRuntimeManager.h"
 
@@ -98,6 +99,7 @@ void RegisterGame(engine::Engine& e) {
   RegisterStartHooks(e);
   // Other parts of the game register their screens and templates here, before the placeholders.
   MatchScreensBoot::Register(e);
+  MenuScreens::Register(e);
   RegisterScenePlaceholders(e);
 }
 

@@ -237,6 +237,21 @@ const std::vector<OperationEnums::Operation>& ModeAssets::DefaultOperations() {
   return Cached(TheCache().operations, "DefaultOperations", ParseOperations);
 }
 
+bool ModeAssets::SetQuestionTypeTime(ModeEnums::Type mode, QuestionEnums::Type type,
+                                     float seconds) {
+  Modes();
+  if (!TheCache().modes) return false;
+  for (ModeEntity& entity : *TheCache().modes) {
+    if (entity.id != mode) continue;
+    for (QuestionTypeEntity& settings : entity.questionTypeEntities) {
+      if (settings.type != type) continue;
+      settings.time = seconds;
+      return true;
+    }
+  }
+  return false;
+}
+
 void ModeAssets::SetDataDirectory(std::filesystem::path directory) {
   TheCache().directory = std::move(directory);
   ClearCache();

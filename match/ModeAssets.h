@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/ModeEnums.h"
 #include "core/OperationEnums.h"
 #include "core/QuestionEnums.h"
 #include "match/AgeCategory.h"
@@ -35,6 +36,9 @@ class ModeAssets {
   // The folder the assets are read from; defaults to the source tree's data folder.
   static void SetDataDirectory(std::filesystem::path directory);
   static std::filesystem::path DataDirectory();
+  // Sets the question timer of one question type of one mode in memory, for the rest of the
+  // process (the stored files stay as they are). False when the mode offers no such type.
+  static bool SetQuestionTypeTime(ModeEnums::Type mode, QuestionEnums::Type type, float seconds);
   // Forgets the parsed assets (tests that switch folders).
   static void ClearCache();
 

@@ -7,9 +7,10 @@
 #include "core/RootManager.h"
 #include "core/SceneEnums.h"
 #include "core/SoundManager.h"
-#include "core/StartMenuPlaceholder.h"
 #include "engine/core/Log.h"
 #include "engine/storage/Preferences.h"
+#include "engine/ui/Text.h"
+#include "menus/StartMenu.h"
 
 namespace {
 
@@ -41,9 +42,10 @@ TEST_F(BootTest, StartOrderEndsOnTheStartMenuInTheFrameAfterTheBootScreen) {
   EXPECT_NE(PlayerController::Held(), nullptr);
   EXPECT_NE(SoundManager::Held(), nullptr);
 
-  auto* menu = Engine().FindObjectOfType<StartMenuPlaceholder>();
+  auto* menu = Engine().FindObjectOfType<StartMenuDialog>();
   ASSERT_NE(menu, nullptr);
-  EXPECT_EQ(menu->Identity(),
+  ASSERT_NE(menu->identity.get(), nullptr);
+  EXPECT_EQ(menu->identity->text,
             PlayerData::LoadNickName() + "#" + std::to_string(PlayerData::UniqueId()));
 
   const auto lines = log.Lines();

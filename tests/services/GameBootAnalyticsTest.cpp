@@ -58,6 +58,12 @@ TEST_F(GameBootAnalyticsTest, BootScreenBuildsTheServiceLayerAndCoreEventsReachT
   e.Quit();  // the player controller reports the stored difficulty
 
   auto records = hosted::AnalyticsCollector::ReadLog(dataDir_ / "analytics.jsonl");
+  // The start menu reports its screens (and, on a first start, the difficulty choice).
+  const size_t screens = std::erase_if(records, [](const auto& record) {
+    return record.name == "scene_StartMenu" || record.name == "Scene_StartMenu" ||
+           record.name == "Scene_FirstChooseDifficultyMenu" || record.name == "screen_shown";
+  });
+  EXPECT_GE(screens, 2u);
   ASSERT_EQ(records.size(), 2u);
   EXPECT_EQ(records[0].name, "btn_SceneStartMenu_PlayButton");
   EXPECT_EQ(records[1].name, "Difficulty");

@@ -1,0 +1,374 @@
+#include "menus/DifficultyControls.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+#include "core/AgeCategoriesEnums.h"
+#include "core/AudioEnums.h"
+#include "core/EventDispatcher.h"
+#include "core/GameText.h"
+#include "core/PlayerData.h"
+#include "core/Rounding.h"
+#include "core/SoundManager.h"
+#include "core/TextExtension.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/locale/Format.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/Toggle.h"
+#include "engine/ui/UiFactory.h"
+#include "engine/ui/UiImage.h"
+#include "match/ModeAssets.h"
+#include "match/ModeController.h"
+#include "match/ModeControllerExtension.h"
+#include "match_screens/GamePalette.h"
+#include "menus/MenuWidgets.h"
+#include "menus/UIController.h"
+#include "services/Analytics.h"
+
+using EventEnums::EventID;
+
+namespace MenuText {
+
+std::optional<int> ParseIndex(std::string_view text) {
+  int value = 0;
+  const char* end = text.data() + text.size();
+  const auto [rest, error] = std::from_chars(text.data(), end, value);
+  if (error != std::errc() || rest != end || text.empty()) return std::nullopt;
+  return value;
+}
+
+std::string DifficultyTitle(int index) {
+  if (index >= 0 && index < DifficultyEnums::kDifficultyCount) {
+    std::string title =
+        DifficultyEnums::GetDifficultyString(static_cast<DifficultyEnums::Type>(index));
+    if (!title.empty()) return title;
+  }
+  if (index >= 0 && index < AgeCategoriesEnums::kAgeCategoryCount) {
+    return AgeCategoriesEnums::GetAgeString(index);
+  }
+  return {};
+}
+
+}  // namespace MenuText
+
+namespace {
+
+UIController* HostOf(const engine::Component& component) {
+  return component.GetComponentInParent<UIController>();
+}
+
+}  // namespace
+
+// ---- AgeCategorySlider -------------------------------------------------------------------------
+
+void AgeCategorySlider::OnEnable() {
+  BaseDialog::OnEnable();
+  if (engine::Slider* s = slider.get()) {
+    s->SetValue(s->maxValue());
+    if (PlayerData::CheckIfDifficultyExists()) {
+      s->SetValue(static_cast<float>(PlayerData::LoadDifficulty()));
+    }
+  }
+  EventDispatcherExtension::RegisterListener<&AgeCategorySlider::HandleConfirm>(this,
+                                                                                EventID::OnConfirm);
+}
+
+void AgeCategorySlider::OnDisable() {
+  BaseDialog::OnDisable();
+  EventDispatcherExtension::RemoveListener<&AgeCategorySlider::HandleConfirm>(this,
+                                                                              EventID::OnConfirm);
+}
+
+void AgeCategorySlider::Update() {
+  engine::Slider* s = slider.get();
+  if (!s) return;
+  const float v = s->value();
+  const float lo = s->minValue();
+  const float hi = s->maxValue();
+  const std::string band = GameText::Translate("Text_desc_agecategory", false);
+  std::string text;
+  if (v == lo) {
+    text = engine::Format(band, AgeCategoriesEnums::GetAgeString(0));
+  } else if (v == lo + 1) {
+    text = engine::Format(band, AgeCategoriesEnums::GetAgeString(1));
+  } else if (v == hi - 1) {
+    text = engine::Format(band, AgeCategoriesEnums::GetAgeString(2));
+  } else if (v == hi) {
+    text = engine::Format(GameText::Translate("Text_desc_agecategory2", false),
+                          AgeCategoriesEnums::GetAgeString(3));
+  } else {
+    return;
+  }
+  MenuWidgets::SetLabel(desc.get(), text);
+}
+
+float AgeCategorySlider::SliderValue() const {
+  const engine::Slider* s = slider.get();
+  return s ? s->value() : 0.0f;
+}
+
+// The host stores the band; the age-category event then clears and reloads the operation
+// switches for it, as every other difficulty control does.
+void AgeCategorySlider::HandleConfirm(const std::any& /*payload*/) {
+  UIController* host = HostOf(*this);
+  if (!host || !host->CheckActivePopup(UIEnums::Popup::AgeCategory)) return;
+  const auto index = static_cast<int32_t>(SliderValue());
+  if (index < 0 || index >= AgeCategoriesEnums::kAgeCategoryCount) return;
+  EventDispatcherExtension::PostEvent(this, EventID::OnChangedAgeCategory, this, std::any(index));
+}
+
+// ---- Tooltip -----------------------------------------------------------------------------------
+
+void Tooltip::OnEnable() {
+  shown_ = 0;
+  SetAlpha(0, 0);
+}
+
+void Tooltip::OnDisable() {
+  SetAlpha(0, 0);
+}
+
+void Tooltip::Update() {
+  shown_ += engine().Time().deltaTime();
+  const double t = std::clamp((shown_ - 0.3) / 1.0, 0.0, 1.0);
+  SetAlpha(static_cast<float>(0.8 * t), static_cast<float>(t));
+}
+
+void Tooltip::SetAlpha(float backgroundAlpha, float contentAlpha) {
+  if (auto* b = background.get()) b->SetAlpha(backgroundAlpha);
+  if (auto* c = content.get()) c->SetAlpha(contentAlpha);
+}
+
+void Tooltip::SetText(const std::string& text, DifficultyEnums::Type /*type*/) {
+  engine::Text* label = content.get();
+  if (!label) return;
+  label->alignment =
+      GameText::IsRightToLeft() ? engine::TextAlign::MiddleRight : engine::TextAlign::MiddleLeft;
+  TextExtension::SetRichText(label, text, nullptr, engine::kStyleNormal, 0, true);
+}
+
+// ---- DifficultyToggle --------------------------------------------------------------------------
+
+void DifficultyToggle::OnEnable() {
+  if (auto* t = tooltips.get()) t->SetActive(false);
+  if (engine::Text* label = text.get()) {
+    MenuWidgets::SetLabel(label, MenuText::DifficultyTitle(type));
+    label->bestFit = GameText::IsRightToLeft();
+  }
+}
+
+engine::Toggle* DifficultyToggle::ToggleWidget() const {
+  return GetComponent<engine::Toggle>();
+}
+
+void DifficultyToggle::OnPointerDown(engine::PointerEventData& /*event*/) {
+  if (engine::GameObject* t = tooltips.get()) {
+    t->SetActive(true);
+    if (auto* tip = t->GetComponent<Tooltip>()) {
+      std::string line =
+          type < DifficultyEnums::kDifficultyCount
+              ? DifficultyEnums::GetDifficultyTooltip(static_cast<DifficultyEnums::Type>(type))
+              : MenuText::DifficultyTitle(type);
+      tip->SetText(line, static_cast<DifficultyEnums::Type>(type));
+    }
+  }
+  SoundManagerExtension::PlayAudioSound(this, AudioEnums::SoundId::TapOnButton);
+}
+
+void DifficultyToggle::OnPointerUp(engine::PointerEventData& /*event*/) {
+  if (auto* t = tooltips.get()) t->SetActive(false);
+}
+
+// ---- DifficultySelector ------------------------------------------------------------------------
+
+void DifficultySelector::OnEnable() {
+  RefreshButtons(PlayerData::LoadDifficulty());
+  EventDispatcherExtension::RegisterListener<&DifficultySelector::HandleConfirm>(
+      this, EventID::OnConfirm);
+}
+
+void DifficultySelector::OnDisable() {
+  EventDispatcherExtension::RemoveListener<&DifficultySelector::HandleConfirm>(this,
+                                                                               EventID::OnConfirm);
+}
+
+void DifficultySelector::RefreshButtons(int index) {
+  engine::Log::Debug("[DifficultySelector] Get index " + MenuText::DifficultyTitle(index) +
+                     std::to_string(index));
+  DifficultyToggle* chosen = nullptr;
+  for (const auto& ref : toggles) {
+    if (DifficultyToggle* t = ref.get(); t && t->type == index) {
+      chosen = t;
+      break;
+    }
+  }
+  if (engine::ToggleGroup* group = toggleGroup.get()) group->allowSwitchOff = true;
+  for (const auto& ref : toggles) {
+    if (DifficultyToggle* t = ref.get()) {
+      if (engine::Toggle* w = t->ToggleWidget()) w->SetIsOn(false);
+    }
+  }
+  if (engine::ToggleGroup* group = toggleGroup.get()) group->allowSwitchOff = false;
+  if (!chosen) {
+    engine::Log::Warning("[DifficultySelector] No toggle for the stored difficulty " +
+                         std::to_string(index));
+    return;
+  }
+  engine::Log::Debug("[DifficultySelector] Get toggle " + MenuText::DifficultyTitle(chosen->type));
+  if (engine::Toggle* w = chosen->ToggleWidget()) w->SetIsOn(true);
+}
+
+std::optional<int> DifficultySelector::ActiveIndex() const {
+  engine::Log::Debug("[DifficultySelector] Get type");
+  for (const auto& ref : toggles) {
+    const DifficultyToggle* t = ref.get();
+    const engine::Toggle* w = t ? t->ToggleWidget() : nullptr;
+    if (w && w->isOn()) return t->type;
+  }
+  return std::nullopt;
+}
+
+int DifficultySelector::GetActiveIndex() const {
+  return ActiveIndex().value_or(PlayerData::LoadDifficulty());
+}
+
+// The host stores the chosen band; the switches are then cleared and reloaded for it the way
+// the select screen's switcher does, so the band never keeps the previous band's choices.
+void DifficultySelector::HandleConfirm(const std::any& /*payload*/) {
+  UIController* host = HostOf(*this);
+  if (!host || !host->CheckActivePopup(UIEnums::Popup::Difficulty)) return;
+  const std::optional<int> index = ActiveIndex();
+  if (!index) return;
+  ModeController::Instance().ChangeCurrentDifficulty(*index);
+}
+
+// ---- DifficultySwitcher ------------------------------------------------------------------------
+
+void DifficultySwitcher::OnEnable() {
+  ModeController& modes = ModeController::Instance();
+  const int last = static_cast<int>(ModeController::AgeCategories().size()) - 1;
+  const int current = MenuText::ParseIndex(modes.CurrentAgeCategory.id).value_or(0);
+  switcher.emplace(0, std::max(last, 0), std::clamp(current, 0, std::max(last, 0)));
+  UpdateText();
+  if (engine::Slider* s = gamedurationSlider.get()) {
+    s->SetMinValue(kMinDuration);
+    s->SetMaxValue(kMaxDuration);
+    const float time = ModeControllerExtension::GetTime(this);
+    s->SetValueWithoutNotify(time);
+    MenuWidgets::SetLabel(gamedurationTime.get(),
+                          std::to_string(static_cast<int>(Rounding::RoundHalfEvenF(time, 0))));
+    listener_ = s->onValueChanged.AddListener([this](float v) { OnChangeMaxTime(v); });
+  }
+}
+
+void DifficultySwitcher::OnDisable() {
+  if (engine::Slider* s = gamedurationSlider.get()) s->onValueChanged.RemoveListener(listener_);
+}
+
+void DifficultySwitcher::UpdateText() {
+  MenuWidgets::SetLabel(title.get(), GameText::Translate("difficulty_level", true));
+  const std::optional<int> id =
+      MenuText::ParseIndex(ModeController::Instance().CurrentAgeCategory.id);
+  MenuWidgets::SetLabel(desc.get(), MenuText::DifficultyTitle(id.value_or(-1)));
+}
+
+void DifficultySwitcher::NextAgeCategory() {
+  if (switcher) switcher->Next([this](int32_t v) { HandleChangedDifficulty(v); });
+}
+
+void DifficultySwitcher::PrevAgeCategory() {
+  engine::Log::Debug("Prev");
+  if (switcher) switcher->Prev([this](int32_t v) { HandleChangedDifficulty(v); });
+}
+
+void DifficultySwitcher::HandleChangedDifficulty(int value) {
+  ModeController::Instance().ChangeCurrentDifficulty(value);
+  UpdateText();
+}
+
+void DifficultySwitcher::OnChangeMaxTime(float value) {
+  const float t = Rounding::RoundHalfEvenF(value, 0);
+  MenuWidgets::SetLabel(gamedurationTime.get(), std::to_string(static_cast<int>(t)));
+  ModeAssets::SetQuestionTypeTime(ModeEnums::Type::Training, QuestionEnums::Type::Chronometer, t);
+}
+
+// ---- FirstStartDialog --------------------------------------------------------------------------
+
+void FirstStartDialog::EnableHud() {
+  BaseDialog::EnableHud();
+  Analytics::SetCurrentScreen("Scene_FirstChooseDifficultyMenu");
+  UIController* host = UIController::Instance();
+  if (!host) return;
+  MenuPanels::Fill(*host);
+  host->ShowDifficultyPopup();
+}
+
+// ---- The panel parts ---------------------------------------------------------------------------
+
+namespace MenuPanels {
+namespace {
+
+void FillAgeSlider(engine::GameObject& part) {
+  auto* dialog = part.AddComponent<AgeCategorySlider>();
+  engine::Slider* slider = engine::ui::CreateSlider(part, "Slider", {40, 20, 468, 50});
+  slider->SetMinValue(0);
+  slider->SetMaxValue(AgeCategoriesEnums::kAgeCategoryCount - 1);
+  slider->SetWholeNumbers(true);
+  dialog->slider = slider;
+  dialog->desc = MenuWidgets::Label(part, "Desc", {0, 84, 548, 60}, "", 32, GamePalette::kInk);
+}
+
+void FillSelector(engine::GameObject& part) {
+  auto* selector = part.AddComponent<DifficultySelector>();
+  auto* group = part.AddComponent<engine::ToggleGroup>();
+  selector->toggleGroup = group;
+  constexpr float kWidth = 126, kGap = 8;
+  for (int i = 0; i < AgeCategoriesEnums::kAgeCategoryCount; ++i) {
+    const engine::RectF r{i * (kWidth + kGap), 10, kWidth, 110};
+    engine::UiImage* face =
+        MenuWidgets::Card(part, "Toggle" + std::to_string(i), r, GamePalette::kCardShade, 26);
+    engine::GameObject& object = face->gameObject();
+    auto* toggle = object.AddComponent<engine::Toggle>();
+    engine::UiImage* check =
+        MenuWidgets::Card(object, "Checkmark", {0, 0, kWidth, 110}, GamePalette::kIdle, 26);
+    check->gradientTo = GamePalette::kIdleDeep;
+    toggle->graphic = engine::Ref<engine::Graphic>(check);
+    toggle->SetGroup(group);
+    auto* item = object.AddComponent<DifficultyToggle>();
+    item->type = i;
+    item->text =
+        MenuWidgets::Label(object, "Text", {4, 0, kWidth - 8, 110}, "", 26, GamePalette::kInk);
+    item->text->bestFit = true;
+    item->text->maxSize = 28;
+    engine::UiImage* tipBack = MenuWidgets::Card(part, "Tooltip" + std::to_string(i),
+                                                 {0, -190, 548, 170}, GamePalette::kInk, 24);
+    auto* tip = tipBack->gameObject().AddComponent<Tooltip>();
+    tip->background = tipBack;
+    tip->content = MenuWidgets::Label(tipBack->gameObject(), "Content", {20, 10, 508, 150}, "", 24,
+                                      GamePalette::kOnDark, engine::TextAlign::MiddleLeft);
+    tip->content->wrap = true;
+    item->tooltips = engine::Ref<engine::GameObject>(&tipBack->gameObject());
+    tipBack->gameObject().SetActive(false);
+    selector->toggles.push_back(item);
+  }
+}
+
+}  // namespace
+
+void Fill(UIController& host) {
+  if (engine::GameObject* part = host.ageCategorySlider.get();
+      part && !part->GetComponentInChildren<AgeCategorySlider>(true)) {
+    FillAgeSlider(*part);
+  }
+  if (engine::GameObject* part = host.difficultySelector.get();
+      part && !part->GetComponentInChildren<DifficultySelector>(true)) {
+    FillSelector(*part);
+  }
+}
+
+}  // namespace MenuPanels

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <string>
+
+#include "engine/render/Color.h"
+#include "engine/render/Geometry.h"
+#include "engine/text/TextLayout.h"
+
+namespace engine {
+class Button;
+class Engine;
+class GameObject;
+class Text;
+class UiImage;
+}  // namespace engine
+
+// The drawn look of the menu screens, in the palette of the match screens: a violet field,
+// white rounded cards, chunky buttons with a face fading into a deeper shade.
+namespace MenuWidgets {
+
+// A canvas named `name` with the violet background.
+engine::GameObject* Screen(engine::Engine& engine, const std::string& name);
+// A rounded card.
+engine::UiImage* Card(engine::GameObject& parent, const std::string& name, engine::RectF rect,
+                      engine::Color color, float radius = 36);
+// A label (plain text unless rich is set).
+engine::Text* Label(engine::GameObject& parent, const std::string& name, engine::RectF rect,
+                    const std::string& text, float size, engine::Color color,
+                    engine::TextAlign align = engine::TextAlign::MiddleCenter);
+// A chunky rounded button with a centred label "Text"; `shortcut` taps it from the keyboard.
+engine::Button* Button(engine::GameObject& parent, const std::string& name, engine::RectF rect,
+                       const std::string& label, engine::Color face, float labelSize = 40,
+                       const char* shortcut = nullptr);
+// Sets a label's text the way every game text is set (language font, Hindi fix).
+void SetLabel(engine::Text* label, std::string text);
+
+}  // namespace MenuWidgets

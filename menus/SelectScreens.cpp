@@ -1,0 +1,234 @@
+#include <string>
+
+#include "core/SceneEnums.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/ScrollRect.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UiFactory.h"
+#include "engine/ui/UiImage.h"
+#include "engine/ui/VirtualList.h"
+#include "match_screens/GamePalette.h"
+#include "menus/DifficultyControls.h"
+#include "menus/MenuWidgets.h"
+#include "menus/OperationControls.h"
+#include "menus/SelectUI.h"
+#include "menus/UIController.h"
+
+namespace {
+
+constexpr float kCardWidth = 520;
+constexpr float kCardHeight = 420;
+
+engine::Color FaceOf(QuestionEnums::Type type) {
+  switch (type) {
+    case QuestionEnums::Type::Boolean:
+      return GamePalette::kTrue;
+    case QuestionEnums::Type::Chronometer:
+      return GamePalette::kIdle;
+    default:
+      return GamePalette::kBonus;
+  }
+}
+
+// A carousel card: the "Image" face with a picture of the question type drawn from tiles.
+engine::GameObject* CreateRow(engine::GameObject& content) {
+  engine::GameObject* row =
+      engine::ui::CreatePanel(content, "Item", {0, 0, kCardWidth + 60, kCardHeight});
+  engine::UiImage* face =
+      MenuWidgets::Card(*row, "Image", {30, 0, kCardWidth, kCardHeight}, GamePalette::kTrue, 48);
+  face->outlineWidth = 8;
+  face->outlineColor = GamePalette::kCard;
+  engine::GameObject& picture = face->gameObject();
+  for (int i = 0; i < 4; ++i) {
+    const float x = 40 + static_cast<float>(i % 2) * 230;
+    const float y = 40 + static_cast<float>(i / 2) * 180;
+    engine::UiImage* tile = MenuWidgets::Card(picture, "Tile" + std::to_string(i), {x, y, 210, 160},
+                                              GamePalette::kCard, 30);
+    MenuWidgets::Label(tile->gameObject(), "Text", {0, 0, 210, 160}, "", 64, GamePalette::kInk)
+        ->style = engine::kStyleBold;
+  }
+  return row;
+}
+
+void BindRow(engine::GameObject& row, const ModeListItemModel& item) {
+  static const char* kBoolean[] = {"12", "x 4", "= 46", "?"};
+  static const char* kChoice[] = {"44", "46", "48", "52"};
+  static const char* k2048[] = {"2", "4", "8", "2048"};
+  const char** texts = item.questionType == QuestionEnums::Type::Boolean       ? kBoolean
+                       : item.questionType == QuestionEnums::Type::Chronometer ? kChoice
+                                                                               : k2048;
+  const engine::Color face = FaceOf(item.questionType);
+  if (engine::GameObject* image = row.Find("Image")) {
+    auto* background = image->GetComponent<engine::UiImage>();
+    background->SetColor(face);
+    background->gradientTo = engine::Lerp(face, engine::colors::kBlack, 0.25f);
+  }
+  for (int i = 0; i < 4; ++i) {
+    engine::GameObject* tile = row.Find("Image/Tile" + std::to_string(i));
+    if (!tile) continue;
+    engine::GameObject* text = tile->Find("Text");
+    if (auto* label = text ? text->GetComponent<engine::Text>() : nullptr) label->text = texts[i];
+    auto* image = tile->GetComponent<engine::UiImage>();
+    const bool highlight = item.questionType == QuestionEnums::Type::Boolean ? i == 3 : i == 1;
+    image->SetColor(highlight ? GamePalette::kTime : GamePalette::kCard);
+  }
+}
+
+engine::Button* Arrow(engine::GameObject& parent, const std::string& name, engine::RectF r,
+                      const char* glyph, const char* shortcut) {
+  return MenuWidgets::Button(parent, name, r, glyph, GamePalette::kIdleDeep, 44, shortcut);
+}
+
+// The carousel with its arrows and labels; returns the select screen's component.
+template <typename UI>
+UI* BuildCarousel(engine::GameObject& canvas, std::vector<ModeListItemModel> entries) {
+  engine::GameObject* view =
+      engine::ui::CreatePanel(canvas, "Carousel", {40, 170, 640, kCardHeight});
+  view->AddComponent<engine::RectMask>();
+  auto* scroll = view->AddComponent<engine::ScrollRect>();
+  scroll->horizontal = true;
+  scroll->vertical = false;
+  engine::GameObject* content = engine::ui::CreatePanel(*view, "Content", {0, 0, 640, kCardHeight});
+  scroll->content = content->GetComponent<engine::RectTransform>();
+  auto* list = view->AddComponent<engine::VirtualList>();
+  list->itemSize = 640;
+  auto* adapter = view->AddComponent<ModeListAdapter>();
+  adapter->ModeModels = std::move(entries);
+  adapter->list = list;
+  engine::Ref<ModeListAdapter> adapterRef(adapter);
+  list->createRow = [](engine::GameObject& c) { return CreateRow(c); };
+  list->bindRow = [adapterRef](engine::GameObject& row, int index) {
+    ModeListAdapter* a = adapterRef.get();
+    if (!a || index < 0 || index >= static_cast<int>(a->Data.size())) return;
+    BindRow(row, a->Data[static_cast<size_t>(index)]);
+  };
+  auto* snapper = view->AddComponent<engine::ScrollSnapper>();
+
+  auto* ui = canvas.AddComponent<UI>();
+  ui->listAdapter = adapter;
+  ui->snapperFocusedItemInfo = snapper;
+  ui->modeTitle =
+      MenuWidgets::Label(canvas, "ModeTitle", {130, 50, 460, 90}, "", 54, GamePalette::kOnDark);
+  ui->modeTitle->style = engine::kStyleBold;
+  ui->questionTypeTitle = MenuWidgets::Label(canvas, "QuestionTypeTitle", {100, 600, 520, 60}, "",
+                                             40, GamePalette::kOnDark);
+  engine::Ref<SelectUI> self(ui);
+  Arrow(canvas, "PrevEntry", {6, 330, 70, 100}, "<", "Left")->onClick.AddPersistentListener([self] {
+    if (SelectUI* s = self.get()) s->FocusNext(-1);
+  });
+  Arrow(canvas, "NextEntry", {644, 330, 70, 100}, ">", "Right")
+      ->onClick.AddPersistentListener([self] {
+        if (SelectUI* s = self.get()) s->FocusNext(1);
+      });
+  MenuWidgets::Button(canvas, "HomeButton", {30, 60, 84, 84}, "<", GamePalette::kFalse, 40,
+                      "Escape")
+      ->onClick.AddPersistentListener([] {
+        if (UIController* host = UIController::Instance()) host->BackToHome();
+      });
+  MenuWidgets::Button(canvas, "StartButton", {130, 1130, 460, 120}, "PLAY", GamePalette::kTrue, 56,
+                      "Return")
+      ->onClick.AddPersistentListener([self] {
+        if (SelectUI* s = self.get()) s->GoToSceneMode();
+      });
+  return ui;
+}
+
+// The difficulty card: "<", the current band's level, ">" (and the label the screen refreshes).
+DifficultySwitcher* BuildDifficulty(engine::GameObject& canvas, SelectUI& ui) {
+  engine::UiImage* card =
+      MenuWidgets::Card(canvas, "Difficulty", {60, 680, 600, 130}, GamePalette::kCard, 36);
+  auto* switcher = card->gameObject().AddComponent<DifficultySwitcher>();
+  switcher->title = MenuWidgets::Label(card->gameObject(), "Title", {100, 10, 400, 40}, "", 26,
+                                       GamePalette::kInkSoft);
+  switcher->desc =
+      MenuWidgets::Label(card->gameObject(), "Desc", {100, 50, 400, 70}, "", 44, GamePalette::kInk);
+  switcher->desc->style = engine::kStyleBold;
+  ui.difficulty =
+      MenuWidgets::Label(canvas, "DifficultyName", {60, 612, 0, 0}, "", 1, GamePalette::kOnDark);
+  engine::Ref<DifficultySwitcher> self(switcher);
+  MenuWidgets::Button(card->gameObject(), "PrevDifficulty", {16, 25, 80, 80}, "<",
+                      GamePalette::kIdle, 40, "Down")
+      ->onClick.AddPersistentListener([self] {
+        if (auto* s = self.get()) s->PrevAgeCategory();
+      });
+  MenuWidgets::Button(card->gameObject(), "NextDifficulty", {504, 25, 80, 80}, ">",
+                      GamePalette::kIdle, 40, "Up")
+      ->onClick.AddPersistentListener([self] {
+        if (auto* s = self.get()) s->NextAgeCategory();
+      });
+  return switcher;
+}
+
+void BuildDuration(engine::GameObject& canvas, DifficultySwitcher& switcher) {
+  engine::UiImage* card =
+      MenuWidgets::Card(canvas, "Duration", {60, 830, 600, 120}, GamePalette::kCard, 36);
+  MenuWidgets::Label(card->gameObject(), "Caption", {30, 10, 300, 44}, "Time (s)", 28,
+                     GamePalette::kInkSoft, engine::TextAlign::MiddleLeft);
+  switcher.gamedurationTime =
+      MenuWidgets::Label(card->gameObject(), "Value", {420, 10, 150, 44}, "", 34, GamePalette::kInk,
+                         engine::TextAlign::MiddleRight);
+  engine::Slider* slider =
+      engine::ui::CreateSlider(card->gameObject(), "Slider", {30, 64, 540, 40});
+  switcher.gamedurationSlider = slider;
+}
+
+// The settings panel: the four operation switches, the question type, and the age panel.
+void BuildSettings(engine::GameObject& canvas, float top) {
+  engine::UiImage* card =
+      MenuWidgets::Card(canvas, "Settings", {60, top, 600, 150}, GamePalette::kCard, 36);
+  engine::GameObject& panel = card->gameObject();
+  auto* view = panel.AddComponent<OperationView>();
+  static const char* kSymbols[] = {"+", "-", "x", "\xC3\xB7"};
+  for (int i = 0; i < 4; ++i) {
+    engine::Button* b =
+        MenuWidgets::Button(panel, "Operation" + std::to_string(i), {24 + i * 112.0f, 25, 100, 100},
+                            kSymbols[i], GamePalette::kLocked, 60, nullptr);
+    auto* op = b->gameObject().AddComponent<OperationButton>();
+    op->operation = static_cast<OperationEnums::Operation>(i);
+    op->operationImage = b->GetComponent<engine::UiImage>();
+    view->operationButtons.push_back(engine::Ref<engine::GameObject>(&b->gameObject()));
+  }
+  MenuWidgets::Button(panel, "AgeButton", {480, 25, 100, 100}, "Age", GamePalette::kTime, 32)
+      ->onClick.AddPersistentListener([] {
+        if (UIController* host = UIController::Instance()) host->ShowAgeCategoriesPopup();
+      });
+}
+
+}  // namespace
+
+void ModeListAdapter::UpdateViewsHolder(engine::GameObject& row, const ModeListItemModel& item) {
+  BindRow(row, item);
+}
+
+namespace SelectScreens {
+
+void BuildTrainingSelect(engine::Engine& e) {
+  engine::Engine::BuildScope batch(e);
+  engine::GameObject* canvas = MenuWidgets::Screen(e, "TrainingSelect");
+  using Q = QuestionEnums::Type;
+  auto* ui =
+      BuildCarousel<TrainingSelectUI>(*canvas, {{ModeEnums::Type::Training, Q::Boolean},
+                                                {ModeEnums::Type::Training, Q::Chronometer},
+                                                {ModeEnums::Type::Training, Q::Minigame2048}});
+  DifficultySwitcher* switcher = BuildDifficulty(*canvas, *ui);
+  BuildDuration(*canvas, *switcher);
+  BuildSettings(*canvas, 970);
+}
+
+void BuildTwoPlayerSelect(engine::Engine& e) {
+  engine::Engine::BuildScope batch(e);
+  engine::GameObject* canvas = MenuWidgets::Screen(e, "TwoPlayerSelect");
+  using Q = QuestionEnums::Type;
+  auto* ui = BuildCarousel<TwoPlayerSelectUI>(
+      *canvas,
+      {{ModeEnums::Type::TwoPlayer, Q::Boolean}, {ModeEnums::Type::TwoPlayer, Q::Chronometer}});
+  BuildDifficulty(*canvas, *ui);
+  BuildSettings(*canvas, 850);
+}
+
+}  // namespace SelectScreens

@@ -1,0 +1,205 @@
+#include "menus/StartMenu.h"
+
+#include "core/AudioEnums.h"
+#include "core/CoreHooks.h"
+#include "core/EventDispatcher.h"
+#include "core/GameServices.h"
+#include "core/GameText.h"
+#include "core/PlayerData.h"
+#include "core/SceneEnums.h"
+#include "core/SoundManager.h"
+#include "core/TextExtension.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UiImage.h"
+#include "hosted/realtime/RealtimeClient.h"
+#include "match/ModeController.h"
+#include "match_screens/GamePalette.h"
+#include "menus/DifficultyControls.h"
+#include "menus/MenuWidgets.h"
+#include "menus/UIController.h"
+#include "services/Analytics.h"
+
+using EventEnums::EventID;
+
+void StartMenu::OnEnable() {
+  PlayerData::_TempOpponentRegion.clear();
+  PlayerData::_TempQuestionType.clear();
+  SoundManager::Instance().PlayMusic(MusicName::Menu);
+  ModeController::Instance().IsBot = false;
+}
+
+void StartMenu::Start() {
+  if (CoreHooks::showInterstitial) CoreHooks::showInterstitial("default");
+  Analytics::SetCurrentScreen("scene_StartMenu");
+  if (backendInit) backendInit();
+  auto& realtime = GameServices::Realtime();
+  if (realtime.IsConnected()) realtime.Disconnect();
+  if (UIController* host = UIController::Instance()) MenuPanels::Fill(*host);
+  if (!PlayerData::CheckIfDifficultyExists()) {
+    engine::Log::Debug("[StartMenu] No difficulty stored: first start");
+    // Its first run opens the difficulty panel.
+    if (engine::GameObject* dialog = firstStart.get()) dialog->SetActive(true);
+  }
+}
+
+std::string StartMenuDialog::IdentityString() {
+  return PlayerData::LoadNickName() + "#" + std::to_string(PlayerData::UniqueId());
+}
+
+void StartMenuDialog::OnEnable() {
+  BaseDialog::OnEnable();
+  Analytics::SetCurrentScreen("Scene_StartMenu");
+  SoundManagerExtension::PlayAudioMusic(this, AudioEnums::MusicId::Menu, true, false);
+  engine::Log::Debug("Scene Name " + engine().Scenes().ActiveSceneName() + ", Scene Class " +
+                     TypeName());
+  RefreshUI({});
+}
+
+void StartMenuDialog::RefreshUI(const std::any& /*payload*/) {
+  if (engine::Text* label = ourGamesDesc.get()) {
+    TextExtension::SetText(label, GameText::Translate("Text_title_ourgames", true),
+                           engine::kStyleBold, 25, nullptr, true);
+  }
+  // Nicknames are the player's own text: shown as typed, never as markup.
+  if (engine::Text* label = identity.get()) {
+    label->richText = false;
+    label->text = IdentityString();
+    engine::Log::Debug("[StartMenu] Identity: " + label->text);
+  }
+}
+
+void GoToModeSceneButton::OnEnable() {
+  EventDispatcherExtension::RegisterListener<&GoToModeSceneButton::HandleLanguageChanged>(
+      this, EventID::OnLanguageChanged);
+  if (!button) button = GetComponent<engine::Button>();
+  if (engine::Button* b = button.get()) {
+    clickId_ = b->onClick.AddListener([this] { GoToScene(); });
+  }
+  RefreshUI();
+}
+
+void GoToModeSceneButton::OnDisable() {
+  EventDispatcherExtension::RemoveListener<&GoToModeSceneButton::HandleLanguageChanged>(
+      this, EventID::OnLanguageChanged);
+  if (engine::Button* b = button.get()) b->onClick.RemoveAllListeners();
+}
+
+void GoToModeSceneButton::HandleLanguageChanged(const std::any& /*payload*/) {
+  RefreshUI();
+}
+
+void GoToModeSceneButton::RefreshUI() {
+  engine::Text* label = titleMode.get();
+  if (!label) return;
+  label->alignment =
+      GameText::IsRightToLeft() ? engine::TextAlign::MiddleRight : engine::TextAlign::MiddleLeft;
+  TextExtension::SetRichText(label, ModeEnums::GetModeString(modeType), nullptr, engine::kStyleBold,
+                             label->fontSize, true);
+}
+
+void GoToModeSceneButton::GoToScene() {
+  if (CoreHooks::showInterstitial) CoreHooks::showInterstitial("default");
+  engine().Scenes().LoadScene(scene);
+}
+
+namespace StartMenuScreen {
+namespace {
+
+struct ModeEntry {
+  ModeEnums::Type mode;
+  SceneEnums::SceneID scene;
+  engine::Color face;
+  const char* glyph;
+  const char* shortcut;
+};
+
+void ModeCard(engine::GameObject& canvas, const ModeEntry& entry, float top) {
+  const std::string name = "ModeButton" + ModeEnums::GetModeName(entry.mode);
+  engine::Button* button =
+      MenuWidgets::Button(canvas, name, {70, top, 580, 150}, "", entry.face, 44, entry.shortcut);
+  engine::GameObject& object = button->gameObject();
+  engine::UiImage* badge =
+      MenuWidgets::Card(object, "Badge", {22, 22, 106, 106}, GamePalette::kCard, 53);
+  badge->shape = engine::ImageShape::Circle;
+  MenuWidgets::Label(badge->gameObject(), "Glyph", {0, 0, 106, 106}, entry.glyph, 50, entry.face);
+  auto* go = object.AddComponent<GoToModeSceneButton>();
+  go->modeType = entry.mode;
+  go->scene = SceneEnums::GetSceneString(entry.scene);
+  go->button = button;
+  if (engine::GameObject* text = object.Find("Text")) {
+    text->GetComponent<engine::RectTransform>()->SetStretch({160, 4, 20, 4});
+    go->titleMode = text->GetComponent<engine::Text>();
+  }
+}
+
+}  // namespace
+
+void Build(engine::Engine& e) {
+  engine::Engine::BuildScope batch(e);
+  engine::GameObject* canvas = MenuWidgets::Screen(e, "StartMenu");
+
+  // Header: the player's card with the identity string, the info and options buttons.
+  engine::UiImage* header =
+      MenuWidgets::Card(*canvas, "Header", {30, 40, 660, 130}, GamePalette::kCard, 40);
+  engine::UiImage* avatar =
+      MenuWidgets::Card(header->gameObject(), "Avatar", {18, 15, 100, 100}, GamePalette::kTime);
+  avatar->shape = engine::ImageShape::Circle;
+  avatar->gradientTo = GamePalette::kTimeDeep;
+  MenuWidgets::Label(header->gameObject(), "Caption", {136, 16, 360, 40}, "Player", 26,
+                     GamePalette::kInkSoft, engine::TextAlign::MiddleLeft);
+  engine::Text* identity =
+      MenuWidgets::Label(header->gameObject(), "Identity", {136, 52, 360, 64}, "", 38,
+                         GamePalette::kInk, engine::TextAlign::MiddleLeft);
+  identity->bestFit = true;
+  identity->maxSize = 38;
+  identity->minSize = 18;
+  engine::Button* info = MenuWidgets::Button(header->gameObject(), "InfoButton", {500, 27, 68, 76},
+                                             "i", GamePalette::kIdle, 40, "F1");
+  info->onClick.AddPersistentListener([] {
+    if (UIController* host = UIController::Instance()) host->ShowInfo();
+  });
+  engine::Button* options = MenuWidgets::Button(
+      header->gameObject(), "OptionsButton", {576, 27, 68, 76}, "=", GamePalette::kIdle, 40, "O");
+  options->onClick.AddPersistentListener([] {
+    if (UIController* host = UIController::Instance()) host->ShowOptions();
+  });
+
+  // Title.
+  engine::Text* title =
+      MenuWidgets::Label(*canvas, "Title", {40, 220, 640, 140}, "Arena", 120, GamePalette::kOnDark);
+  title->style = engine::kStyleBold;
+  MenuWidgets::Label(*canvas, "Tagline", {40, 360, 640, 50}, "12 x 4 = ?", 40, GamePalette::kTime);
+
+  // The three ways of playing.
+  ModeCard(*canvas,
+           {ModeEnums::Type::Training, SceneEnums::SceneID::SceneTrainingSelect, GamePalette::kTrue,
+            "1", "1"},
+           470);
+  ModeCard(*canvas,
+           {ModeEnums::Type::TwoPlayer, SceneEnums::SceneID::SceneTwoPlayerSelect,
+            GamePalette::kIdle, "2", "2"},
+           650);
+  ModeCard(*canvas,
+           {ModeEnums::Type::Online, SceneEnums::SceneID::SceneOnlineSelect, GamePalette::kFalse,
+            "@", "3"},
+           830);
+
+  // The more-games wall's caption.
+  engine::Text* ourGames = MenuWidgets::Label(*canvas, "OurGamesDesc", {40, 1040, 640, 60}, "", 25,
+                                              GamePalette::kOnDarkSoft);
+  auto* dialog = canvas->AddComponent<StartMenuDialog>();
+  dialog->ourGamesDesc = ourGames;
+  dialog->identity = identity;
+
+  engine::GameObject* first = e.CreateObject("FirstStartDialog", canvas);
+  first->AddComponent<FirstStartDialog>();
+  first->SetActive(false);
+  auto* menu = canvas->AddComponent<StartMenu>();
+  menu->firstStart = first;
+}
+
+}  // namespace StartMenuScreen

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <any>
+#include <functional>
+#include <string>
+
+#include "core/BaseDialog.h"
+#include "core/ModeEnums.h"
+#include "engine/core/Component.h"
+#include "engine/core/Ref.h"
+
+namespace engine {
+class Button;
+class Engine;
+class Text;
+}  // namespace engine
+
+// The start menu's screen component: resets the hand-over fields of the last match, plays the
+// menu music, and on its first run reports the screen, logs in to the back-end, leaves the
+// real-time service and starts the first-start flow when no difficulty is stored yet.
+class StartMenu : public engine::Component {
+ public:
+  // The back-end login of the start menu's first run (the back-end client installs it).
+  static inline std::function<void()> backendInit;
+
+  engine::Ref<engine::GameObject> firstStart;  // the first-start dialog's object
+
+  void OnEnable() override;
+  void Start() override;
+};
+
+// The start menu's header and panels: the player's identity string, the "more games" caption,
+// the info and options buttons.
+class StartMenuDialog : public BaseDialog {
+ public:
+  engine::Ref<engine::Text> ourGamesDesc;
+  engine::Ref<engine::Text> identity;
+
+  void OnEnable() override;
+  void RefreshUI(const std::any& payload) override;
+  // nickname#unique id.
+  static std::string IdentityString();
+};
+
+// A mode button of the start menu: its label is the mode's name; a click loads its select screen.
+class GoToModeSceneButton : public engine::Component {
+ public:
+  ModeEnums::Type modeType = ModeEnums::Type::Training;
+  std::string scene;
+  engine::Ref<engine::Text> titleMode;
+  engine::Ref<engine::Button> button;
+
+  void OnEnable() override;
+  void OnDisable() override;
+  void RefreshUI();
+  void GoToScene();
+
+ private:
+  void HandleLanguageChanged(const std::any& payload);
+  int clickId_ = 0;
+};
+
+namespace StartMenuScreen {
+void Build(engine::Engine& engine);
+}
