@@ -1,5 +1,6 @@
 #include "core/GameBoot.h"
 
+#include "cloud/CloudBoot.h"
 #include "core/CoreHooks.h"
 #include "core/GameConfig.h"
 #include "core/PlayerController.h"
@@ -97,6 +98,7 @@ void RegisterGame(engine::Engine& e) {
   e.Scenes().Register(kBootScene, BuildBootScene);
   RegisterTemplates(e);
   RegisterStartHooks(e);
+  CloudBoot::Register(e);
   // Other parts of the game register their screens and templates here, before the placeholders.
   MatchScreensBoot::Register(e);
   MenuScreens::Register(e);

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "hosted/cloud/CloudClient.h"
+
+namespace hosted {
+class BackendClient;
+class ChatCredentials;
+class ServiceLink;
+}  // namespace hosted
+
+// How the game reaches its hosted services, and the settings of that deployment. Addresses
+// and identifiers are settings, never compiled-in secrets.
+struct HostedServicesSettings {
+  // Opens a connection to one hosted service by its service id. Unset: the game hosts the
+  // services itself, in process, with their data in "services/" of the persistent data folder
+  // and their settings (the back-end title id among them) in "services/services.json".
+  std::function<std::shared_ptr<hosted::ServiceLink>(std::uint16_t serviceId)> openLink;
+  // The title id the back-end login names (empty: the embedded services' own setting).
+  std::string backendTitleId;
+  // The storage location of the app's cloud project (avatar objects live under it).
+  std::string storageBucket = "gs://arena-duel.cloud.example";
+  // The public web address the back-end client probes for connectivity.
+  std::string probeUrl = "https://example.com/";
+};
+
+// The platform's sign-in instance: the current user, the anonymous sign-in and the sign-out.
+// A disposed instance refuses every call (logged; a sign-in then faults); the accessor below
+// hands out a fresh instance once the held one is disposed.
+class CloudSignIn {
+ public:
+  explicit CloudSignIn(hosted::CloudClient& client) : client_(&client) {}
+
+  std::optional<hosted::CloudUser> CurrentUser() const;
+  void SignInAnonymously(hosted::CloudClient::SignInDone done);
+  void SignOut();
+  void Dispose() { client_ = nullptr; }
+  bool IsDisposed() const { return client_ == nullptr; }
+
+ private:
+  hosted::CloudClient* client_;
+};
+
+// The clients of the hosted services, made on first use and held by the current engine (one
+// per test), each serviced once per frame before the components' Update.
+namespace HostedServices {
+
+// Replaces the settings; call before the first client is made (clients already made keep
+// their connections).
+void Configure(HostedServicesSettings settings);
+const HostedServicesSettings& Settings();
+
+hosted::CloudClient& Cloud();
+hosted::BackendClient& Backend();
+// The chat tokens the back-end issues at login (read by the chat client).
+std::shared_ptr<hosted::ChatCredentials> ChatCredentials();
+// The title id the back-end login names: the configured one, else the embedded services' own.
+std::string BackendTitleId();
+// The held sign-in instance, or a new one when none is held or the held one was disposed.
+std::shared_ptr<CloudSignIn> SignIn();
+
+}  // namespace HostedServices
