@@ -1,0 +1,145 @@
+#include <gtest/gtest.h>
+
+#include "core/GameBoot.h"
+#include "core/PlayerData.h"
+#include "core/SceneEnums.h"
+#include "engine/core/Engine.h"
+#include "engine/input/InputRouter.h"
+#include "engine/render/Renderer.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UiSystem.h"
+#include "match/ModeAssets.h"
+#include "match/ModeController.h"
+#include "match/ModeControllerExtension.h"
+#include "menus/DifficultyControls.h"
+#include "menus/SelectUI.h"
+#include "menus/StartMenu.h"
+#include "menus/UIController.h"
+#include "tests/core/CoreFixture.h"
+
+namespace {
+
+class MenuScreensTest : public coretest::CoreTest {
+ protected:
+  MenuScreensTest() { GameBoot::RegisterGame(Engine()); }
+  ~MenuScreensTest() override { ModeAssets::ClearCache(); }
+
+  void Boot() {
+    ASSERT_TRUE(Engine().Boot(GameBoot::kBootScene));
+    Frames(3);
+  }
+  engine::GameObject* Find(const std::string& path) {
+    for (engine::GameObject* root : Engine().RootObjects()) {
+      if (root->name() + "/" == path.substr(0, root->name().size() + 1)) {
+        if (engine::GameObject* o = root->Find(path.substr(root->name().size() + 1))) return o;
+      }
+    }
+    return nullptr;
+  }
+  void Tap(engine::GameObject* object) {
+    ASSERT_NE(object, nullptr);
+    engine::UiSystem::Of(Engine()).UpdateLayout();
+    const engine::RectF r = object->GetComponent<engine::RectTransform>()->ScreenRect();
+    for (auto type : {engine::InputEventType::PointerDown, engine::InputEventType::PointerUp}) {
+      engine::InputEvent e;
+      e.type = type;
+      e.button = 1;
+      e.pressed = type == engine::InputEventType::PointerDown;
+      e.position = {r.x + r.w / 2, r.y + r.h / 2};
+      engine::UiSystem::Of(Engine()).Input().Inject(e);
+      Frame();
+    }
+    Frames(3);
+  }
+  std::string Scene() { return Engine().Scenes().ActiveSceneName(); }
+  void Save(const std::string& name) {
+    auto renderer = engine::Renderer::CreateOffscreen();
+    ASSERT_NE(renderer, nullptr);
+    engine::UiSystem::Of(Engine()).RenderFrame(*renderer);
+    ASSERT_TRUE(renderer->Screenshot(std::filesystem::path(ARENA_TEST_BINARY_DIR) / name));
+  }
+};
+
+TEST_F(MenuScreensTest, BandSixteenHasItsToggleAndNoToggleOnKeepsTheStoredBand) {
+  GameServices::Prefs();
+  PlayerData::SaveDifficulty(3);
+  Boot();
+  UIController* host = UIController::Held();
+  ASSERT_NE(host, nullptr);
+  host->ShowDifficultyPopup();
+  Frames(2);
+  auto* selector = Engine().FindObjectOfType<DifficultySelector>();
+  ASSERT_NE(selector, nullptr);
+  EXPECT_EQ(selector->ActiveIndex(), 3);
+  EXPECT_EQ(MenuText::DifficultyTitle(3), "16");
+  EXPECT_EQ(MenuText::DifficultyTitle(7), "");
+  selector->RefreshButtons(9);  // no toggle for it: all off
+  EXPECT_EQ(selector->ActiveIndex(), std::nullopt);
+  EXPECT_EQ(selector->GetActiveIndex(), 3);
+  Tap(host->bigConfirmButton.get());
+  EXPECT_EQ(PlayerData::LoadDifficulty(), 3);
+}
+
+TEST_F(MenuScreensTest, ModeButtonsLeadToTheSelectScreensAndHomeLeadsBack) {
+  GameServices::Prefs();
+  PlayerData::SaveDifficulty(0);
+  Boot();
+  Save("start_menu.png");
+  struct Case {
+    const char* button;
+    const char* scene;
+    ModeEnums::Type mode;
+  };
+  for (const Case& c :
+       {Case{"StartMenu/ModeButtonTraining", "SceneTrainingSelect", ModeEnums::Type::Training},
+        Case{"StartMenu/ModeButtonTwoPlayer", "SceneTwoPlayerSelect",
+             ModeEnums::Type::TwoPlayer}}) {
+    SCOPED_TRACE(c.scene);
+    Tap(Find(c.button));
+    ASSERT_EQ(Scene(), c.scene);
+    EXPECT_EQ(ModeController::Instance().CurrentMode, c.mode);
+    auto* ui = Engine().FindObjectOfType<SelectUI>();
+    ASSERT_NE(ui, nullptr);
+    // Before any focus report the start button plays this screen's mode, first entry.
+    EXPECT_EQ(ui->modeType, c.mode);
+    EXPECT_EQ(ui->questionType, QuestionEnums::Type::Boolean);
+    Save(std::string(c.scene) + ".png");
+    engine::GameObject* home = nullptr;
+    for (engine::GameObject* root : Engine().RootObjects()) {
+      if (!home) home = root->Find("HomeButton");
+    }
+    Tap(home);
+    ASSERT_EQ(Scene(), "SceneStartMenu");
+  }
+}
+
+TEST_F(MenuScreensTest, DurationSliderRoundsHalvesToEvenAndSetsTimedTraining) {
+  GameServices::Prefs();
+  PlayerData::SaveDifficulty(0);
+  Boot();
+  Tap(Find("StartMenu/ModeButtonTraining"));
+  auto* switcher = Engine().FindObjectOfType<DifficultySwitcher>();
+  ASSERT_NE(switcher, nullptr);
+  for (auto [value, shown] : {std::pair{45.5f, 46}, {44.5f, 44}, {300.0f, 300}}) {
+    switcher->gamedurationSlider->SetValue(value);
+    EXPECT_EQ(switcher->gamedurationTime->text, std::to_string(shown));
+    ModeController::Instance().SetCurrentQuestionType(QuestionEnums::Type::Chronometer);
+    EXPECT_EQ(ModeController::Instance().GetTime(), static_cast<float>(shown));
+  }
+}
+
+TEST_F(MenuScreensTest, DifficultySwitcherWrapsAndReloadsTheBand) {
+  GameServices::Prefs();
+  PlayerData::SaveDifficulty(0);
+  Boot();
+  Tap(Find("StartMenu/ModeButtonTraining"));
+  Tap(Find("TrainingSelect/Difficulty/PrevDifficulty"));
+  EXPECT_EQ(PlayerData::LoadDifficulty(), 3);
+  Tap(Find("TrainingSelect/Difficulty/NextDifficulty"));
+  EXPECT_EQ(PlayerData::LoadDifficulty(), 0);
+  EXPECT_EQ(ModeController::Instance().CurrentAgeCategory.id, "0");
+}
+
+}  // namespace
