@@ -8,7 +8,8 @@
 #include "engine/core/Log.h"
 
 // The accessor rules of the game's managers. A manager is held through a weak handle, so a
-// destroyed manager (or one of an engine that is gone) is never handed out.
+// destroyed manager (or one of an engine that is gone) is never handed out. The handles are per
+// thread, like the current engine, so two games in one process each find their own managers.
 namespace ManagerAccess {
 
 // Generic add: with the singleton flag and a live T already present, refuses with a debug line
@@ -38,22 +39,22 @@ template <typename T>
 class NamedObjectManager {
  public:
   static T& Instance() {
-    if (T* held = held_.get()) return *held;
+    if (T* held = HeldSlot().get()) return *held;
     engine::Engine& e = GameServices::Engine();
     if (T* found = e.FindObjectOfType<T>()) {
-      held_ = found;
+      HeldSlot() = found;
       return *found;
     }
     T* created = AddToScene(false);
     created->gameObject().SetPersistent(true);
     // The new manager took the reference in its wake step; hold it in case its Awake has not run
     // (an inactive parent) so the accessor still never returns null.
-    if (!held_) held_ = created;
+    if (!HeldSlot()) HeldSlot() = created;
     return *created;
   }
 
   // Whether a manager is held right now (without creating one).
-  static T* Held() { return held_.get(); }
+  static T* Held() { return HeldSlot().get(); }
 
   static T* AddToScene(bool select) {
     return ManagerAccess::AddToScene<T>(T::kObjectName, true, select);
@@ -63,18 +64,23 @@ class NamedObjectManager {
   // The wake step: a second instance destroys its whole object; the first is held and persists.
   bool WakeNamedManager() {
     T* self = static_cast<T*>(this);
-    T* held = held_.get();
+    T* held = HeldSlot().get();
     if (held && held != self) {
       self->engine().Destroy(&self->gameObject());
       return false;
     }
-    held_ = self;
+    HeldSlot() = self;
     self->gameObject().root().SetPersistent(true);
     return true;
   }
 
  private:
-  static inline engine::Ref<T> held_;
+  // Per thread, like the current engine (a function-local slot: GCC rejects several
+  // thread-local inline members of one template in a translation unit).
+  static engine::Ref<T>& HeldSlot() {
+    thread_local engine::Ref<T> slot;
+    return slot;
+  }
 };
 
 // Template managers: `Instance()` returns the held manager, else instantiates the stored template
@@ -84,7 +90,7 @@ template <typename T>
 class TemplateManager {
  public:
   static T* Instance() {
-    if (T* held = held_.get()) return held;
+    if (T* held = HeldSlot().get()) return held;
     engine::Engine& e = GameServices::Engine();
     if (!e.Templates().Has(T::kTemplateName)) {
       engine::Log::Error(std::string("[Managers] The template ") + T::kTemplateName +
@@ -92,25 +98,30 @@ class TemplateManager {
       return nullptr;
     }
     e.Templates().Instantiate(T::kTemplateName);
-    if (T* found = e.FindObjectOfType<T>()) held_ = found;
-    return held_.get();
+    if (T* found = e.FindObjectOfType<T>()) HeldSlot() = found;
+    return HeldSlot().get();
   }
 
-  static T* Held() { return held_.get(); }
+  static T* Held() { return HeldSlot().get(); }
 
  protected:
   bool WakeTemplateManager() {
     T* self = static_cast<T*>(this);
-    T* held = held_.get();
+    T* held = HeldSlot().get();
     if (held && held != self) {
       self->engine().Destroy(&self->gameObject());
       return false;
     }
-    held_ = self;
+    HeldSlot() = self;
     self->gameObject().root().SetPersistent(true);
     return true;
   }
 
  private:
-  static inline engine::Ref<T> held_;
+  // Per thread, like the current engine (a function-local slot: GCC rejects several
+  // thread-local inline members of one template in a translation unit).
+  static engine::Ref<T>& HeldSlot() {
+    thread_local engine::Ref<T> slot;
+    return slot;
+  }
 };

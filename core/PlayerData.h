@@ -167,44 +167,47 @@ class PlayerData {
   static bool OnChangedAvatarHasSubscribers();
 
   // ---- Match hand-over fields (process memory) -----------------------------------------------
-  static inline SceneEnums::SceneID CurrentScene = SceneEnums::SceneID::SceneStartMenu;
-  static inline SceneEnums::SceneID NextScene = SceneEnums::SceneID::SceneStartMenu;
-  static inline QuestionEnums::Type InvitationQuestionType = QuestionEnums::Type::Boolean;
-  static inline std::string _TempOpponentID;
-  static inline std::string _TempOpponentName;
-  static inline std::string _TempIdWhoInvited;
-  static inline std::shared_ptr<engine::Image> _TempOpponentAvatar;
-  static inline std::string _TempOpponentRegion;
-  static inline std::string _TempQuestionType;
-  static inline std::string _TempPrivateRoomName;
-  static inline std::string _TempCreatedPrivateRoom;
-  static inline float _TempScoreLocalPlayer = 0;
-  static inline float _TempScorePlayer2 = 0;
-  static inline float _TempCorrectAnswerLocalPlayer = 0;
-  static inline float _TempCorrectAnswerPlayer2 = 0;
-  static inline float _TempWrongAnswerLocalPlayer = 0;
-  static inline float _TempWrongAnswerPlayer2 = 0;
-  static inline float _TempAverageSpeed = 0;
-  static inline float _TempTimer = 0;
-  static inline int32_t _TempOperationID = 0;
-  static inline int32_t _TempQuestionIndex = 0;
-  static inline bool _TempIsNewHighScore = false;
-  static inline int32_t _TempMatchWithBotCount = 0;
-  static inline int32_t _TempAbandonActorNumber = 0;
-  static inline bool _TempIsReplay = false;
-  static inline bool _TempIsOpponentHangIn = false;
-  static inline bool _TempYouHangIn = false;
-  static inline EmotionType _TempBotEmotion = EmotionType::Fear;
-  static inline bool _TempIsPreviousBotLose = false;
-  static inline int32_t _TempOpponentElo = 0;
-  static inline int32_t _TempOpponentMatchCount = 0;
-  static inline int32_t _TempOpponentDeltaElo = 0;
-  static inline int32_t _TempPlayerDeltaElo = 0;
-  static inline int32_t _TempInvitationDifficulty = 0;
-  static inline int32_t _TempScore2048 = 0;
-  static inline bool _TempIsBestScore2048 = false;
-  static inline bool _TempPrivateMode = false;
-  static inline std::stack<ResultModel> _TempResults;
+  // The game runs on one thread, and each engine on the thread that made it: these fields are
+  // per thread so that two games in one process (two players in a test) keep their own.
+  static inline thread_local SceneEnums::SceneID CurrentScene = SceneEnums::SceneID::SceneStartMenu;
+  static inline thread_local SceneEnums::SceneID NextScene = SceneEnums::SceneID::SceneStartMenu;
+  static inline thread_local QuestionEnums::Type InvitationQuestionType =
+      QuestionEnums::Type::Boolean;
+  static inline thread_local std::string _TempOpponentID;
+  static inline thread_local std::string _TempOpponentName;
+  static inline thread_local std::string _TempIdWhoInvited;
+  static inline thread_local std::shared_ptr<engine::Image> _TempOpponentAvatar;
+  static inline thread_local std::string _TempOpponentRegion;
+  static inline thread_local std::string _TempQuestionType;
+  static inline thread_local std::string _TempPrivateRoomName;
+  static inline thread_local std::string _TempCreatedPrivateRoom;
+  static inline thread_local float _TempScoreLocalPlayer = 0;
+  static inline thread_local float _TempScorePlayer2 = 0;
+  static inline thread_local float _TempCorrectAnswerLocalPlayer = 0;
+  static inline thread_local float _TempCorrectAnswerPlayer2 = 0;
+  static inline thread_local float _TempWrongAnswerLocalPlayer = 0;
+  static inline thread_local float _TempWrongAnswerPlayer2 = 0;
+  static inline thread_local float _TempAverageSpeed = 0;
+  static inline thread_local float _TempTimer = 0;
+  static inline thread_local int32_t _TempOperationID = 0;
+  static inline thread_local int32_t _TempQuestionIndex = 0;
+  static inline thread_local bool _TempIsNewHighScore = false;
+  static inline thread_local int32_t _TempMatchWithBotCount = 0;
+  static inline thread_local int32_t _TempAbandonActorNumber = 0;
+  static inline thread_local bool _TempIsReplay = false;
+  static inline thread_local bool _TempIsOpponentHangIn = false;
+  static inline thread_local bool _TempYouHangIn = false;
+  static inline thread_local EmotionType _TempBotEmotion = EmotionType::Fear;
+  static inline thread_local bool _TempIsPreviousBotLose = false;
+  static inline thread_local int32_t _TempOpponentElo = 0;
+  static inline thread_local int32_t _TempOpponentMatchCount = 0;
+  static inline thread_local int32_t _TempOpponentDeltaElo = 0;
+  static inline thread_local int32_t _TempPlayerDeltaElo = 0;
+  static inline thread_local int32_t _TempInvitationDifficulty = 0;
+  static inline thread_local int32_t _TempScore2048 = 0;
+  static inline thread_local bool _TempIsBestScore2048 = false;
+  static inline thread_local bool _TempPrivateMode = false;
+  static inline thread_local std::stack<ResultModel> _TempResults;
 
   // Clears the per-match fields at the start of a match; opponent data, bot counters, replay and
   // hang-in flags and rating data stay.

@@ -12,22 +12,27 @@ template <typename T>
 class Singleton : public engine::Component {
  public:
   static T& Instance() {
-    if (T* held = instance_.get()) return *held;
+    if (T* held = InstanceSlot().get()) return *held;
     engine::Engine& e = GameServices::Engine();
     if (T* found = e.FindObjectOfType<T>()) {
-      instance_ = found;
+      InstanceSlot() = found;
       return *found;
     }
     T* created = e.CreateObject("")->template AddComponent<T>();
-    instance_ = created;
+    InstanceSlot() = created;
     return *created;
   }
 
-  void Awake() override { instance_ = static_cast<T*>(this); }
-  static T* Held() { return instance_.get(); }
+  void Awake() override { InstanceSlot() = static_cast<T*>(this); }
+  static T* Held() { return InstanceSlot().get(); }
 
  protected:
-  static inline engine::Ref<T> instance_;
+  // Per thread, like the current engine (a function-local slot: GCC rejects several
+  // thread-local inline members of one template in a translation unit).
+  static engine::Ref<T>& InstanceSlot() {
+    thread_local engine::Ref<T> slot;
+    return slot;
+  }
 };
 
 // The first instance survives screen loads; a later duplicate destroys its whole object.
@@ -35,30 +40,35 @@ template <typename T>
 class PersistentSingleton : public engine::Component {
  public:
   static T& Instance() {
-    if (T* held = instance_.get()) return *held;
+    if (T* held = InstanceSlot().get()) return *held;
     engine::Engine& e = GameServices::Engine();
     if (T* found = e.FindObjectOfType<T>()) {
-      instance_ = found;
+      InstanceSlot() = found;
       return *found;
     }
     T* created = e.CreateObject("")->template AddComponent<T>();
-    if (!instance_) instance_ = created;
+    if (!InstanceSlot()) InstanceSlot() = created;
     return *created;
   }
 
   void Awake() override {
-    if (instance_ && instance_.get() != this) {
+    if (InstanceSlot() && InstanceSlot().get() != this) {
       engine().Destroy(&gameObject());
       return;
     }
-    instance_ = static_cast<T*>(this);
+    InstanceSlot() = static_cast<T*>(this);
     gameObject().root().SetPersistent(true);
     _enabled = true;
   }
-  static T* Held() { return instance_.get(); }
+  static T* Held() { return InstanceSlot().get(); }
 
  protected:
-  static inline engine::Ref<T> instance_;
+  // Per thread, like the current engine (a function-local slot: GCC rejects several
+  // thread-local inline members of one template in a translation unit).
+  static engine::Ref<T>& InstanceSlot() {
+    thread_local engine::Ref<T> slot;
+    return slot;
+  }
   bool _enabled = false;
 };
 
@@ -68,17 +78,17 @@ template <typename T>
 class PersistentHumbleSingleton : public RealtimeCallbacks {
  public:
   static T& Instance() {
-    if (T* held = instance_.get()) return *held;
+    if (T* held = InstanceSlot().get()) return *held;
     engine::Engine& e = GameServices::Engine();
     if (T* found = e.FindObjectOfType<T>()) {
-      instance_ = found;
+      InstanceSlot() = found;
       return *found;
     }
     engine::GameObject* object = e.CreateObject("");
     object->SetHidden(true);
     T* created = object->template AddComponent<T>();
     object->SetName(created->TypeName());
-    if (!instance_) instance_ = created;
+    if (!InstanceSlot()) InstanceSlot() = created;
     return *created;
   }
 
@@ -90,15 +100,20 @@ class PersistentHumbleSingleton : public RealtimeCallbacks {
         engine().Destroy(&other->gameObject());
       }
     }
-    if (!instance_) instance_ = static_cast<T*>(this);
+    if (!InstanceSlot()) InstanceSlot() = static_cast<T*>(this);
   }
 
   // The held instance, without creating one.
-  static T* Held() { return instance_.get(); }
+  static T* Held() { return InstanceSlot().get(); }
 
   // Engine time in seconds when this instance woke.
   float InitializationTime = 0;
 
  protected:
-  static inline engine::Ref<T> instance_;
+  // Per thread, like the current engine (a function-local slot: GCC rejects several
+  // thread-local inline members of one template in a translation unit).
+  static engine::Ref<T>& InstanceSlot() {
+    thread_local engine::Ref<T> slot;
+    return slot;
+  }
 };

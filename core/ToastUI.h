@@ -32,7 +32,7 @@ class ToastUI : public engine::Component {
 
  private:
   void FadeInThenOut(engine::Component& target, float to);
-  static inline engine::Ref<ToastUI> m_instance;
+  static inline thread_local engine::Ref<ToastUI> m_instance;
 };
 
 // A floating text that moves from one point to another, then shrinks away.

@@ -22,10 +22,11 @@ struct BotMessage {
   float playerWinRate = 0;  // percent
   int playerElo = 0;
 
-  static inline int modeDifficultyIndex = 0;  // the player's difficulty when the bot was chosen
-  static inline int botDifficultyIndex = 0;   // the bot's level, 1 to 7
-  static inline int botElo = 0;
-  static inline bool isEmpty = true;  // no bot chosen yet
+  static inline thread_local int modeDifficultyIndex =
+      0;  // the player's difficulty when the bot was chosen
+  static inline thread_local int botDifficultyIndex = 0;  // the bot's level, 1 to 7
+  static inline thread_local int botElo = 0;
+  static inline thread_local bool isEmpty = true;  // no bot chosen yet
 
   // The level (band 1 to 7) of a percentage from 0 to 100; see the band limits in the .cpp.
   static int GetDifficultyFromRatio(float ratio);

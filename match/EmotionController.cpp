@@ -21,7 +21,7 @@ struct Subscribers {
 };
 
 Subscribers& EmotionSubscribers() {
-  static Subscribers subscribers;
+  static thread_local Subscribers subscribers;
   return subscribers;
 }
 

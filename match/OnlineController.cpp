@@ -18,7 +18,7 @@
 
 namespace BotMatch {
 namespace {
-bool counted = false;
+thread_local bool counted = false;
 }  // namespace
 
 void BeginMatch() {
