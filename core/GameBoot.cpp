@@ -18,6 +18,7 @@
 #include "match/ModeControllerExtension.h"
 #include "match_screens/MatchScreensBoot.h"
 #include "menus/MenuScreens.h"
+#include "online/NetworkController.h"
 #include "services/Analytics.h"
 #include "services/TavlinRuntimeManager.h"
 
@@ -52,7 +53,8 @@ void RegisterStartHooks(engine::Engine& e) {
                       [](engine::Engine&) { PlayerController::Instance(); });
   scenes.AddStartHook(engine::StartHookStage::AfterFirstLoad,
                       [](engine::Engine&) { SoundManager::Instance(); });
-  // Other parts of the game add their start hooks here (the network controller's cloud set-up).
+  // Other parts of the game add their start hooks here.
+  NetworkController::RegisterStartHooks(e);
 }
 
 // Screens that no part of the game has registered yet get a placeholder, so every scene id

@@ -87,10 +87,18 @@ hosted::realtime::RealtimeClient& Realtime() {
     auto client = std::make_shared<hosted::realtime::RealtimeClient>(
         nullptr, [&e]() { return static_cast<std::int64_t>(e.Time().Monotonic() * 1000.0); });
     client->SetOfflineMode(true);
-    // A room-synchronised load is a plain single load of the named screen.
+    // A room-synchronised load is a plain single load of the named screen. The screen is ready
+    // once that load has been carried out and the next frame's first runs have passed: the
+    // client's dispatch (the network controller's per-frame step) runs after them, so the
+    // events it held back reach the new screen's listeners.
+    auto loadsAtRequest = std::make_shared<std::uint64_t>(0);
     hosted::realtime::SceneLoader loader;
-    loader.loadScene = [&e](const std::string& sceneName) {
+    loader.loadScene = [&e, loadsAtRequest](const std::string& sceneName) {
+      *loadsAtRequest = e.Scenes().loadCount();
       e.Scenes().LoadScene(sceneName, engine::LoadSceneMode::Single);
+    };
+    loader.isSceneReady = [&e, loadsAtRequest]() {
+      return !e.Scenes().IsLoadPending() && e.Scenes().loadCount() > *loadsAtRequest;
     };
     client->SetSceneLoader(std::move(loader));
     return client;

@@ -1,0 +1,14 @@
+// The chat part of the network controller: the chat connection, challenge invitations and push
+// messages. The real-time core calls into it at the steps below.
+#include "engine/core/Log.h"
+#include "online/NetworkController.h"
+
+void NetworkController::ConnectChat(const std::string& userId) {
+  engine::Log::Debugf("[NetworkController] No chat client in this build (user {})", userId);
+}
+
+void NetworkController::EnableChat() {}
+void NetworkController::DisableChat() {}
+void NetworkController::ServiceChat() {}
+void NetworkController::EnablePush() {}
+void NetworkController::DisablePush() {}
