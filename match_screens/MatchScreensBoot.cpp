@@ -1,6 +1,7 @@
 #include "match_screens/MatchScreensBoot.h"
 
 #include "core/CoreHooks.h"
+#include "match/MatchModeSeams.h"
 #include "match_screens/InMatchPopupTemplates.h"
 #include "match_screens/ResultButtonTemplates.h"
 #include "match_screens/TrainingScenes.h"
@@ -16,6 +17,16 @@ void Register(engine::Engine& engine) {
   TrainingScenes::Register(engine);
   CoreHooks::showPausePopup = [] {
     if (UIController* host = UIController::Instance()) host->ShowPausePopUp();
+  };
+  MatchModeSeams& seams = MatchModeSeams::Get();
+  seams.showOpponentDisconnectedForeverPopUp = [] {
+    if (UIController* host = UIController::Instance()) host->ShowOpponentDisconnectedForeverPopUp();
+  };
+  seams.showOpponentDisconnectedPopup = [] {
+    if (UIController* host = UIController::Instance()) host->ShowOpponentDisconnectedPopup();
+  };
+  seams.hideOpponentDisconnectedPopup = [] {
+    if (UIController* host = UIController::Instance()) host->HideOpponentDisconnectedPopup();
   };
 }
 

@@ -16,7 +16,8 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/UiFactory.h"
 #include "engine/ui/UiImage.h"
-#include "match/QuestionController.h"
+#include "match/TrainingController.h"
+#include "match/TrainingQuestionController.h"
 #include "match_screens/AnswerGrid.h"
 #include "match_screens/AnswerKeys.h"
 #include "match_screens/BonusFx.h"
@@ -34,8 +35,8 @@ using engine::RectF;
 
 constexpr float kWidth = 720;
 constexpr float kCardWidth = 640;
-constexpr float kCardTop = 640;
-constexpr float kCardHeight = 260;
+constexpr float kCardTop = 520;
+constexpr float kCardHeight = 240;
 
 // Starts the screen's countdown when the screen first runs.
 class CountdownStarter : public engine::Component {
@@ -106,7 +107,23 @@ engine::Text* RowLabel(GameObject* row, const std::string& name, engine::Color c
 // answer is scored before the HUD ends the match on it, and the question index the HUD reads
 // already counts the question it shows.
 void MatchRules(engine::Engine& e) {
-  e.CreateObject("QuestionController")->AddComponent<QuestionController>();
+  e.CreateObject("TrainingController")->AddComponent<TrainingController>();
+  e.CreateObject("QuestionController")->AddComponent<TrainingQuestionController>();
+}
+
+// The operation symbol in a slot of its own, right-aligned: the spacing written before the
+// symbol for short numbers stays inside the slot instead of pushing the row apart.
+engine::Text* SymbolLabel(GameObject* row) {
+  GameObject* object = Node(row, "Symbol");
+  Rect(object).SetSize(84, kCardHeight - 40);
+  auto* label = object->AddComponent<engine::Text>();
+  label->fontSize = 112;
+  label->style = engine::kStyleBold;
+  label->alignment = engine::TextAlign::MiddleRight;
+  label->wrap = false;
+  label->richText = false;
+  label->SetColor(GamePalette::kIdle);
+  return label;
 }
 
 struct Hud {
@@ -159,19 +176,24 @@ void PauseButton(GameObject* canvas) {
   });
 }
 
-// The crown beside the best score.
-void Crown(GameObject* parent, RectF r) {
-  GameObject* crown = Node(parent, "Crown");
-  Rect(crown).SetTopLeft(r.x, r.y, r.w, r.h);
-  GameObject* base = Node(crown, "Base");
-  Rect(base).SetTopLeft(0, r.h * 0.45f, r.w, r.h * 0.55f);
-  Shape(base, engine::ImageShape::Rounded, GamePalette::kTime, 6);
-  for (const float x : {0.0f, 0.5f, 1.0f}) {
-    GameObject* tip = Node(crown, "Tip");
-    const float s = r.w * 0.34f;
-    Rect(tip).SetTopLeft(x * (r.w - s), x == 0.5f ? 0 : r.h * 0.12f, s, s);
-    Shape(tip, engine::ImageShape::Circle, GamePalette::kTime);
+// The trophy beside the best score: a cup with two handles on a stem and a base.
+void Trophy(GameObject* parent, RectF r) {
+  GameObject* trophy = Node(parent, "Trophy");
+  Rect(trophy).SetTopLeft(r.x, r.y, r.w, r.h);
+  const auto part = [&](const char* name, RectF p, engine::ImageShape shape, float radius) {
+    GameObject* o = Node(trophy, name);
+    Rect(o).SetTopLeft(p.x * r.w, p.y * r.h, p.w * r.w, p.h * r.h);
+    return Shape(o, shape, GamePalette::kTime, radius);
+  };
+  for (const float x : {0.0f, 0.62f}) {
+    auto* handle = part("Handle", {x, 0.08f, 0.38f, 0.42f}, engine::ImageShape::Circle, 0);
+    handle->SetColor(engine::colors::kClear);
+    handle->outlineWidth = 4;
+    handle->outlineColor = GamePalette::kTime;
   }
+  part("Cup", {0.18f, 0.0f, 0.64f, 0.58f}, engine::ImageShape::Rounded, 12);
+  part("Stem", {0.42f, 0.55f, 0.16f, 0.22f}, engine::ImageShape::Rectangle, 0);
+  part("Base", {0.22f, 0.76f, 0.56f, 0.2f}, engine::ImageShape::Rounded, 4);
 }
 
 Hud BuildHud(engine::Engine& e, bool trueFalse) {
@@ -192,7 +214,7 @@ Hud BuildHud(engine::Engine& e, bool trueFalse) {
   GameObject* bestPill = Node(canvas, "BestPanel");
   Rect(bestPill).SetTopLeft(kWidth - 32 - 176, 58, 176, 80);
   Shape(bestPill, engine::ImageShape::Rounded, {0, 0, 0, 60}, 40);
-  Crown(bestPill, {18, 20, 40, 38});
+  Trophy(bestPill, {20, 18, 42, 44});
   engine::Text* best = Label(bestPill, "BestScore", {64, 0, 100, 80}, 48, GamePalette::kTime,
                              engine::TextAlign::MiddleCenter);
 
@@ -224,7 +246,7 @@ Hud BuildHud(engine::Engine& e, bool trueFalse) {
 
   // The mascot.
   GameObject* mascot = Node(canvas, "Brain");
-  Rect(mascot).SetAnchored({0.5f, 0}, 260, 230, 0, 370);
+  Rect(mascot).SetAnchored({0.5f, 0}, 240, 200, 0, 350);
   auto* brain = mascot->AddComponent<SkeletonGraphic>();
   brain->raycastTarget = false;
 
@@ -246,12 +268,12 @@ Hud BuildHud(engine::Engine& e, bool trueFalse) {
   auto* grid = hud.answers->AddComponent<AnswerGrid>();
   auto* keys = hud.answers->AddComponent<AnswerKeys>();
   if (trueFalse) {
-    Rect(hud.answers).SetTopLeft(60, 950, 600, 290);
+    Rect(hud.answers).SetTopLeft(60, 820, 600, 290);
     grid->rows = 1;
     grid->spacing = 40;
     keys->keys = AnswerKeys::TrueFalseKeys();
   } else {
-    Rect(hud.answers).SetTopLeft(40, 940, 640, 300);
+    Rect(hud.answers).SetTopLeft(40, 810, 640, 320);
     grid->rows = 2;
     grid->spacing = 24;
     keys->keys = AnswerKeys::MultipleChoiceKeys();
@@ -278,7 +300,7 @@ Hud BuildHud(engine::Engine& e, bool trueFalse) {
   ui->bestScore = best;
   ui->timeSlider = timeBar;
   ui->number1 = RowLabel(hud.row, "Number1", GamePalette::kInk);
-  ui->symbol = RowLabel(hud.row, "Symbol", GamePalette::kIdle);
+  ui->symbol = SymbolLabel(hud.row);
   ui->number2 = RowLabel(hud.row, "Number2", GamePalette::kInk);
   RowLabel(hud.row, "Equals", GamePalette::kInkSoft, "=");
   return hud;
@@ -286,7 +308,7 @@ Hud BuildHud(engine::Engine& e, bool trueFalse) {
 
 void Countdown(Hud& hud) {
   GameObject* badge = Node(hud.canvas, "CountdownText");
-  Rect(badge).SetAnchored({0.5f, 0}, 300, 300, 0, 790);
+  Rect(badge).SetAnchored({0.5f, 0}, 300, 300, 0, 800);
   auto* disc = Shape(badge, engine::ImageShape::Circle, GamePalette::kTime);
   disc->gradientTo = GamePalette::kTimeDeep;
   disc->outlineWidth = 10;
@@ -307,7 +329,7 @@ void Countdown(Hud& hud) {
 
 void KeyHint(Hud& hud, const std::string& text) {
   engine::Text* hint =
-      Label(hud.canvas, "KeyHint", {40, 1236, 640, 36}, 26, GamePalette::kOnDarkSoft,
+      Label(hud.canvas, "KeyHint", {40, 1176, 640, 40}, 28, GamePalette::kOnDarkSoft,
             engine::TextAlign::MiddleCenter, engine::kStyleNormal);
   hint->text = text;
 }
@@ -356,12 +378,12 @@ void BuildMultipleChoice(engine::Engine& e) {
   // The rainbow sits behind the card.
   ui->rainBowFx->SetSiblingIndex(ui->questionTitle->SiblingIndex());
   ui->bonusCalculationText =
-      Label(hud.canvas, "BonusCalculation", {60, 560, 600, 70}, 52, GamePalette::kTime);
+      Label(hud.canvas, "BonusCalculation", {60, 452, 600, 60}, 48, GamePalette::kTime);
 
   GameObject* from = Node(hud.canvas, "BonusStart");
-  from->transform().localPosition = {0, 1000, 0};
+  from->transform().localPosition = {kWidth / 2, 960, 0};
   GameObject* to = Node(hud.canvas, "BonusEnd");
-  to->transform().localPosition = {0, 204, 0};
+  to->transform().localPosition = {kWidth / 2, 204, 0};
   ui->startPoint = from;
   ui->endPoint = to;
   GameObject* flying = Node(hud.canvas, "MovingTimer");
@@ -375,7 +397,7 @@ void BuildMultipleChoice(engine::Engine& e) {
   ui->movingTimer = flying;
 
   GameObject* bonusTime = Node(hud.canvas, "BonusTime");
-  Rect(bonusTime).SetAnchored({0.5f, 0}, 600, 80, 0, 600);
+  Rect(bonusTime).SetAnchored({0.5f, 0}, 600, 80, 0, 478);
   bonusTime->AddComponent<BonusFx>()->text = "BonusCaption";
   ui->bonusTimeObject = bonusTime;
 

@@ -14,8 +14,8 @@
 #include "engine/ui/Slider.h"
 #include "hosted/realtime/RealtimeClient.h"
 #include "match/MatchMessages.h"
+#include "match/MatchModeSeams.h"
 #include "match/ModeControllerExtension.h"
-#include "match_screens/AdvertisingSeam.h"
 #include "match_screens/HudText.h"
 #include "match_screens/SkeletonGraphic.h"
 #include "menus/UIController.h"
@@ -24,11 +24,13 @@ using EventEnums::EventID;
 
 void TrainingUI::OnEnable() {
   BaseUI::OnEnable();
-  if (AdvertisingSeam* ads = AdvertisingSeam::GetInstance(engine())) {
+  MatchModeSeams& seams = MatchModeSeams::Get();
+  if (seams.subscribeRewardedAdCompleted) {
     engine::Ref<TrainingUI> self(this);
-    adListener_ = ads->RewardedAdCompleted.AddListener([self] {
+    adListener_ = seams.subscribeRewardedAdCompleted([self] {
       if (TrainingUI* hud = self.get()) hud->HandleRewardedAdCompleted();
     });
+    adSubscribed_ = true;
   }
   EventDispatcherExtension::RegisterListener<&TrainingUI::HandleQuestionTypeChanged>(
       this, EventID::OnChangedQuestionType);
@@ -40,10 +42,11 @@ void TrainingUI::OnEnable() {
 
 void TrainingUI::OnDisable() {
   BaseUI::OnDisable();
-  if (AdvertisingSeam* ads = AdvertisingSeam::GetInstance(engine())) {
-    ads->RewardedAdCompleted.RemoveListener(adListener_);
+  MatchModeSeams& seams = MatchModeSeams::Get();
+  if (adSubscribed_ && seams.unsubscribeRewardedAdCompleted) {
+    seams.unsubscribeRewardedAdCompleted(adListener_);
   }
-  adListener_ = 0;
+  adSubscribed_ = false;
   EventDispatcherExtension::RemoveListener<&TrainingUI::HandleQuestionTypeChanged>(
       this, EventID::OnChangedQuestionType);
 }
@@ -135,7 +138,8 @@ void TrainingUI::RaiseEndGame() {
 }
 
 bool TrainingUI::IsAdvertisingPresent() {
-  return AdvertisingSeam::GetInstance(engine());
+  const auto& exists = MatchModeSeams::Get().advertisingExists;
+  return exists && exists();
 }
 
 void TrainingUI::PlayIdle() {

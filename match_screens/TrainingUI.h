@@ -55,4 +55,5 @@ class TrainingUI : public BaseUI {
   void PlayOnMascot(const std::vector<std::string>& names, bool loop);
 
   int adListener_ = 0;
+  bool adSubscribed_ = false;
 };

@@ -13,6 +13,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiSystem.h"
+#include "match/MatchModeSeams.h"
 #include "match_screens/BaseUI.h"
 #include "match_screens/ResultButton.h"
 #include "tests/match_screens/HudFixture.h"
@@ -23,7 +24,11 @@ class ScreenTest : public coretest::CoreTest {
  protected:
   static constexpr double kStep = 1.0 / 30.0;
 
-  ScreenTest() { GameBoot::RegisterGame(Engine()); }
+  ScreenTest() {
+    MatchModeSeams::Reset();
+    GameBoot::RegisterGame(Engine());
+  }
+  ~ScreenTest() override { MatchModeSeams::Reset(); }
 
   void Load(SceneEnums::SceneID id) {
     Engine().Scenes().LoadScene(SceneEnums::GetSceneString(id));

@@ -2,7 +2,6 @@
 
 #include "core/PlayerData.h"
 #include "match/ModeControllerExtension.h"
-#include "match_screens/AdvertisingSeam.h"
 #include "match_screens/CountdownEffect.h"
 #include "match_screens/SkeletonCountdown.h"
 #include "match_screens/SkeletonGraphic.h"
@@ -207,7 +206,13 @@ TEST_F(TrainingScreensTest, TheMascotIdlesAndReactsToAnswers) {
 }
 
 TEST_F(TrainingScreensTest, WithAdvertsTheFirstWrongTrueFalseAnswerOffersASecondChance) {
-  AdvertisingSeam::Install(Engine());
+  engine::UiEvent<> rewarded;  // the advertising facade, present
+  MatchModeSeams& seams = MatchModeSeams::Get();
+  seams.advertisingExists = [] { return true; };
+  seams.subscribeRewardedAdCompleted = [&](std::function<void()> fn) {
+    return rewarded.AddListener(std::move(fn));
+  };
+  seams.unsubscribeRewardedAdCompleted = [&](int id) { rewarded.RemoveListener(id); };
   BusRecorder bus({EventID::OnPause, EventID::OnEndGame});
   StartMatch(SceneID::SceneTrainingTrueFalse);
   Seconds(1);
@@ -218,13 +223,12 @@ TEST_F(TrainingScreensTest, WithAdvertsTheFirstWrongTrueFalseAnswerOffersASecond
   EXPECT_EQ(bus.Count(EventID::OnEndGame), 0u);
   EXPECT_EQ(PlayerData::_TempTimer, 5.0f) << "the timer is refilled";
 
+  EXPECT_EQ(PlayerData::_TempWrongAnswerLocalPlayer, 0.0f) << "held back during the offer";
+
   // The advert is watched: the question completes and the match goes on.
   EventDispatcher::Instance().PostEvent(EventID::OnPause, nullptr, std::any(false));
-  AdvertisingSeam::GetInstance(Engine())->RewardedAdCompleted.Invoke();
+  rewarded.Invoke();
   EXPECT_FALSE(hud->isCreateAnswer);
-  EventDispatcher::Instance().PostEvent(
-      EventID::OnCompleteQuestion, nullptr,
-      std::any(AnswerMessage{-212, true, GameServices::Realtime().LocalPlayer().actorNumber}));
   WaitForNextQuestion();
   Tap(ButtonWith(false)->gameObject());
   EXPECT_EQ(bus.Count(EventID::OnEndGame), 1u) << "no second offer";
