@@ -9,6 +9,7 @@
 #include "engine/core/Log.h"
 #include "engine/device/DeviceServices.h"
 #include "engine/locale/Localization.h"
+#include "engine/popup/AlertModal.h"
 #include "engine/storage/Storage.h"
 #include "hosted/realtime/RealtimeClient.h"
 
@@ -53,12 +54,17 @@ engine::SaveStore& Saves() {
 }
 
 engine::DeviceServices& Device() {
-  return Ensure<engine::DeviceServices>([](engine::Engine& e) {
-    engine::DeviceOptions options;
-    options.dataDir = e.Options().dataDir;
-    options.headless = e.Options().headless;
-    return std::make_shared<engine::DeviceServices>(engine::DeviceServices::CreateDesktop(options));
-  });
+  engine::Engine& e = Engine();
+  if (engine::DeviceServices* existing = e.Service<engine::DeviceServices>()) return *existing;
+  engine::DeviceOptions options;
+  options.dataDir = e.Options().dataDir;
+  options.headless = e.Options().headless;
+  e.SetService<engine::DeviceServices>(
+      std::make_shared<engine::DeviceServices>(engine::DeviceServices::CreateDesktop(options)));
+  // The desktop has no system alert: the game's alerts are the engine's in-game modal, which
+  // attaches itself to the device services registered just above.
+  engine::AlertModal::Install(e);
+  return *e.Service<engine::DeviceServices>();
 }
 
 engine::AudioSystem& Audio() {
