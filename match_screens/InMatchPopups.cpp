@@ -56,9 +56,11 @@ void PausePopup::BackToMainMenu() {
 void OpponentDisconnectedPopup::OnEnable() {
   HudText::SetRichText(title, Term("Text_title_popup_opponentdisconnected"));
   HudText::SetRichText(desc, Term("Text_desc_popup_opponentdisconnected"));
-  engine().Scheduler().Start(
-      Countdown(GameConfig::REMOTE_ONLINE_WAITING_FOR_OPPONENT_DISCONNECTED_TIME()),
-      NETWORK_COUNTDOWN_TAG, this, engine::Segment::SlowUpdate);
+  const float waiting = GameConfig::REMOTE_ONLINE_WAITING_FOR_OPPONENT_DISCONNECTED_TIME();
+  // Shown at once: the routine's first step comes with the next slow tick.
+  HudText::SetText(countdownText, fmt::format("{}s", waiting));
+  engine().Scheduler().Start(Countdown(waiting), NETWORK_COUNTDOWN_TAG, this,
+                             engine::Segment::SlowUpdate);
 }
 
 void OpponentDisconnectedPopup::OnDisable() {
