@@ -9,7 +9,7 @@
 #include "engine/net/HttpClient.h"
 #include "hosted/realtime/RealtimeClient.h"
 #include "match/MatchModeSeams.h"
-#include "online/OnlineSeams.h"
+#include "menus/UIController.h"
 
 namespace {
 
@@ -23,15 +23,6 @@ struct ProbeOutcome {
 };
 
 }  // namespace
-
-OnlineSeams& OnlineSeams::Get() {
-  static thread_local OnlineSeams seams;
-  return seams;
-}
-
-void OnlineSeams::Reset() {
-  Get() = OnlineSeams{};
-}
 
 const std::vector<std::string>& NetworkController::notAllowedInviteScene() {
   using S = SceneEnums::SceneID;
@@ -59,7 +50,10 @@ void NetworkController::RegisterStartHooks(engine::Engine& engine) {
 }
 
 void NetworkController::Awake() {
-  WakeNamedManager();
+  if (!WakeNamedManager()) return;
+  // The popup host reaches the network through this interface (a handle, not an owner).
+  engine().SetService<IPopupHostNetwork>(
+      std::shared_ptr<IPopupHostNetwork>(std::shared_ptr<void>(), this));
 }
 
 void NetworkController::Start() {
@@ -101,6 +95,16 @@ void NetworkController::OnDisable() {
 
 void NetworkController::OnDestroy() {
   if (http_) http_.reset();
+  if (engine().Service<IPopupHostNetwork>() == this)
+    engine().SetService<IPopupHostNetwork>(nullptr);
+}
+
+void NetworkController::SetInviteAvailable(bool available) {
+  isInviteAvailable = available;
+}
+
+void NetworkController::SetCheckInternet(bool check) {
+  isCheckInternet = check;
 }
 
 void NetworkController::Update() {
@@ -138,8 +142,8 @@ engine::Routine NetworkController::CheckConnection() {
     // Both must hold: the request failed, and the device says there is no network.
     if (outcome->done && !outcome->error.empty() && !CheckInternet()) {
       engine::Log::Debug("Disconnected Internet");
-      if (auto& show = OnlineSeams::Get().showNetworkDisconnectPopUp) {
-        show();
+      if (UIController* popups = UIController::Instance()) {
+        popups->ShowNetworkDisconnectPopUp();
       } else {
         engine::Log::Warning("[NetworkController] No popup host to show the lost connection");
         isCheckInternet = false;

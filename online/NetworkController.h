@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -15,6 +16,7 @@
 #include "engine/core/Routine.h"
 #include "hosted/realtime/RealtimeTypes.h"
 #include "match/MatchMessages.h"
+#include "menus/PopupHostSeams.h"
 #include "online/PrivacyEnums.h"
 #include "online/WireStream.h"
 
@@ -30,7 +32,9 @@ class HttpClient;
 //    events received from the real-time room on the local event bus;
 //  - NetworkControllerCloud.cpp: the cloud sign-in, user document and remote settings;
 //  - NetworkControllerChat.cpp: the chat connection, challenge invitations and push messages.
-class NetworkController : public engine::Component, public NamedObjectManager<NetworkController> {
+class NetworkController : public engine::Component,
+                          public NamedObjectManager<NetworkController>,
+                          public IPopupHostNetwork {
  public:
   static constexpr const char* kObjectName = "NetworkController";
 
@@ -76,6 +80,8 @@ class NetworkController : public engine::Component, public NamedObjectManager<Ne
   bool CheckInternet() const;
   // The connectivity probe: one check every 3 seconds while isCheckInternet is set.
   engine::Routine CheckConnection();
+  // The probe's HTTP client (null before the first probe).
+  engine::HttpClient* ProbeClient() { return http_.get(); }
   // Waits 2 seconds, then starts the cloud set-up.
   engine::Routine SetUpCloud();
 
@@ -93,8 +99,15 @@ class NetworkController : public engine::Component, public NamedObjectManager<Ne
   static std::optional<EloMessage> DeserializeElo(WireInStream& in, std::int16_t length);
   static std::optional<EmotionMessage> DeserializeEmotion(WireInStream& in, std::int16_t length);
 
+  // ---- The popup host's side ---------------------------------------------------------------
+  void SetInviteAvailable(bool available) override;
+  void SetCheckInternet(bool check) override;
+
   // ---- Cloud part (NetworkControllerCloud.cpp) ----------------------------------------------
   void InitCloud();
+  void GetUserID(const std::string& key, const std::string& value,
+                 std::function<void(const std::string&)> done) override;
+  void UploadAvatar(const std::string& userId) override;
 
   // ---- Chat and push part (NetworkControllerChat.cpp) ---------------------------------------
   void ConnectChat(const std::string& userId);
