@@ -280,7 +280,7 @@ TEST_F(BackendControllerTest, WithoutNetworkNoLoginIsTriedUntilItComesBack) {
 
 TEST_F(BackendControllerTest, TheRatingOfAnOnlineMatchReachesTheBackEndThroughTheMatchSeam) {
   BackendController& backend = StartPlayer("a", "Alice", 1000);
-  CloudBoot::Register(Engine());
+  CloudBoot::InstallHooks();
   PlayerData::AddThenSaveElo(-40);  // the match result lost 40 points
   engine::LogCapture log;
   MatchSeams::Get().uploadElo();
