@@ -57,7 +57,14 @@ void ModeController::SaveOperations(const std::vector<OperationEntity>& list) co
 
 void ModeController::Awake() {
   if (!WakeNamedManager()) return;  // a duplicate destroyed its own object
-  LoadProfiles(PlayerData::LoadDifficulty());
+  // A fresh install has no stored band: its operations come from the first band, but nothing is
+  // stored, so the start menu still sees its first start and asks for the band.
+  if (PlayerData::CheckIfDifficultyExists()) {
+    LoadProfiles(PlayerData::LoadDifficulty());
+  } else {
+    engine::Log::Debug("[ModeController] No age category stored yet");
+    ReloadCurrents();
+  }
   IsBot = false;
 }
 
@@ -74,6 +81,12 @@ void ModeController::OnDisable() {
 void ModeController::LoadProfiles(int index, const std::function<void()>& action) {
   engine::Log::Debugf("[ModeController] Age Category Index: {}", index);
   PlayerData::SaveDifficulty(index);
+  ReloadCurrents();
+  engine::Log::Debugf("[ModeController] Operations count : {}", CurrentOperations.size());
+  if (action) action();
+}
+
+void ModeController::ReloadCurrents() {
   CurrentOperations.clear();
   InitCurrents();
   // A band whose profiles leave every operation off would give training nothing to draw.
@@ -81,8 +94,6 @@ void ModeController::LoadProfiles(int index, const std::function<void()>& action
     engine::Log::Debug("[ModeController] No operation on: switching on the band's first one");
     CurrentOperations.front().SetIsActivate(true);
   }
-  engine::Log::Debugf("[ModeController] Operations count : {}", CurrentOperations.size());
-  if (action) action();
 }
 
 void ModeController::InitCurrents() {

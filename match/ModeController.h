@@ -69,6 +69,8 @@ class ModeController : public engine::Component, public NamedObjectManager<ModeC
   ModeEnums::Type CurrentMode = ModeEnums::Type::TwoPlayer;
 
  private:
+  // Rebuilds the current band's operations from the stored band without storing it.
+  void ReloadCurrents();
   // The settings of the stored question type within the current mode; null when the data
   // holds none (logged).
   const QuestionTypeEntity* CurrentSettings() const;

@@ -6,7 +6,6 @@
 
 #include "core/AgeCategoriesEnums.h"
 #include "core/AudioEnums.h"
-#include "core/EventDispatcher.h"
 #include "core/GameText.h"
 #include "core/PlayerData.h"
 #include "core/Rounding.h"
@@ -29,8 +28,6 @@
 #include "menus/MenuWidgets.h"
 #include "menus/UIController.h"
 #include "services/Analytics.h"
-
-using EventEnums::EventID;
 
 namespace MenuText {
 
@@ -56,14 +53,6 @@ std::string DifficultyTitle(int index) {
 
 }  // namespace MenuText
 
-namespace {
-
-UIController* HostOf(const engine::Component& component) {
-  return component.GetComponentInParent<UIController>();
-}
-
-}  // namespace
-
 // ---- AgeCategorySlider -------------------------------------------------------------------------
 
 void AgeCategorySlider::OnEnable() {
@@ -74,14 +63,6 @@ void AgeCategorySlider::OnEnable() {
       s->SetValue(static_cast<float>(PlayerData::LoadDifficulty()));
     }
   }
-  EventDispatcherExtension::RegisterListener<&AgeCategorySlider::HandleConfirm>(this,
-                                                                                EventID::OnConfirm);
-}
-
-void AgeCategorySlider::OnDisable() {
-  BaseDialog::OnDisable();
-  EventDispatcherExtension::RemoveListener<&AgeCategorySlider::HandleConfirm>(this,
-                                                                              EventID::OnConfirm);
 }
 
 void AgeCategorySlider::Update() {
@@ -110,16 +91,6 @@ void AgeCategorySlider::Update() {
 float AgeCategorySlider::SliderValue() const {
   const engine::Slider* s = slider.get();
   return s ? s->value() : 0.0f;
-}
-
-// The host stores the band; the age-category event then clears and reloads the operation
-// switches for it, as every other difficulty control does.
-void AgeCategorySlider::HandleConfirm(const std::any& /*payload*/) {
-  UIController* host = HostOf(*this);
-  if (!host || !host->CheckActivePopup(UIEnums::Popup::AgeCategory)) return;
-  const auto index = static_cast<int32_t>(SliderValue());
-  if (index < 0 || index >= AgeCategoriesEnums::kAgeCategoryCount) return;
-  EventDispatcherExtension::PostEvent(this, EventID::OnChangedAgeCategory, this, std::any(index));
 }
 
 // ---- Tooltip -----------------------------------------------------------------------------------
@@ -188,13 +159,6 @@ void DifficultyToggle::OnPointerUp(engine::PointerEventData& /*event*/) {
 
 void DifficultySelector::OnEnable() {
   RefreshButtons(PlayerData::LoadDifficulty());
-  EventDispatcherExtension::RegisterListener<&DifficultySelector::HandleConfirm>(
-      this, EventID::OnConfirm);
-}
-
-void DifficultySelector::OnDisable() {
-  EventDispatcherExtension::RemoveListener<&DifficultySelector::HandleConfirm>(this,
-                                                                               EventID::OnConfirm);
 }
 
 void DifficultySelector::RefreshButtons(int index) {
@@ -235,16 +199,6 @@ std::optional<int> DifficultySelector::ActiveIndex() const {
 
 int DifficultySelector::GetActiveIndex() const {
   return ActiveIndex().value_or(PlayerData::LoadDifficulty());
-}
-
-// The host stores the chosen band; the switches are then cleared and reloaded for it the way
-// the select screen's switcher does, so the band never keeps the previous band's choices.
-void DifficultySelector::HandleConfirm(const std::any& /*payload*/) {
-  UIController* host = HostOf(*this);
-  if (!host || !host->CheckActivePopup(UIEnums::Popup::Difficulty)) return;
-  const std::optional<int> index = ActiveIndex();
-  if (!index) return;
-  ModeController::Instance().ChangeCurrentDifficulty(*index);
 }
 
 // ---- DifficultySwitcher ------------------------------------------------------------------------

@@ -40,12 +40,8 @@ class AgeCategorySlider : public BaseDialog, public IAgeCategoryValue {
   engine::Ref<engine::Text> desc;
 
   void OnEnable() override;
-  void OnDisable() override;
   void Update() override;
   float SliderValue() const override;
-
- private:
-  void HandleConfirm(const std::any& payload);
 };
 
 // The press-and-hold explanation of a difficulty toggle: fades in 0.3 s after it shows.
@@ -86,15 +82,11 @@ class DifficultySelector : public engine::Component, public IDifficultyIndex {
   engine::Ref<engine::ToggleGroup> toggleGroup;
 
   void OnEnable() override;
-  void OnDisable() override;
   void RefreshButtons(int index);
   // The band of the toggle that is on; none when every toggle is off.
   std::optional<int> ActiveIndex() const;
   // For the popup host: with no toggle on, the stored difficulty is kept.
   int GetActiveIndex() const override;
-
- private:
-  void HandleConfirm(const std::any& payload);
 };
 
 // The previous/next difficulty switcher of the training select screen, with the duration slider

@@ -17,6 +17,7 @@
 #include "engine/popup/Popups.h"
 #include "engine/ui/Button.h"
 #include "hosted/realtime/RealtimeClient.h"
+#include "match/ModeController.h"
 #include "match/ModeControllerExtension.h"
 #include "match_screens/InMatchPopups.h"
 #include "menus/BasePopup.h"
@@ -354,6 +355,10 @@ void UIController::HandleConfirm(const std::any& /*payload*/) {
       const IAgeCategoryValue* slider = FindOnPart<IAgeCategoryValue>(ageCategorySlider);
       const int value = slider ? static_cast<int>(slider->SliderValue()) : 0;
       engine::Log::Debug("[UIController] Slider Value: " + std::to_string(value));
+      // Like every band change, the age-category event clears the operation switches and
+      // reloads them for the new band.
+      EventDispatcherExtension::PostEvent(this, EventID::OnChangedAgeCategory, this,
+                                          std::any(int32_t{value}));
       LoadProfilesThenStartMenu(value);
       break;
     }
@@ -408,7 +413,10 @@ void UIController::HandleConfirm(const std::any& /*payload*/) {
     }
     case Popup::Difficulty: {
       const IDifficultyIndex* selector = FindOnPart<IDifficultyIndex>(difficultySelector);
-      LoadProfilesThenStartMenu(selector ? selector->GetActiveIndex() : 0);
+      const int index = selector ? selector->GetActiveIndex() : PlayerData::LoadDifficulty();
+      // Clears the operation switches and reloads them for the chosen band.
+      ModeController::Instance().ChangeCurrentDifficulty(index);
+      SceneExtension::LoadLevelSynced(SceneEnums::SceneID::SceneStartMenu);
       Hide();
       break;
     }

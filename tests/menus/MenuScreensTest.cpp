@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/EventDispatcher.h"
 #include "core/GameBoot.h"
 #include "core/PlayerData.h"
 #include "core/SceneEnums.h"
@@ -141,5 +142,69 @@ TEST_F(MenuScreensTest, DifficultySwitcherWrapsAndReloadsTheBand) {
   EXPECT_EQ(PlayerData::LoadDifficulty(), 0);
   EXPECT_EQ(ModeController::Instance().CurrentAgeCategory.id, "0");
 }
+
+TEST_F(MenuScreensTest, FirstStartOpensTheDifficultyPanelUntilABandIsChosen) {
+  GameServices::Prefs();
+  Boot();
+  ASSERT_EQ(Scene(), "SceneStartMenu");
+  EXPECT_FALSE(PlayerData::CheckIfDifficultyExists()) << "nothing chose a band yet";
+  UIController* host = UIController::Held();
+  ASSERT_NE(host, nullptr);
+  EXPECT_EQ(host->CurrentPopUp, UIEnums::Popup::Difficulty);
+  ASSERT_TRUE(host->difficultySelector->activeInHierarchy());
+  Tap(host->difficultySelector->Find("Toggle2"));
+  Tap(host->bigConfirmButton.get());
+  Frames(3);
+  EXPECT_EQ(Scene(), "SceneStartMenu");
+  EXPECT_EQ(PlayerData::LoadDifficulty(), 2);
+  EXPECT_EQ(ModeController::Instance().CurrentAgeCategory.id, "2");
+  EXPECT_FALSE(host->difficultySelector->activeInHierarchy()) << "the next start is no first one";
+}
+
+// Both band panels clear the player's operation switches and load the new band's, as the
+// select screen's switcher does; an operation stays on for training.
+class BandPanelTest : public MenuScreensTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(BandPanelTest, ConfirmClearsTheOperationSwitchesAndReloadsThemForTheNewBand) {
+  using Op = OperationEnums::Operation;
+  const bool agePanel = GetParam();
+  GameServices::Prefs();
+  PlayerData::SaveDifficulty(0);
+  Boot();
+  PlayerData::SaveOperationStatus(Op::Addition, 0);
+  PlayerData::SaveOperationStatus(Op::Subtraction, 1);
+  UIController* host = UIController::Held();
+  ASSERT_NE(host, nullptr);
+  int changes = 0;
+  static const char kKey = 0;
+  EventDispatcher::Instance().RegisterEvent(
+      EventEnums::EventID::OnOperationChanged, nullptr,
+      EventCallback::Make(this, &kKey, [&changes](const std::any&) { ++changes; }));
+  if (agePanel) {
+    host->ShowAgeCategoriesPopup();
+    Frames(2);
+    auto* age = Engine().FindObjectOfType<AgeCategorySlider>();
+    ASSERT_NE(age, nullptr);
+    age->slider->SetValue(1);
+  } else {
+    host->ShowDifficultyPopup();
+    Frames(2);
+    Tap(host->difficultySelector->Find("Toggle1"));
+  }
+  Tap(host->bigConfirmButton.get());
+  EXPECT_EQ(PlayerData::LoadDifficulty(), 1);
+  // Back to the defaults: addition alone.
+  EXPECT_EQ(PlayerData::LoadOperationActivation(Op::Subtraction), 0);
+  EXPECT_EQ(PlayerData::LoadOperationActivation(Op::Addition), 1);
+  EXPECT_GE(changes, 1);
+  ModeController& modes = ModeController::Instance();
+  EXPECT_EQ(modes.CurrentAgeCategory.id, "1");
+  EXPECT_FALSE(modes.CheckThereNoOperationActivated());
+}
+
+INSTANTIATE_TEST_SUITE_P(MenuScreens, BandPanelTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& p) {
+                           return p.param ? "AgeSlider" : "Toggles";
+                         });
 
 }  // namespace
