@@ -1,10 +1,11 @@
 #include "cloud/CloudBoot.h"
 
 #include "cloud/BackendController.h"
-#include "cloud/NetworkCloud.h"
 #include "core/CoreHooks.h"
 #include "engine/core/Engine.h"
+#include "engine/net/HttpClient.h"
 #include "match/MatchSeams.h"
+#include "online/NetworkController.h"
 
 namespace CloudBoot {
 
@@ -14,15 +15,12 @@ void InstallHooks() {
                                      const std::map<std::string, std::string>& fields) {
     hosted::Fields update;
     for (const auto& [name, value] : fields) update[name] = value;
-    NetworkCloud::Instance().UpdateDatabase(userId, update);
+    NetworkController::Instance().UpdateDatabase(userId, update);
   };
 }
 
-void Register(engine::Engine& engine) {
+void Register(engine::Engine& /*engine*/) {
   InstallHooks();
-  // The cloud set-up starts once the first screen has loaded and signs in 2 seconds later.
-  engine.Scenes().AddStartHook(engine::StartHookStage::AfterFirstLoad,
-                               [](engine::Engine&) { NetworkCloud::Instance().SetUpCloud(); });
 }
 
 }  // namespace CloudBoot

@@ -7,21 +7,19 @@
 #include "core/PlayerData.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
-#include "hosted/ServiceCatalog.h"
 #include "hosted/backend/BackendClient.h"
 #include "hosted/chat/ChatCredentials.h"
-#include "hosted/net/InProcessTransport.h"
+#include "hosted/net/Channel.h"
 #include "hosted/service/ChannelLink.h"
 #include "hosted/service/HostedJsonService.h"
+#include "hosted/service/MessageServices.h"
+#include "online/ServicesConnection.h"
 
 namespace {
 
-// Everything of this file that lives on one engine. The embedded transport is declared first so
-// it outlives the clients whose connections run through it.
+// Everything of this file that lives on one engine.
 struct HostedServicesState {
   HostedServicesSettings settings;
-  std::shared_ptr<hosted::net::InProcessTransport> embedded;
-  std::string embeddedTitleId;
   std::shared_ptr<hosted::ChatCredentials> chat = std::make_shared<hosted::ChatCredentials>();
   std::shared_ptr<hosted::CloudClient> cloud;
   std::shared_ptr<hosted::BackendClient> backend;
@@ -50,28 +48,15 @@ void EnsurePump(HostedServicesState& state) {
   });
 }
 
-// The game's own in-process services, started on first need.
-hosted::net::InProcessTransport& Embedded(HostedServicesState& state) {
-  if (state.embedded) return *state.embedded;
-  engine::Engine& e = GameServices::Engine();
-  hosted::ServiceOptions options;
-  options.dataDir = GameServices::PersistentDataPath() / "services";
-  options.messaging = hosted::LoadMessageServiceSettings(options.dataDir / "services.json");
-  state.embeddedTitleId = options.messaging.backendTitleId;
-  engine::Log::Debug("[HostedServices] Starting the embedded services");
-  state.embedded = hosted::MakeEmbeddedServices(
-      options, [&e] { return static_cast<std::int64_t>(e.Time().Monotonic() * 1000.0); });
-  return *state.embedded;
-}
-
 std::function<std::shared_ptr<hosted::ServiceLink>()> Opener(HostedServicesState& state,
                                                              std::uint16_t serviceId) {
   if (state.settings.openLink) {
     auto open = state.settings.openLink;
     return [open, serviceId] { return open(serviceId); };
   }
-  hosted::net::InProcessTransport& transport = Embedded(state);
-  return [&transport, serviceId] { return hosted::ChannelLink::Open(transport, serviceId); };
+  // The game's one road to its services (embedded, or the server named at start).
+  std::shared_ptr<hosted::net::Transport> transport = ServicesConnection::Transport();
+  return [transport, serviceId] { return hosted::ChannelLink::Open(*transport, serviceId); };
 }
 
 std::int64_t UtcMs(const engine::Engine& e) {
@@ -161,8 +146,10 @@ std::shared_ptr<CloudSignIn> SignIn() {
 std::string BackendTitleId() {
   HostedServicesState& state = State();
   if (!state.settings.backendTitleId.empty()) return state.settings.backendTitleId;
-  if (!state.settings.openLink) Embedded(state);
-  return state.embeddedTitleId;
+  // The deployment's settings file, the one the services themselves read.
+  return hosted::LoadMessageServiceSettings(GameServices::PersistentDataPath() / "services" /
+                                            "services.json")
+      .backendTitleId;
 }
 
 }  // namespace HostedServices

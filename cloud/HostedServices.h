@@ -17,11 +17,11 @@ class ServiceLink;
 // How the game reaches its hosted services, and the settings of that deployment. Addresses
 // and identifiers are settings, never compiled-in secrets.
 struct HostedServicesSettings {
-  // Opens a connection to one hosted service by its service id. Unset: the game hosts the
-  // services itself, in process, with their data in "services/" of the persistent data folder
-  // and their settings (the back-end title id among them) in "services/services.json".
+  // Opens a connection to one hosted service by its service id. Unset: the game's services
+  // connection (the embedded services, or the server named at start).
   std::function<std::shared_ptr<hosted::ServiceLink>(std::uint16_t serviceId)> openLink;
-  // The title id the back-end login names (empty: the embedded services' own setting).
+  // The title id the back-end login names (empty: "backendTitleId" of the deployment's
+  // settings file "services/services.json" in the persistent data folder).
   std::string backendTitleId;
   // The storage location of the app's cloud project (avatar objects live under it).
   std::string storageBucket = "gs://arena-duel.cloud.example";
@@ -59,7 +59,7 @@ hosted::CloudClient& Cloud();
 hosted::BackendClient& Backend();
 // The chat tokens the back-end issues at login (read by the chat client).
 std::shared_ptr<hosted::ChatCredentials> ChatCredentials();
-// The title id the back-end login names: the configured one, else the embedded services' own.
+// The title id the back-end login names: the configured one, else the settings file's.
 std::string BackendTitleId();
 // The held sign-in instance, or a new one when none is held or the held one was disposed.
 std::shared_ptr<CloudSignIn> SignIn();

@@ -41,22 +41,6 @@ std::string ErrorText(const hosted::CloudErrorInfo* error) {
 
 }  // namespace
 
-void NetworkCloud::Awake() {
-  WakeNamedManager();
-}
-
-void NetworkCloud::SetUpCloud() {
-  engine::Ref<NetworkCloud> self(this);
-  engine().Scheduler().Delay(
-      kSetUpDelaySeconds,
-      [self] {
-        if (!self) return;
-        engine::Log::Debug(std::string(kTag) + "SetUpCloud");
-        self->InitCloud();
-      },
-      {}, this);
-}
-
 void NetworkCloud::InitCloud() {
   if (PlayerData::LoadFirstPlay()) {
     // A fresh installation always starts with a new anonymous user.

@@ -3,29 +3,23 @@
 #include <functional>
 #include <string>
 
-#include "core/ManagerAccess.h"
 #include "engine/core/Component.h"
 #include "hosted/cloud/CloudTypes.h"
 
-// The cloud side of the network controller: the anonymous sign-in once per process, the
-// player's "users" document, the avatar pictures in file storage, the lookup of players by a
-// document field, and the fetch and activation of the game's remote configuration. Every
-// continuation runs on the main thread (the cloud client delivers from the frame).
-class NetworkCloud : public engine::Component, public NamedObjectManager<NetworkCloud> {
+// The cloud side of the network controller, a component on the controller's object (reached
+// through NetworkController::Cloud()): the anonymous sign-in once per process, the player's
+// "users" document, the avatar pictures in file storage, the lookup of players by a document
+// field, and the fetch and activation of the game's remote configuration. Every continuation runs
+// on the main thread (the cloud client delivers from the frame).
+class NetworkCloud : public engine::Component {
  public:
-  static constexpr const char* kObjectName = "NetworkCloud";
   static constexpr const char* kUsers = "users";
-  static constexpr double kSetUpDelaySeconds = 2.0;
   // Longest cloud user id accepted from a peer.
   static constexpr std::size_t kMaxUserIdLength = 128;
 
   using UserAction = std::function<void(const hosted::CloudUser&)>;
   using Action = std::function<void()>;
 
-  void Awake() override;
-
-  // Waits 2 seconds, then InitCloud.
-  void SetUpCloud();
   // Signs in (signing out first on the first start after installation), writes the document,
   // uploads a pending avatar, and meanwhile registers the remote defaults and fetches.
   void InitCloud();

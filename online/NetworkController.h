@@ -14,6 +14,7 @@
 #include "core/ManagerAccess.h"
 #include "engine/core/Component.h"
 #include "engine/core/Routine.h"
+#include "hosted/cloud/CloudTypes.h"
 #include "hosted/realtime/RealtimeTypes.h"
 #include "match/MatchMessages.h"
 #include "menus/PopupHostSeams.h"
@@ -24,13 +25,14 @@ namespace engine {
 class Engine;
 class HttpClient;
 }  // namespace engine
+class NetworkCloud;
 
 // The process-wide holder of the game's network services. This file declares the whole
 // controller; its duties live in separate files:
 //  - NetworkController.cpp: the singleton, its lifecycle and the connectivity probe;
 //  - NetworkControllerRealtime.cpp: the custom wire types and the bridge that posts the
 //    events received from the real-time room on the local event bus;
-//  - NetworkControllerCloud.cpp: the cloud sign-in, user document and remote settings;
+//  - cloud/NetworkControllerCloud.cpp: the cloud sign-in, user document and remote settings;
 //  - NetworkControllerChat.cpp: the chat connection, challenge invitations and push messages.
 class NetworkController : public engine::Component,
                           public NamedObjectManager<NetworkController>,
@@ -103,11 +105,23 @@ class NetworkController : public engine::Component,
   void SetInviteAvailable(bool available) override;
   void SetCheckInternet(bool check) override;
 
-  // ---- Cloud part (NetworkControllerCloud.cpp) ----------------------------------------------
+  // ---- Cloud part (cloud/NetworkControllerCloud.cpp) ----------------------------------------
+  // The cloud half: a component of its own on this object, made on first use.
+  NetworkCloud& Cloud();
   void InitCloud();
+  void LoginAnonymously(std::function<void(const hosted::CloudUser&)> done,
+                        std::function<void()> cancel = nullptr,
+                        std::function<void()> fault = nullptr);
+  void WriteDatabase(const std::string& userId);
+  void UpdateDatabase(const std::string& userId, const hosted::Fields& fields);
   void GetUserID(const std::string& key, const std::string& value,
                  std::function<void(const std::string&)> done) override;
   void UploadAvatar(const std::string& userId) override;
+  void DownloadOpponentAvatar(const std::string& opponentUserId, std::function<void()> done,
+                              std::function<void()> failed);
+  void SetupRemoteConfig();
+  void InitRemoteDefaults();
+  void FetchDataAsync();
 
   // ---- Chat and push part (NetworkControllerChat.cpp) ---------------------------------------
   void ConnectChat(const std::string& userId);

@@ -12,13 +12,17 @@
 #include "cloud/HostedServices.h"
 #include "cloud/NetworkCloud.h"
 #include "core/CoreHooks.h"
+#include "core/GameBoot.h"
 #include "core/GameConfig.h"
 #include "core/GameServices.h"
 #include "core/PlayerController.h"
 #include "core/PlayerData.h"
+#include "engine/net/HttpClient.h"
 #include "engine/storage/Preferences.h"
 #include "engine/storage/SaveStore.h"
 #include "hosted/cloud/RemoteConfig.h"
+#include "match/MatchSeams.h"
+#include "online/NetworkController.h"
 #include "tests/cloud/CloudWorld.h"
 
 namespace cloudtest {
@@ -45,6 +49,13 @@ class NetworkCloudTest : public CloudWorld {
   void TearDown() override {
     Stop();
     CoreHooks::Clear();
+    MatchSeams::Reset();
+  }
+
+  // What the controller's start hook does after the first screen: the set-up 2 seconds later.
+  void StartCloudSetUp() {
+    NetworkController& controller = NetworkController::Instance();
+    Engine().Scheduler().Start(controller.SetUpCloud(), "SetUpCloud", &controller);
   }
 
   // Starts the game on the device and runs its cloud set-up to the written document (one log
@@ -54,7 +65,7 @@ class NetworkCloudTest : public CloudWorld {
     CloudBoot::InstallHooks();
     std::optional<engine::LogCapture> own;
     engine::LogCapture& log = lent ? *lent : own.emplace();
-    NetworkCloud::Instance().SetUpCloud();
+    StartCloudSetUp();
     EXPECT_TRUE(FramesUntil([&] { return log.Contains("Written database"); }));
     return PlayerData::LoadUserId();
   }
@@ -76,8 +87,8 @@ class NetworkCloudTest : public CloudWorld {
   std::vector<std::string> Lookup(const std::string& field, const std::string& value) {
     std::vector<std::string> answers;
     engine::LogCapture log;
-    NetworkCloud::Instance().GetUserID(field, value,
-                                       [&](const std::string& id) { answers.push_back(id); });
+    NetworkController::Instance().GetUserID(field, value,
+                                            [&](const std::string& id) { answers.push_back(id); });
     EXPECT_TRUE(FramesUntil([&] { return log.Contains("IEGetID GetSnapshotAsync"); }));
     Frames(2);
     return answers;
@@ -86,7 +97,7 @@ class NetworkCloudTest : public CloudWorld {
   // Downloads the opponent's avatar; true for the completion, false for the failure.
   std::optional<bool> Download(const std::string& opponentUid) {
     std::optional<bool> outcome;
-    NetworkCloud::Instance().DownloadOpponentAvatar(
+    NetworkController::Instance().DownloadOpponentAvatar(
         opponentUid, [&] { outcome = true; }, [&] { outcome = false; });
     FramesUntil([&] { return outcome.has_value(); });
     return outcome;
@@ -95,7 +106,7 @@ class NetworkCloudTest : public CloudWorld {
   void UploadNewAvatar(const engine::Image& picture) {
     engine::LogCapture log;
     PlayerData::SaveAvatar(picture);
-    NetworkCloud::Instance().UploadAvatar(PlayerData::LoadUserId());
+    NetworkController::Instance().UploadAvatar(PlayerData::LoadUserId());
     ASSERT_TRUE(FramesUntil([&] { return log.Contains("Upload finished."); }));
   }
 };
@@ -117,7 +128,7 @@ TEST_F(NetworkCloudTest, TheFirstStartSignsInAnewAndWritesTheWholeDocument) {
   ASSERT_TRUE(FramesUntil([&] { return !remembered.empty(); }));
   engine::LogCapture log;
   CloudBoot::InstallHooks();
-  NetworkCloud::Instance().SetUpCloud();
+  StartCloudSetUp();
   ASSERT_TRUE(FramesUntil([&] { return log.Contains("Written database"); }));
   EXPECT_TRUE(log.Contains("Load First Play"));
   EXPECT_TRUE(log.Contains("Current User Not Loggin"));
@@ -153,6 +164,19 @@ TEST_F(NetworkCloudTest, TheFirstStartSignsInAnewAndWritesTheWholeDocument) {
        {"TrainingMode_TrueFalseType_TotalMatch_", "TrainingMode_ChronometerType_TotalMatch_",
         "OnlineMode_ChronometerType_TotalMatch_"})
     EXPECT_EQ(f.at(key), FieldValue(std::int64_t{0})) << key;
+}
+
+TEST_F(NetworkCloudTest, TheGameSignsInTwoSecondsAfterItsFirstScreen) {
+  Start("a");
+  engine::LogCapture log;
+  GameBoot::RegisterGame(Engine());
+  ASSERT_TRUE(Engine().Boot(GameBoot::kBootScene));
+  Frames(18);
+  EXPECT_FALSE(log.Contains("Login Done!"));
+  ASSERT_TRUE(FramesUntil([&] { return log.Contains("Written database"); }, 20));
+  EXPECT_TRUE(OwnDocument(PlayerData::LoadUserId()).has_value());
+  // Meanwhile the remote values arrived and are in force.
+  EXPECT_FLOAT_EQ(GameConfig::REMOTE_ONLINE_MEET_BOT_TIME(), 7.5f);
 }
 
 TEST_F(NetworkCloudTest, ALaterStartKeepsTheRememberedUser) {
@@ -254,7 +278,7 @@ TEST_F(NetworkCloudTest, BeforeTheFirstSignInNothingIsWrittenAndTheNewAvatarWait
   engine::LogCapture log;
   PlayerData::SaveAvatar(Picture(1, 2));
   const engine::Image avatar = PlayerData::LoadAvatar();
-  NetworkCloud& cloud = NetworkCloud::Instance();
+  NetworkController& cloud = NetworkController::Instance();
   cloud.UploadAvatar(PlayerData::LoadUserId());
   cloud.WriteDatabase(PlayerData::LoadUserId());
   PlayerController::Instance().HandleNameChanged(std::any(std::string("Early")));
@@ -265,7 +289,7 @@ TEST_F(NetworkCloudTest, BeforeTheFirstSignInNothingIsWrittenAndTheNewAvatarWait
   EXPECT_FALSE(log.Contains("Written database"));
 
   // The sign-in carries both: the whole document and the waiting picture.
-  cloud.SetUpCloud();
+  StartCloudSetUp();
   ASSERT_TRUE(FramesUntil([&] { return log.Contains("Upload finished."); }));
   const std::string uid = PlayerData::LoadUserId();
   EXPECT_FALSE(PlayerData::CheckNewAvatarIfExists());
@@ -296,7 +320,7 @@ TEST_F(NetworkCloudTest, AnOpponentAvatarThatIsNoPictureLeavesTheDefault) {
   {
     engine::LogCapture log;
     std::ofstream(PlayerData::NewAvatarPath(), std::ios::binary) << "not a picture at all";
-    NetworkCloud::Instance().UploadAvatar(alice);
+    NetworkController::Instance().UploadAvatar(alice);
     ASSERT_TRUE(FramesUntil([&] { return log.Contains("Upload finished."); }));
   }
   SignIn("bob");
@@ -309,7 +333,7 @@ TEST_F(NetworkCloudTest, RemoteValuesAreTheDefaultsUntilAFetchIsActivated) {
   Start("a");
   EXPECT_FLOAT_EQ(GameConfig::REMOTE_ONLINE_MEET_BOT_TIME(), 10.0f);
   engine::LogCapture log;
-  NetworkCloud& cloud = NetworkCloud::Instance();
+  NetworkController& cloud = NetworkController::Instance();
   cloud.InitRemoteDefaults();
   EXPECT_FLOAT_EQ(GameConfig::REMOTE_ONLINE_MEET_BOT_TIME(), 10.0f);
   EXPECT_EQ(GameConfig::REMOTE_FIXED_REGION(), "");
@@ -330,7 +354,7 @@ TEST_F(NetworkCloudTest, AFetchThatDoesNotSucceedActivatesNothing) {
   {
     Start("a");
     engine::LogCapture log;
-    NetworkCloud::Instance().SetupRemoteConfig();
+    NetworkController::Instance().SetupRemoteConfig();
     ASSERT_TRUE(FramesUntil([&] { return log.Contains("Remote data loaded and ready"); }));
     Frames(2);
   }
@@ -348,7 +372,7 @@ TEST_F(NetworkCloudTest, AFetchThatDoesNotSucceedActivatesNothing) {
     Start("a");
     engine::LogCapture log;
     HostedServices::Cloud().RemoteConfigInstance().ForceNextFetch(c.outcome, 3600);
-    NetworkCloud::Instance().SetupRemoteConfig();
+    NetworkController::Instance().SetupRemoteConfig();
     ASSERT_TRUE(FramesUntil([&] { return log.Contains(c.logged); })) << c.logged;
     Frames(2);
     // Still what the earlier run activated.
