@@ -5,6 +5,7 @@
 #include "core/EventDispatcher.h"
 #include "core/GameConfig.h"
 #include "core/GameServices.h"
+#include "core/GameText.h"
 #include "core/PlayerData.h"
 #include "core/RealtimeNetworkExtension.h"
 #include "core/SceneEnums.h"
@@ -15,10 +16,13 @@
 #include "engine/device/LinkOpener.h"
 #include "engine/locale/Localization.h"
 #include "engine/popup/Popups.h"
+#include "engine/text/RichText.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
 #include "hosted/realtime/RealtimeClient.h"
 #include "match/ModeController.h"
 #include "match/ModeControllerExtension.h"
+#include "match_screens/HudText.h"
 #include "match_screens/InMatchPopups.h"
 #include "menus/BasePopup.h"
 #include "menus/PopupHostSeams.h"
@@ -209,11 +213,105 @@ void UIController::RemoveInfoActions() {
   infoActions_.clear();
 }
 
-void UIController::RefreshLanguage() {}
+namespace {
 
-void UIController::SetTitle(const std::string& /*text*/) {}
+// Font sizes the panel's texts ask for are in units of half the design frame.
+constexpr float kPanelFontScale = 2;
 
-void UIController::SetDesc(const std::string& /*text*/) {}
+std::string Term(std::string_view term, bool rtlFix = true) {
+  return GameText::Translate(term, rtlFix);
+}
+
+engine::Ref<engine::Graphic> LabelOf(const engine::Ref<engine::GameObject>& part) {
+  engine::GameObject* object = part.get();
+  return engine::Ref<engine::Graphic>(object ? object->GetComponentInChildren<engine::Text>(true)
+                                             : nullptr);
+}
+
+void SetLabel(const engine::Ref<engine::GameObject>& part, const std::string& text,
+              int style = engine::kStyleNormal, float size = 0, const GameFont* font = nullptr,
+              bool hindiFix = true) {
+  HudText::SetText(LabelOf(part), text, style, size, font, hindiFix);
+}
+
+}  // namespace
+
+void UIController::RefreshLanguage() {
+  switch (CurrentPopUp) {
+    case Popup::AgeCategory:
+      SetDesc(Term("Text_desc_popup_createprofile"));
+      SetLabel(title, Term("Text_title_popup_createprofile"), engine::kStyleBold,
+               25 * kPanelFontScale);
+      break;
+    case Popup::Options:
+      SetTitle(Term("Text_title_popup_options"));
+      break;
+    case Popup::Infos:
+      SetTitle(Term("Text_title_popup_infos"));
+      SetLabel(desc, Term("Text_desc_popup_infos"), engine::kStyleNormal, 0,
+               &GameConfig::EnglishFont(), false);
+      SetLabel(policyButton, Term("Text_desc_button_privacypolicy"), engine::kStyleUnderline, 0);
+      SetLabel(termOfUseButton, Term("Text_desc_button_termofuse"), engine::kStyleUnderline, 0);
+      break;
+    case Popup::EditProfile:
+      SetTitle(Term("Text_title_popup_editprofile"));
+      break;
+    case Popup::SearchOpponent:
+      SetTitle(Term("Text_title_button_searchopponent"));
+      break;
+    case Popup::Difficulty:
+      SetLabel(descWithoutBestFit, Term("Text_desc_difficulty"), engine::kStyleNormal,
+               12 * kPanelFontScale);
+      SetTitle(Term("Text_title_difficultyselect"));
+      break;
+    case Popup::OpponentDisconnected:
+      SetTitle(Term("Text_title_popup_opponentdisconnected"));
+      SetDesc(Term("Text_desc_popup_opponentdisconnected", false) + "\n" +
+              Term("Text_desc_pleasewait", false));
+      break;
+    case Popup::OpponentDisconnectedForever:
+      SetTitle(Term("Text_title_popup_opponentdisconnected"));
+      SetDesc(Term("Text_desc_popup_opponentdisconnected"));
+      break;
+    case Popup::Pause:
+      SetTitle(Term("Text_title_popup_pause"));
+      SetDesc(Term("Text_desc_popup_pause"));
+      break;
+    case Popup::Abandon:
+      SetTitle(Term("Text_title_popup_abandon"));
+      SetDesc(Term("Text_desc_popup_abandon"));
+      break;
+    case Popup::NetworkRetry:
+      SetTitle(Term("Text_title_popup_networkerror"));
+      SetDesc(Term("Text_desc_popup_networkerror"));
+      break;
+    case Popup::Invitation:
+      SetTitle(Term("Text_title_invitation"));
+      break;
+    case Popup::RewardedAd: {
+      std::string text = Term("Text_title_popup_watchad");
+      if (GameText::CurrentLanguageCode() == "fa") {
+        // Presentation forms of a final yeh and a meem that a Persian text should not carry.
+        const std::string forms = "\uFBFF\uFEE3";
+        for (size_t at = text.find(forms); at != std::string::npos; at = text.find(forms, at)) {
+          text.replace(at, forms.size(), "\u06CC");
+        }
+      }
+      SetTitle(text);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void UIController::SetTitle(const std::string& text) {
+  SetLabel(title, text);
+}
+
+void UIController::SetDesc(const std::string& text) {
+  SetLabel(desc, text);
+}
 
 void UIController::BackToHome() {
   auto& realtime = GameServices::Realtime();

@@ -5,11 +5,14 @@
 
 #include "core/EventDispatcher.h"
 #include "engine/core/Engine.h"
+#include "engine/text/RichText.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/UiImage.h"
 #include "match_screens/GamePalette.h"
+#include "match_screens/TermCaption.h"
 #include "menus/UIController.h"
 
 namespace {
@@ -34,15 +37,35 @@ engine::UiImage* Rounded(engine::GameObject* object, engine::Color color, float 
 }
 
 // A panel button: a rounded face that posts its bus event when tapped.
+engine::Text* AddLabel(engine::GameObject* object, float size, engine::Color color, int style,
+                       bool bestFit = true) {
+  auto* label = object->AddComponent<engine::Text>();
+  label->fontSize = size;
+  label->maxSize = size;
+  label->minSize = size * 0.5f;
+  label->bestFit = bestFit;
+  label->style = style;
+  label->alignment = engine::TextAlign::MiddleCenter;
+  label->SetColor(color);
+  return label;
+}
+
 engine::GameObject* PanelButton(engine::GameObject* row, const std::string& name,
                                 std::optional<EventEnums::EventID> event, engine::Color face,
-                                float width, float dx, const char* shortcut = nullptr) {
+                                float width, float dx, const char* shortcut = nullptr,
+                                const char* captionTerm = nullptr) {
   engine::GameObject* object = Child(row, name);
   object->GetComponent<engine::RectTransform>()->SetAnchored({0.5f, 0.5f}, width, kButtonHeight,
                                                              dx);
   Rounded(object, face, 30)->gradientTo = engine::Lerp(face, engine::colors::kBlack, 0.18f);
   auto* button = object->AddComponent<engine::Button>();
   if (shortcut) button->AddShortcut(shortcut);
+  if (width > kButtonHeight) {
+    engine::GameObject* caption = Child(object, "Text");
+    caption->GetComponent<engine::RectTransform>()->SetStretch({14, 8, 14, 8});
+    AddLabel(caption, 40, engine::colors::kWhite, engine::kStyleBold);
+    if (captionTerm) caption->AddComponent<TermCaption>()->term = captionTerm;
+  }
   if (!event) return object;
   engine::Ref<engine::Button> self(button);
   button->onClick.AddPersistentListener([self, id = *event] {
@@ -80,8 +103,12 @@ engine::GameObject* BuildHost(engine::Engine& e, engine::GameObject* parent) {
     return engine::Ref<engine::GameObject>(object);
   };
   host->title = part("Title", 0, 90);
+  AddLabel(host->title.get(), 56, GamePalette::kInk, engine::kStyleBold);
   host->desc = part("Desc", 100, 320);
+  AddLabel(host->desc.get(), 36, GamePalette::kInkSoft, engine::kStyleNormal);
   host->descWithoutBestFit = part("DescWithoutBestFit", 100, 160);
+  AddLabel(host->descWithoutBestFit.get(), 24, GamePalette::kInkSoft, engine::kStyleNormal, false)
+      ->wrap = true;
   host->countDown = part("CountDown", 300, 120);
   host->ageCategorySlider = part("AgeCategorySlider", 260, 150);
   host->pictureAndNameEdit = part("PictureAndNameEdit", 100, 220);
@@ -98,28 +125,41 @@ engine::GameObject* BuildHost(engine::Engine& e, engine::GameObject* parent) {
 
   using EventEnums::EventID;
   const float w = 250;
-  host->confirmButton =
-      PanelButton(row, "ConfirmButton", EventID::OnConfirm, GamePalette::kTrue, w, 135, "Return");
-  host->cancelButton =
-      PanelButton(row, "CancelButton", EventID::OnCancel, GamePalette::kFalse, w, -135, "Escape");
-  host->yesButton = PanelButton(row, "YesButton", EventID::OnYes, GamePalette::kTrue, w, 135);
-  host->noButton = PanelButton(row, "NoButton", EventID::OnNo, GamePalette::kFalse, w, -135);
-  host->continueButton =
-      PanelButton(row, "ContinueButton", EventID::OnConfirm, GamePalette::kTrue, w, 135);
-  host->quitButton = PanelButton(row, "QuitButton", EventID::OnQuit, GamePalette::kFalse, w, -135);
-  host->retryButton = PanelButton(row, "RetryButton", EventID::OnRetry, GamePalette::kIdle, w, 135);
-  host->bigConfirmButton = PanelButton(row, "BigConfirmButton", EventID::OnConfirm,
-                                       GamePalette::kTrue, 420, 0, "Return");
-  host->bigQuitButton =
-      PanelButton(row, "BigQuitButton", EventID::OnQuit, GamePalette::kFalse, 420, 0);
-  // Their click actions come with the Infos panel.
+  host->confirmButton = PanelButton(row, "ConfirmButton", EventID::OnConfirm, GamePalette::kTrue, w,
+                                    135, "Return", "Text_desc_button_confirm");
+  host->cancelButton = PanelButton(row, "CancelButton", EventID::OnCancel, GamePalette::kFalse, w,
+                                   -135, "Escape", "Text_desc_button_cancel");
+  host->yesButton = PanelButton(row, "YesButton", EventID::OnYes, GamePalette::kTrue, w, 135,
+                                nullptr, "Text_desc_button_yes");
+  host->noButton = PanelButton(row, "NoButton", EventID::OnNo, GamePalette::kFalse, w, -135,
+                               nullptr, "Text_desc_button_no");
+  host->continueButton = PanelButton(row, "ContinueButton", EventID::OnConfirm, GamePalette::kTrue,
+                                     w, 135, nullptr, "Text_desc_button_continue");
+  host->quitButton = PanelButton(row, "QuitButton", EventID::OnQuit, GamePalette::kFalse, w, -135,
+                                 nullptr, "Text_desc_button_quit");
+  host->retryButton = PanelButton(row, "RetryButton", EventID::OnRetry, GamePalette::kIdle, w, 135,
+                                  nullptr, "Text_desc_button_retry");
+  host->bigConfirmButton =
+      PanelButton(row, "BigConfirmButton", EventID::OnConfirm, GamePalette::kTrue, 420, 0, "Return",
+                  "Text_desc_button_confirm");
+  host->bigQuitButton = PanelButton(row, "BigQuitButton", EventID::OnQuit, GamePalette::kFalse, 420,
+                                    0, nullptr, "Text_desc_button_quit");
+  // Their click actions and captions come with the Infos panel.
   host->policyButton = PanelButton(row, "PolicyButton", std::nullopt, GamePalette::kIdle, w, -135);
   host->termOfUseButton =
       PanelButton(row, "TermOfUseButton", std::nullopt, GamePalette::kIdle, w, 135);
 
+  // The close button: a cross on a round face.
   engine::GameObject* close =
       PanelButton(frame, "XButton", EventID::OnCancel, GamePalette::kFalse, 76, 0, "Escape");
   close->GetComponent<engine::RectTransform>()->SetAnchored({1, 0}, 76, 76, -24, 24);
+  close->GetComponent<engine::UiImage>()->shape = engine::ImageShape::Circle;
+  for (const float turn : {45.0f, -45.0f}) {
+    engine::GameObject* bar = Child(close, "Bar");
+    bar->GetComponent<engine::RectTransform>()->SetAnchored({0.5f, 0.5f}, 40, 9);
+    bar->transform().localRotation = turn;
+    Rounded(bar, engine::colors::kWhite, 4)->raycastTarget = false;
+  }
   host->xButton = close;
   return root;
 }

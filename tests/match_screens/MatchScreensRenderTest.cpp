@@ -76,4 +76,16 @@ TEST_F(MatchScreensRenderTest, PausePopup) {
   Render("pause_popup.png");
 }
 
+TEST_F(MatchScreensRenderTest, ResultAfterTheMatch) {
+  MidQuestion(SceneID::SceneTrainingTrueFalse);
+  Tap(ButtonWith(true)->gameObject());
+  ASSERT_TRUE(StepUntil([&] { return QuestionOpen(); }, 5));
+  Tap(ButtonWith(false)->gameObject());
+  ASSERT_TRUE(StepUntil(
+      [&] { return ActiveScene() == SceneEnums::GetSceneString(SceneID::SceneGameOverTraining); },
+      3));
+  Seconds(1.5);
+  Render("training_result.png");
+}
+
 }  // namespace

@@ -13,6 +13,7 @@
 #include "engine/input/InputRouter.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/UiSystem.h"
 #include "hosted/realtime/RealtimeClient.h"
 #include "menus/PopupHostSeams.h"
@@ -213,6 +214,42 @@ TEST_F(UIControllerTest, ProfileChoicesStoreTheBandAndReturnToTheStartMenuEachTi
   Post(EventID::OnConfirm);
   EXPECT_EQ(PlayerData::LoadDifficulty(), 3);
   EXPECT_TRUE(HomeRequested());
+}
+
+TEST_F(UIControllerTest, EachKindWritesItsOwnTexts) {
+  const auto text = [](const engine::Ref<engine::GameObject>& part) {
+    return part->GetComponent<engine::Text>()->text;
+  };
+  struct Case {
+    Popup kind;
+    std::string title;
+    std::string desc;
+  };
+  const std::vector<Case> cases = {
+      {Popup::Pause, "Paused", "Take a breath. The clock waits for you."},
+      {Popup::Abandon, "Leave the match?", "If you leave now, the match counts as lost."},
+      {Popup::OpponentDisconnected, "Opponent disconnected",
+       "Your opponent has left the match.\nPlease wait..."},
+      {Popup::NetworkRetry, "No connection",
+       "The connection was lost. Check your network and try again."},
+      {Popup::Invitation, "Challenge", ""},
+      {Popup::RewardedAd, "Watch an ad to continue?", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(UIEnums::GetPopupName(c.kind)));
+    Host().desc->GetComponent<engine::Text>()->text.clear();
+    Host().SetCurrents({Host().title, Host().desc}, c.kind);
+    EXPECT_EQ(text(Host().title), c.title);
+    EXPECT_EQ(text(Host().desc), c.desc);
+  }
+  Host().ShowAgeCategoriesPopup();
+  EXPECT_EQ(Host().title->GetComponent<engine::Text>()->style, engine::kStyleBold);
+  Host().ShowInfo();
+
+  EXPECT_EQ(Host().policyButton->Find("Text")->GetComponent<engine::Text>()->text,
+            "Privacy policy");
+  EXPECT_EQ(Host().policyButton->Find("Text")->GetComponent<engine::Text>()->style,
+            engine::kStyleUnderline);
 }
 
 TEST_F(UIControllerTest, ShowingAPanelSwitchesThePreviousPartsOffAndKeepsTheBasics) {
