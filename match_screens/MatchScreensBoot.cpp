@@ -2,6 +2,7 @@
 
 #include "core/CoreHooks.h"
 #include "match/MatchModeSeams.h"
+#include "match_screens/EmotionEffect.h"
 #include "match_screens/InMatchPopupTemplates.h"
 #include "match_screens/ResultButtonTemplates.h"
 #include "match_screens/TrainingScenes.h"
@@ -15,6 +16,7 @@ void Register(engine::Engine& engine) {
   ResultButtonTemplates::Register(engine);
   InMatchPopupTemplates::Register(engine);
   TrainingScenes::Register(engine);
+  EmotionEffect::RegisterTemplate(engine);
   CoreHooks::showPausePopup = [] {
     if (UIController* host = UIController::Instance()) host->ShowPausePopUp();
   };
