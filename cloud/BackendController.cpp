@@ -306,7 +306,6 @@ void BackendController::OnLeaderboard(const hosted::LeaderboardResult& result) {
     chain.pages[p].emplace_back(entry.displayName, entry.statValue);
     if (!IsBlank(entry.displayName)) chain.maps[p][entry.displayName] = entry.statValue;
   }
-  ++chain.pagesLoaded;
   engine::Log::Debugf("[BackendController] Leaderboard version {} loaded: {} entries", v,
                       result.leaderboard.size());
   if (v <= 0) {

@@ -74,11 +74,12 @@ class BackendController : public engine::Component, public NamedObjectManager<Ba
   // store): the public unique id is shown to every player, so it cannot be the login's key.
   static std::string LoginCustomId();
 
+  // Class-level events, per thread like the current engine (two games may share a process).
   // Raised after each successful login with the player's back-end id (a text).
-  static inline ClassEvent<const std::any&> HandleOnLoginComplete;
+  static inline thread_local ClassEvent<const std::any&> HandleOnLoginComplete;
   // Raised when a back-end request the screens wait for has failed (the friend service relays
   // it to its own failure event).
-  static inline ClassEvent<BackendApiType> OnGetDataFailure;
+  static inline thread_local ClassEvent<BackendApiType> OnGetDataFailure;
 
   // Pages by age: page p is the leaderboard of (newest version - p).
   std::vector<EloPage> _tempEloLeaderboard;
@@ -108,7 +109,6 @@ class BackendController : public engine::Component, public NamedObjectManager<Ba
     bool first = true;
     std::vector<EloPage> pages;
     std::vector<EloMap> maps;
-    std::size_t pagesLoaded = 0;
   };
 
   void StartChain(int version);
