@@ -49,6 +49,9 @@ void NetworkController::RegisterStartHooks(engine::Engine& engine) {
   });
 }
 
+NetworkController::NetworkController() = default;
+NetworkController::~NetworkController() = default;
+
 void NetworkController::Awake() {
   if (!WakeNamedManager()) return;
   // The popup host reaches the network through this interface (a handle, not an owner).

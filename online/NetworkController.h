@@ -63,6 +63,9 @@ class NetworkController : public engine::Component,
   // set-up; registered by the game's boot.
   static void RegisterStartHooks(engine::Engine& engine);
 
+  NetworkController();
+  ~NetworkController() override;
+
   void Awake() override;
   void Start() override;
   void OnEnable() override;
@@ -125,6 +128,8 @@ class NetworkController : public engine::Component,
 
   // ---- Chat and push part (NetworkControllerChat.cpp) ---------------------------------------
   void ConnectChat(const std::string& userId);
+  // Posts OnInviteRoom with the invited player's id (the chat part sends the invitation).
+  void InviteRoom();
   void EnableChat();
   void DisableChat();
   void ServiceChat();

@@ -109,7 +109,8 @@ class GameSide {
     PlayerData::SaveNickName(nickName);
     ServicesConnection::UseTransport(world.transport);
     ServicesConnection::PrepareRealtime();
-    NetworkController::Instance();
+    // The probe asks a port of this machine that refuses at once, never the internet.
+    NetworkController::Instance().probeAddress = "http://127.0.0.1:1/";
     Record();
   }
   ~GameSide() {
