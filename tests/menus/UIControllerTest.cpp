@@ -30,8 +30,10 @@ namespace {
 class BusLog {
  public:
   BusLog() {
-    for (EventID id : {EventID::OnPause, EventID::OnAbandon, EventID::OnEndGame,
-                       EventID::OnRoomPrivacyChanged, EventID::OnInviteRoom}) {
+    for (EventID id :
+         {EventID::OnPause, EventID::OnAbandon, EventID::OnEndGame, EventID::OnRoomPrivacyChanged,
+          EventID::OnInviteRoom, EventID::OnAvatarChanged, EventID::OnChangedAgeCategory,
+          EventID::OnNameChanged}) {
       EventDispatcher::Instance().RegisterEvent(
           id, nullptr,
           EventCallback::Make(
@@ -63,6 +65,34 @@ class FixedAge : public engine::Component, public IAgeCategoryValue {
  public:
   float value = 0;
   float SliderValue() const override { return value; }
+};
+
+class FixedProfile : public engine::Component, public IProfileEdits {
+ public:
+  std::string avatar;
+  std::string name;
+  bool valid = true;
+  std::string AvatarName() const override { return avatar; }
+  engine::Image AvatarPicture() const override {
+    engine::Image image;
+    image.width = image.height = 2;
+    image.rgba.assign(16, 200);
+    return image;
+  }
+  bool NameValid() const override { return valid; }
+  std::string EditedName() const override { return name; }
+};
+
+class RecordingNetwork : public IPopupHostNetwork {
+ public:
+  std::vector<std::string> uploads;
+  void GetUserID(const std::string&, const std::string&,
+                 std::function<void(const std::string&)> done) override {
+    done("");
+  }
+  void UploadAvatar(const std::string& userId) override { uploads.push_back(userId); }
+  void SetInviteAvailable(bool) override {}
+  void SetCheckInternet(bool) override {}
 };
 
 class UIControllerTest : public coretest::CoreTest {
@@ -250,6 +280,52 @@ TEST_F(UIControllerTest, EachKindWritesItsOwnTexts) {
             "Privacy policy");
   EXPECT_EQ(Host().policyButton->Find("Text")->GetComponent<engine::Text>()->style,
             engine::kStyleUnderline);
+}
+
+TEST_F(UIControllerTest, ConfirmingTheProfileStoresTheChoicesAndAnnouncesThem) {
+  auto network = std::make_shared<RecordingNetwork>();
+  Engine().SetService<IPopupHostNetwork>(network);
+  PlayerData::SaveUserID("user-7");
+  PlayerData::SaveDifficulty(1);
+  auto* editor = Host().pictureAndNameEdit->AddComponent<FixedProfile>();
+  auto* difficulty = Host().difficultySelector->AddComponent<FixedDifficulty>();
+  struct Case {
+    std::string avatar, name;
+    bool valid;
+    int difficulty;
+    std::string storedAvatar;
+    std::vector<std::string> posted;
+    size_t uploads;
+  };
+  const std::vector<Case> cases = {
+      // A drawing, a new band and a valid name.
+      {"kid_male",
+       "Ada",
+       true,
+       3,
+       "kid_male",
+       {"OnAvatarChanged()", "OnChangedAgeCategory(3)", "OnNameChanged(Ada)"},
+       0},
+      // The player's own picture, the same band, a name that is not valid.
+      {"user-7", "??", false, 1, "custom_avatar", {"OnAvatarChanged()"}, 1},
+      // Nothing chosen.
+      {"", "", true, 1, "custom_avatar", {}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.avatar);
+    editor->avatar = c.avatar;
+    editor->name = c.name;
+    editor->valid = c.valid;
+    difficulty->index = c.difficulty;
+    Host().ShowPlayerProfile();
+    BusLog log;
+    Post(EventID::OnConfirm);
+    EXPECT_EQ(log.lines, c.posted);
+    EXPECT_EQ(PlayerData::LoadAvatarName(), c.storedAvatar);
+    EXPECT_EQ(network->uploads.size(), c.uploads);
+    EXPECT_FALSE(On(Host().main));
+  }
+  EXPECT_EQ(network->uploads, std::vector<std::string>{"user-7"});
 }
 
 TEST_F(UIControllerTest, ShowingAPanelSwitchesThePreviousPartsOffAndKeepsTheBasics) {
