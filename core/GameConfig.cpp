@@ -84,11 +84,15 @@ bool RemoteBool(std::string_view key) {
 
 }  // namespace
 
-void GameConfig::ApplyStartSettings(engine::Engine& /*engine*/) {
+void GameConfig::ApplyStartSettings(engine::Engine& engine) {
   engine::Log::Debug("[GameCongfig] Loading config");
-  multiTouchEnabled = false;
-  runInBackground = true;
-  targetFrameRate = 60;
+  engine::AppSettings& settings = engine.Settings();
+  settings.multiTouchEnabled = false;
+  settings.runInBackground = true;
+  settings.targetFrameRate = 60;
+  multiTouchEnabled = settings.multiTouchEnabled;
+  runInBackground = settings.runInBackground;
+  targetFrameRate = settings.targetFrameRate;
   engine::Log::Debugf("[GameCongfig] Run in background: {}", runInBackground);
   engine::Log::Debugf("[GameCongfig] Target frame rate: {}", targetFrameRate);
   engine::Log::Debugf("[GameCongfig] Multi touch: {}", multiTouchEnabled);

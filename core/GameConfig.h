@@ -26,7 +26,8 @@ class GameConfig {
   // Shows the mascot animations of the match screens.
   static inline bool IsBrain = true;
 
-  // What the start hook asks of the engine (read by the main loop and the input layer).
+  // What the start hook asked of the engine, as it resulted (the engine's settings are what
+  // the main loop and the input layer read).
   static inline bool multiTouchEnabled = true;
   static inline bool runInBackground = false;
   static inline int targetFrameRate = -1;

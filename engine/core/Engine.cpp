@@ -443,6 +443,7 @@ void Engine::ForEachAwakeActive(Fn&& fn) {
 }
 
 void Engine::SetApplicationPaused(bool paused) {
+  applicationPaused_ = paused;
   ForEachAwakeActive([paused](Component& c) { c.OnApplicationPause(paused); });
 }
 

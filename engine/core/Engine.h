@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/AppSettings.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Component.h"
 #include "engine/core/EngineOptions.h"
@@ -42,6 +43,9 @@ class Engine {
   static Engine* Current();
 
   const EngineOptions& Options() const { return options_; }
+  // Run-time settings (multi-touch, running in the background, target frame rate).
+  AppSettings& Settings() { return settings_; }
+  const AppSettings& Settings() const { return settings_; }
 
   // --- objects -----------------------------------------------------------------------
   GameObject* CreateObject(std::string name, GameObject* parent = nullptr);
@@ -117,6 +121,8 @@ class Engine {
 
   // --- application callbacks (every awake component of an active object) ----------------
   void SetApplicationPaused(bool paused);
+  // Between a pause(true) and the pause(false) that follows it (window hidden or minimised).
+  bool IsApplicationPaused() const { return applicationPaused_; }
   void SetApplicationFocused(bool focused);
   // Sends OnApplicationQuit and asks the main loop to stop.
   void Quit();
@@ -164,6 +170,7 @@ class Engine {
   void ForEachAwakeActive(Fn&& fn);
 
   EngineOptions options_;
+  AppSettings settings_;
   Engine* previousCurrent_ = nullptr;
 
   // Roots in creation order; every object and component in creation order (null holes are
@@ -198,6 +205,7 @@ class Engine {
   double slowScaledSince_ = 0;
   bool inFrame_ = false;
   bool quitRequested_ = false;
+  bool applicationPaused_ = false;
   bool tearingDown_ = false;
 };
 

@@ -3,8 +3,8 @@
 #include <fmt/format.h>
 
 #include <functional>
-#include <string>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 

@@ -8,13 +8,47 @@
 
 namespace engine {
 
+namespace {
+
+// The pace of the windowed loop: the engine's target frame rate when one is set, else the
+// loop's own.
+double FrameBudget(const Engine& engine, const MainLoopOptions& options) {
+  const int rate = engine.Settings().targetFrameRate;
+  const double fps = rate > 0 ? static_cast<double>(rate) : options.targetFps;
+  return fps > 0 ? 1.0 / fps : 0.0;
+}
+
+void Wait(const MainLoopOptions& options, double seconds) {
+  if (options.wait) {
+    options.wait(seconds);
+  } else {
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+  }
+}
+
+// A hidden window whose pause the game has already been told of: frames stop there unless
+// the game runs in the background. The loop keeps polling, so the window's return (handed to
+// the game in the next frame) ends the wait.
+bool Suspended(const Engine& engine, const FrameHost* host) {
+  return host && host->IsHidden() && engine.IsApplicationPaused() &&
+         !engine.Settings().runInBackground;
+}
+
+}  // namespace
+
 uint64_t RunMainLoop(Engine& engine, const MainLoopOptions& options) {
   FrameHost* host = engine.Service<FrameHost>();
-  const double frameBudget = options.targetFps > 0 ? 1.0 / options.targetFps : 0.0;
   double last = engine.Time().Monotonic();
   uint64_t frames = 0;
   while (!engine.IsQuitRequested() && (!options.frames || frames < *options.frames)) {
     if (host && !host->PollEvents(engine)) break;
+    const double frameBudget = FrameBudget(engine, options);
+    if (!options.fixedStep && Suspended(engine, host)) {
+      // The time away does not count as one long frame.
+      Wait(options, std::max(frameBudget, 0.05));
+      last = engine.Time().Monotonic();
+      continue;
+    }
     double dt = options.stepSeconds;
     if (!options.fixedStep) {
       const double now = engine.Time().Monotonic();
@@ -27,9 +61,7 @@ uint64_t RunMainLoop(Engine& engine, const MainLoopOptions& options) {
     if (host) host->Present(engine);
     if (!options.fixedStep && frameBudget > 0) {
       const double spent = engine.Time().Monotonic() - last;
-      if (spent < frameBudget) {
-        std::this_thread::sleep_for(std::chrono::duration<double>(frameBudget - spent));
-      }
+      if (spent < frameBudget) Wait(options, frameBudget - spent);
     }
   }
   return frames;

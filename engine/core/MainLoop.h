@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 namespace engine {
@@ -16,15 +17,21 @@ class FrameHost {
   virtual bool PollEvents(Engine& engine) = 0;
   // Draws the frame that has just run.
   virtual void Present(Engine& engine) = 0;
+  // Whether the window is hidden or minimised (events already polled say so).
+  virtual bool IsHidden() const { return false; }
 };
 
 struct MainLoopOptions {
   // Headless and scripted runs: a fixed step per frame, as fast as the machine allows.
-  // Otherwise: real elapsed time per frame, paced to targetFps.
+  // Otherwise: real elapsed time per frame, paced to the engine's target frame rate (or to
+  // targetFps when the engine sets none), and no frames while the window is minimised unless
+  // the engine's settings let the game run in the background.
   bool fixedStep = true;
   double stepSeconds = 1.0 / 60.0;
   double targetFps = 60.0;
   std::optional<uint64_t> frames;  // stop after this many frames
+  // How the windowed loop waits out the rest of a frame (null: the thread sleeps).
+  std::function<void(double seconds)> wait;
 };
 
 // Runs frames until Quit, the frame budget, or the host ends the loop. Returns the number of

@@ -102,6 +102,12 @@ void InputRouter::Dispatch(const InputEvent& e) {
 }
 
 void InputRouter::PointerDown(const InputEvent& e) {
+  if (!ui_.engine().Settings().multiTouchEnabled && e.pointerId != kShortcutPointer &&
+      !pointers_.empty() && !pointers_.count(e.pointerId)) {
+    // Single touch: another pointer is down, so this press and its whole gesture are ignored
+    // (its moves and release find no gesture of theirs). Key shortcuts are no touches.
+    return;
+  }
   if (pointers_.count(e.pointerId)) {
     // A press without its release (a lost event): finish the old gesture first.
     InputEvent up = e;

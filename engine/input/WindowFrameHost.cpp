@@ -23,7 +23,12 @@ WindowFrameHost::~WindowFrameHost() = default;
 
 bool WindowFrameHost::PollEvents(Engine& engine) {
   InputRouter& input = UiSystem::Of(engine).Input();
-  for (const InputEvent& e : window_->PollEvents()) input.Inject(e);
+  for (const InputEvent& e : window_->PollEvents()) {
+    if (e.type == InputEventType::WindowHidden) hidden_ = true;
+    // A quit asked for while hidden wakes the loop too: the next frame hands it to the game.
+    if (e.type == InputEventType::WindowShown || e.type == InputEventType::Quit) hidden_ = false;
+    input.Inject(e);
+  }
   return true;
 }
 

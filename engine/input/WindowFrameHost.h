@@ -23,11 +23,14 @@ class WindowFrameHost : public FrameHost {
 
   bool PollEvents(Engine& engine) override;
   void Present(Engine& engine) override;
+  // Hidden or minimised, as the window's last events said.
+  bool IsHidden() const override { return hidden_; }
   // Draws the current frame without showing it (screenshots).
   void Render(Engine& engine);
 
  private:
   std::unique_ptr<Window> window_;
+  bool hidden_ = false;
 };
 
 }  // namespace engine

@@ -44,6 +44,10 @@ TEST_F(GameConfigTest, StartSettingsTurnMultiTouchOffAndRecordTheDensity) {
   EXPECT_FALSE(GameConfig::multiTouchEnabled);
   EXPECT_TRUE(GameConfig::runInBackground);
   EXPECT_EQ(GameConfig::targetFrameRate, 60);
+  // The engine itself runs with them: single touch, running while minimised, paced to 60.
+  EXPECT_FALSE(Engine().Settings().multiTouchEnabled);
+  EXPECT_TRUE(Engine().Settings().runInBackground);
+  EXPECT_EQ(Engine().Settings().targetFrameRate, 60);
   EXPECT_FLOAT_EQ(GameConfig::SCREEN_DPI, 240.0f);
   EXPECT_TRUE(log.Contains("[GameCongfig] Loading config"));
   EXPECT_TRUE(log.Contains("[GameCongfig] Safe area"));

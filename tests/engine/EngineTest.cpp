@@ -2,12 +2,15 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <chrono>
 #include <thread>
 
 #include "Recorder.h"
 #include "engine/core/Engine.h"
 #include "engine/core/MainLoop.h"
+#include "engine/input/InputRouter.h"
+#include "engine/ui/UiSystem.h"
 
 using engine::Engine;
 using engine::EngineOptions;
@@ -111,6 +114,32 @@ class CountingHost : public engine::FrameHost {
   int polls = 0;
   int presents = 0;
 };
+
+// A window that is minimised at the fourth poll and back at the eighth, and closes after ten.
+// Its window events reach the game through the input router, as the real window's do.
+class MinimisingHost : public engine::FrameHost {
+ public:
+  bool PollEvents(Engine& engine) override {
+    ++polls;
+    if (polls == 4 || polls == 8) {
+      engine::InputEvent e;
+      e.type =
+          polls == 4 ? engine::InputEventType::WindowHidden : engine::InputEventType::WindowShown;
+      engine::UiSystem::Of(engine).Input().Inject(e);
+      hidden = polls == 4;
+    }
+    return polls <= 10;
+  }
+  void Present(Engine&) override {}
+  bool IsHidden() const override { return hidden; }
+  int polls = 0;
+  bool hidden = false;
+};
+
+struct PauseListener : engine::Component {
+  std::string log;
+  void OnApplicationPause(bool paused) override { log += paused ? "pause " : "resume "; }
+};
 }  // namespace
 
 TEST(EngineTest, ServicesAreTypedAndOutliveTheObjects) {
@@ -149,4 +178,49 @@ TEST(MainLoop, RunsTheFrameBudgetOrUntilQuitOrTheHostStops) {
   Engine engine;
   engine.Scheduler().Delay(0.5, [&] { engine.Quit(); });
   EXPECT_EQ(engine::RunMainLoop(engine, {}), 30u);
+}
+
+TEST(MainLoop, PacesToTheTargetFrameRateAndRestsWhileMinimisedUnlessRunInBackground) {
+  struct Case {
+    const char* name;
+    bool runInBackground;
+    int targetFrameRate;
+    uint64_t frames;  // polls 5 to 7 find the window minimised and the game told so
+    double frameWait;
+  };
+  for (const Case& c : {Case{"rests while minimised", false, -1, 7, 1.0 / 60.0},
+                        Case{"runs in background", true, -1, 10, 1.0 / 60.0},
+                        Case{"paced to 30", true, 30, 10, 1.0 / 30.0}}) {
+    SCOPED_TRACE(c.name);
+    auto clock = std::make_shared<engine::ManualClock>();
+    clock->SetFollowFrames(false);
+    engine::EngineOptions options;
+    options.clock = clock;
+    Engine engine(std::move(options));
+    engine.Settings().runInBackground = c.runInBackground;
+    engine.Settings().targetFrameRate = c.targetFrameRate;
+    engine.SetService<engine::FrameHost>(std::make_shared<MinimisingHost>());
+    auto* listener = engine.CreateObject("Listener")->AddComponent<PauseListener>();
+    std::vector<double> waits;
+    engine::MainLoopOptions loop;
+    loop.fixedStep = false;
+    loop.wait = [&](double seconds) {
+      waits.push_back(seconds);
+      clock->AdvanceMonotonic(seconds);
+    };
+    EXPECT_EQ(engine::RunMainLoop(engine, loop), c.frames);
+    EXPECT_EQ(engine.Time().frameCount(), c.frames);
+    EXPECT_EQ(listener->log, "pause resume ");
+    EXPECT_FALSE(engine.IsApplicationPaused());
+    ASSERT_EQ(waits.size(), 10u);  // one per poll: a frame's rest, or a rest while minimised
+    uint64_t minimisedRests = 0;
+    for (double wait : waits) {
+      if (std::abs(wait - c.frameWait) < 1e-9) continue;
+      EXPECT_DOUBLE_EQ(wait, 0.05);
+      ++minimisedRests;
+    }
+    EXPECT_EQ(minimisedRests, 10 - c.frames);
+    // The time spent minimised is no long frame of the game.
+    EXPECT_LE(engine.Time().unscaledTime(), static_cast<double>(c.frames) * c.frameWait + 1e-9);
+  }
 }

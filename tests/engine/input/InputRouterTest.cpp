@@ -252,6 +252,32 @@ TEST_F(InputRoutingTest, PointersAreCapturedSeparately) {
   EXPECT_EQ(b.count, 1);
 }
 
+TEST_F(InputRoutingTest, WithMultiTouchOffASecondPointerIsIgnoredWithItsWholeGesture) {
+  engine.Settings().multiTouchEnabled = false;
+  Clicks a, b;
+  MakeButton(canvas, "A", {0, 0, 100, 100}, a);
+  Button* bButton = MakeButton(canvas, "B", {200, 0, 100, 100}, b);
+  bButton->AddShortcut("Space");
+  auto* rec = bButton->gameObject().AddComponent<Recorder>();
+  Press(engine, {50, 50}, 1);
+  Press(engine, {250, 50}, 2);  // while finger 1 is down
+  Move(engine, {260, 50}, 2);
+  Release(engine, {250, 50}, 2);
+  EXPECT_EQ(b.count, 0);
+  EXPECT_EQ(rec->log, "");
+  EXPECT_EQ(engine::UiSystem::Of(engine).Input().PointersDown(), 1u);
+  // A key is no touch: its shortcut still taps while the finger is held.
+  Key(engine, "Space");
+  EXPECT_EQ(b.count, 1);
+  Release(engine, {50, 50}, 1);
+  EXPECT_EQ(a.count, 1);
+  // Once every pointer is up, any pointer may press again.
+  Tap(engine, {250, 50});
+  Press(engine, {250, 50}, 2);
+  Release(engine, {250, 50}, 2);
+  EXPECT_EQ(b.count, 3);
+}
+
 TEST_F(InputRoutingTest, ShortcutTapsTheTopmostReachableButton) {
   Clicks pause, cover;
   Button* p = MakeButton(canvas, "Pause", {0, 0, 100, 100}, pause);
