@@ -2,6 +2,7 @@
 
 #include "core/SceneEnums.h"
 #include "engine/core/Engine.h"
+#include "match_screens/TwoPlayerScenes.h"
 #include "menus/SelectUI.h"
 #include "menus/StartMenu.h"
 #include "menus/UIControllerTemplate.h"
@@ -16,6 +17,7 @@ void Register(engine::Engine& e) {
                       SelectScreens::BuildTrainingSelect);
   e.Scenes().Register(SceneEnums::GetSceneString(S::SceneTwoPlayerSelect),
                       SelectScreens::BuildTwoPlayerSelect);
+  TwoPlayerScenes::Register(e);
 }
 
 }  // namespace MenuScreens

@@ -1,0 +1,153 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "core/PlayerData.h"
+#include "engine/ui/Text.h"
+#include "match/MatchMessages.h"
+#include "match/ModeControllerExtension.h"
+#include "match_screens/SkeletonGraphic.h"
+#include "match_screens/TwoPlayerUI.h"
+#include "tests/match_screens/ScreenFixture.h"
+
+using EventEnums::EventID;
+using hudtest::BusRecorder;
+using SceneEnums::SceneID;
+
+namespace {
+
+class TwoPlayerScreensTest : public screentest::ScreenTest {
+ protected:
+  TwoPlayerUI* Ui() { return Engine().FindObjectOfType<TwoPlayerUI>(); }
+  std::vector<ResultButton*> CloneButtons() {
+    std::vector<ResultButton*> out;
+    if (TwoPlayerUI* ui = Ui()) {
+      for (const auto& b : ui->ListResultViewClone) {
+        if (ResultButton* button = b.get()) out.push_back(button);
+      }
+    }
+    return out;
+  }
+  static int RightIndex(const std::vector<ResultButton*>& buttons) {
+    for (size_t i = 0; i < buttons.size(); ++i) {
+      if (buttons[i]->IsCorrect) return static_cast<int>(i);
+    }
+    return -1;
+  }
+  bool BothOpen() {
+    const auto two = CloneButtons();
+    return QuestionOpen() && !two.empty() && two.front()->IsInteractable();
+  }
+  void StartMatch(SceneID id) {
+    Load(id);
+    ASSERT_TRUE(StepUntil([&] { return BothOpen(); }, 8)) << "no first question";
+  }
+  void WaitForNextQuestion() {
+    ASSERT_TRUE(StepUntil([&] { return BothOpen(); }, 5)) << "no next question";
+  }
+  std::string Text(const engine::Ref<engine::Graphic>& label) {
+    const auto* text = dynamic_cast<const engine::Text*>(label.get());
+    return text ? text->text : std::string("<no label>");
+  }
+  std::string MascotAnimation() {
+    const SkeletonGraphic* mascot = Ui()->brain.get();
+    const SkeletonGraphic::TrackEntry* track = mascot ? mascot->Track(0) : nullptr;
+    return track ? track->animation : std::string();
+  }
+  static bool In(const std::vector<std::string>& names, const std::string& name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+  }
+};
+
+// Player 1 answers with A/D, player 2 by clicking its own (turned) buttons; taking turns, the
+// ten questions end level and the result screen follows.
+TEST_F(TwoPlayerScreensTest, TrueFalseMatchTakenInTurnsEndsLevel) {
+  BusRecorder bus({EventID::OnEndGame});
+  StartMatch(SceneID::SceneTwoPlayerTrueFalse);
+  EXPECT_EQ(ModeControllerExtension::GetCurrentMode(nullptr), ModeEnums::Type::TwoPlayer);
+  const int questions = ModeControllerExtension::GetNumberOfQuestion(nullptr);
+  ASSERT_EQ(questions, 10);
+  for (int i = 0; i < questions; ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_EQ(CloneButtons().size(), 2u);
+    EXPECT_EQ(Text(Ui()->cloneNumber1), Text(Ui()->number1)) << "both halves show one question";
+    EXPECT_EQ(Text(Ui()->cloneNumber2), Text(Ui()->number2));
+    // The scores shown are those before this question.
+    EXPECT_EQ(Text(Ui()->score), std::to_string((i + 1) / 2));
+    EXPECT_EQ(Text(Ui()->cloneScore), std::to_string(i / 2));
+    const bool playerOne = i % 2 == 0;
+    if (playerOne) {
+      Key(RightIndex(Buttons()) == 0 ? "A" : "D");
+      EXPECT_TRUE(In(TwoPlayerUI::AnimPunchPlayer1List, MascotAnimation()));
+    } else {
+      const auto two = CloneButtons();
+      Tap(two[static_cast<size_t>(RightIndex(two))]->gameObject());
+      EXPECT_TRUE(In(TwoPlayerUI::AnimPunchPlayer2List, MascotAnimation()));
+    }
+    EXPECT_EQ(PlayerData::_TempScoreLocalPlayer, static_cast<float>(i / 2 + 1));
+    EXPECT_EQ(PlayerData::_TempScorePlayer2, static_cast<float>((i + 1) / 2));
+    if (i + 1 < questions) WaitForNextQuestion();
+  }
+  ASSERT_TRUE(StepUntil([&] { return bus.Count(EventID::OnEndGame) > 0; }, 3));
+  EXPECT_EQ(PlayerData::_TempScoreLocalPlayer, PlayerData::_TempScorePlayer2);
+  ASSERT_TRUE(StepUntil(
+      [&] { return ActiveScene() == SceneEnums::GetSceneString(SceneID::SceneGameOverTwoPlayer); },
+      3));
+}
+
+// A wrong answer locks only its own half; the other player may still answer, and two wrong
+// answers end the question for both with no point.
+TEST_F(TwoPlayerScreensTest, AWrongAnswerLocksOnlyItsHalf) {
+  StartMatch(SceneID::SceneTwoPlayerTrueFalse);
+  Key(RightIndex(Buttons()) == 0 ? "D" : "A");
+  EXPECT_FALSE(Buttons().front()->IsInteractable());
+  ASSERT_TRUE(CloneButtons().front()->IsInteractable());
+  Key(RightIndex(CloneButtons()) == 0 ? "Left" : "Right");
+  EXPECT_EQ(PlayerData::_TempScorePlayer2, 1.0f) << "player 2 still won the question";
+
+  WaitForNextQuestion();
+  Key(RightIndex(Buttons()) == 0 ? "D" : "A");
+  Key(RightIndex(CloneButtons()) == 0 ? "Right" : "Left");
+  EXPECT_FALSE(CloneButtons().front()->IsInteractable());
+  WaitForNextQuestion();
+  EXPECT_EQ(PlayerData::_TempScoreLocalPlayer, 0.0f);
+  EXPECT_EQ(PlayerData::_TempScorePlayer2, 1.0f);
+}
+
+// Player 2 answers with 7-0 and player 1 with 1-4; player 2's score turns to the warning
+// colour two points before the target, at 8 of 10.
+TEST_F(TwoPlayerScreensTest, MultipleChoiceKeysAndPlayerTwosWarningColour) {
+  StartMatch(SceneID::SceneTwoPlayerMultipleChoice);
+  ASSERT_EQ(CloneButtons().size(), 4u);
+  const char* one[] = {"1", "2", "3", "4"};
+  const char* two[] = {"7", "8", "9", "0"};
+  Key(one[RightIndex(Buttons())]);
+  EXPECT_EQ(PlayerData::_TempScoreLocalPlayer, 1.0f);
+  const engine::Color normal = Ui()->cloneScore->color();
+  for (int point = 1; point <= 8; ++point) {
+    SCOPED_TRACE(point);
+    WaitForNextQuestion();
+    EXPECT_EQ(Ui()->cloneScore->color(), normal) << "at " << point - 1;
+    Key(two[RightIndex(CloneButtons())]);
+    EXPECT_EQ(PlayerData::_TempScorePlayer2, static_cast<float>(point));
+  }
+  WaitForNextQuestion();
+  EXPECT_EQ(Text(Ui()->cloneScore), "8");
+  EXPECT_EQ(Ui()->cloneScore->color(), Ui()->warningColor);
+  EXPECT_NE(Ui()->score->color(), Ui()->warningColor) << "player 1 has 1 point";
+}
+
+TEST_F(TwoPlayerScreensTest, TimeUpCompletesWithAnEmptyAnswerAndTheNextQuestionFollows) {
+  BusRecorder bus({EventID::OnTimeUp, EventID::OnCompleteQuestion, EventID::OnCreateQuestion});
+  StartMatch(SceneID::SceneTwoPlayerTrueFalse);
+  ASSERT_TRUE(StepUntil([&] { return bus.Count(EventID::OnTimeUp) == 1; }, 7));
+  const auto completions = bus.Payloads<AnswerMessage>(EventID::OnCompleteQuestion);
+  ASSERT_EQ(completions.size(), 1u);
+  EXPECT_EQ(completions.front(), AnswerMessage{});
+  EXPECT_FALSE(CloneButtons().front()->IsInteractable());
+  WaitForNextQuestion();
+  EXPECT_EQ(bus.Count(EventID::OnCreateQuestion), 2u);
+  EXPECT_EQ(PlayerData::_TempScoreLocalPlayer + PlayerData::_TempScorePlayer2, 0.0f);
+}
+
+}  // namespace
