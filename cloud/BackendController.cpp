@@ -149,6 +149,12 @@ void BackendController::ConnectivityStep() {
   if (probeRequest_) http_->Cancel(probeRequest_);
   probeFinished_ = false;
   probeError_.clear();
+  if (HostedServices::Settings().probeUrl.empty()) {
+    // Nothing to ask: count it as a failed request, so the reachability decides.
+    probeFinished_ = true;
+    probeError_ = "no probe address";
+    return;
+  }
   engine::HttpRequest request;
   request.url = HostedServices::Settings().probeUrl;
   request.timeoutSeconds = kProbeSeconds;

@@ -25,8 +25,9 @@ struct HostedServicesSettings {
   std::string backendTitleId;
   // The storage location of the app's cloud project (avatar objects live under it).
   std::string storageBucket = "gs://arena-duel.cloud.example";
-  // The public web address the back-end client probes for connectivity.
-  std::string probeUrl = "https://example.com/";
+  // The web address the back-end client probes for connectivity. Empty (the default): no
+  // request is sent and the device's reachability alone decides.
+  std::string probeUrl;
 };
 
 // The platform's sign-in instance: the current user, the anonymous sign-in and the sign-out.

@@ -133,14 +133,20 @@ engine::Routine NetworkController::CheckConnection() {
   if (!http_) http_ = std::make_unique<engine::HttpClient>();
   while (isCheckInternet) {
     auto outcome = std::make_shared<ProbeOutcome>();
-    engine::HttpRequest request;
-    request.url = probeAddress;
-    request.timeoutSeconds = 30.0;
-    const engine::HttpClient::Id id =
-        http_->Send(std::move(request), [outcome](const engine::HttpResponse& response) {
-          outcome->done = true;
-          outcome->error = response.error;
-        });
+    engine::HttpClient::Id id = 0;
+    if (probeAddress.empty()) {
+      // No address to ask: count it as a failed request, so the reachability decides.
+      outcome->done = true;
+      outcome->error = "no probe address";
+    } else {
+      engine::HttpRequest request;
+      request.url = probeAddress;
+      request.timeoutSeconds = 30.0;
+      id = http_->Send(std::move(request), [outcome](const engine::HttpResponse& response) {
+        outcome->done = true;
+        outcome->error = response.error;
+      });
+    }
     co_await engine::Wait(kProbeWait);
     // Both must hold: the request failed, and the device says there is no network.
     if (outcome->done && !outcome->error.empty() && !CheckInternet()) {
@@ -154,7 +160,7 @@ engine::Routine NetworkController::CheckConnection() {
       isRunning = false;
       co_return;
     }
-    http_->Cancel(id);
+    if (id != 0) http_->Cancel(id);
   }
   isRunning = false;
 }

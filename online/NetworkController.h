@@ -145,8 +145,10 @@ class NetworkController : public engine::Component,
   bool isInviteAvailable = true;
   // Engine time when the controller first ran.
   float timeDelayEachInvitation = 0;
-  // The address the probe sends its plain GET to.
-  std::string probeAddress = "http://example.com";
+  // The address the probe sends its plain GET to. Empty (the default): no request is sent
+  // and the probe goes by the device's reachability alone, so a game never contacts a host
+  // nobody configured.
+  std::string probeAddress;
 
  private:
   struct Buffers;

@@ -346,5 +346,22 @@ TEST_F(NetworkControllerTest, TheProbeReportsOnlyAFailedRequestWithoutNetwork) {
   EXPECT_EQ(scheduler.Count("CheckConnection"), 0);
 }
 
+// With no probe address configured the probe sends nothing and goes by the device's
+// reachability: it keeps watching while the network is there and reports once it is gone.
+TEST_F(NetworkControllerTest, TheProbeWithoutAnAddressFollowsTheReachability) {
+  NetworkController& network = game->Network();
+  network.probeAddress.clear();
+  GameServices::Device().network->SetReachable(true);
+  network.isCheckInternet = true;
+  for (int i = 0; i < 70; ++i) Frame(0.1);
+  EXPECT_TRUE(network.isRunning);
+  EXPECT_TRUE(network.isCheckInternet);
+
+  GameServices::Device().network->SetReachable(false);
+  for (int i = 0; i < 40 && network.isRunning; ++i) Frame(0.1);
+  EXPECT_FALSE(network.isRunning);
+  EXPECT_FALSE(network.isCheckInternet);
+}
+
 }  // namespace
 }  // namespace onlinetest
