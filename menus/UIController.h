@@ -15,6 +15,7 @@ class Button;
 class GameObject;
 class Popup;
 }  // namespace engine
+class ConnectPlayerPopup;
 
 // The game's one popup host. It shows the generic panel in the combinations of its parts that
 // make up the popup kinds, remembers the kind it showed last, and turns the panel buttons' bus
@@ -99,6 +100,15 @@ class UIController : public RealtimeCallbacks, public TemplateManager<UIControll
   void SetTitle(const std::string& text);
   void SetDesc(const std::string& text);
   bool CheckActivePopup(UIEnums::Popup kind) const { return kind == CurrentPopUp; }
+
+  // ---- Named popups of the challenges (UIControllerChallenges.cpp) ---------------------------
+  // Opens the incoming-challenge popup "InviteRoom" naming the inviter and the room.
+  void ShowInvitation(const std::string& name, const std::string& room);
+  // Opens the connection popup "Connection"; null when it cannot be built.
+  ConnectPlayerPopup* ShowConnectPlayerPopup();
+  // Opens the connection popup for a challenge this player accepted. Outside the online
+  // lobby a PrivateRoomConnection joins the room; in the lobby its room state does.
+  ConnectPlayerPopup* ShowPrivateConnectPopup(const std::string& roomName);
 
   // Leaves the real-time service when connected and goes to the start menu.
   void BackToHome();

@@ -1,0 +1,410 @@
+#include "cloud/NetworkControllerChat.h"
+
+#include <algorithm>
+#include <charconv>
+
+#include "cloud/Data.h"
+#include "core/AgeCategoriesEnums.h"
+#include "core/EventDispatcher.h"
+#include "core/GameServices.h"
+#include "core/PlayerData.h"
+#include "core/SceneEnums.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "hosted/realtime/RealtimeClient.h"
+#include "hosted/realtime/RoomService.h"
+#include "match/ModeControllerExtension.h"
+#include "menus/UIController.h"
+#include "online/ConnectPlayerPopup.h"
+
+namespace {
+
+using CloudMsgEnums::Type;
+using EventEnums::EventID;
+
+constexpr const char* kChatRegion = "asia";
+
+// The refusal that answers an invitation of this type.
+Type RefusalOf(Type invitation) {
+  return invitation == Type::PrivateInvitation ? Type::RefusePrivatelyChallenge
+                                               : Type::RefuseChallenge;
+}
+
+std::optional<int> ParseInt(const std::string& text) {
+  int value = 0;
+  const char* end = text.data() + text.size();
+  auto [ptr, error] = std::from_chars(text.data(), end, value);
+  if (error != std::errc() || ptr != end || text.empty()) return std::nullopt;
+  return value;
+}
+
+const Data* AsData(const std::any& payload) {
+  return std::any_cast<Data>(&payload);
+}
+
+}  // namespace
+
+// ---- Lifecycle ------------------------------------------------------------------------------
+
+void NetworkControllerChat::Awake() {
+  WakeNamedManager();
+}
+
+void NetworkControllerChat::Start() {
+  ConnectChat(OwnChatUserId());
+  timeDelayEachInvitation = engine().Time().time();
+}
+
+void NetworkControllerChat::OnEnable() {
+  subscriptions_ = {
+      OnInvitationMessage.Subscribe(
+          [self = engine::Ref<NetworkControllerChat>(this)](const std::any& data) {
+            if (auto* me = self.get()) me->HandleInvitationMessage(data);
+          }),
+      OnPrivateInvitationMessage.Subscribe(
+          [self = engine::Ref<NetworkControllerChat>(this)](const std::any& data) {
+            if (auto* me = self.get()) me->HandleInvitationPrivatelyMessage(data);
+          }),
+      OnRefuseChallengeMessage.Subscribe(
+          [self = engine::Ref<NetworkControllerChat>(this)](const std::any& data) {
+            if (auto* me = self.get()) me->HandleRefuseChallengeMessage(data);
+          }),
+      OnRefusePrivatelyChallengeMessage.Subscribe(
+          [self = engine::Ref<NetworkControllerChat>(this)](const std::any& data) {
+            if (auto* me = self.get()) me->HandleRefusePrivatelyChallengeMessage(data);
+          }),
+  };
+  EventDispatcherExtension::RegisterListener<&NetworkControllerChat::HandleInviteRoom>(
+      this, EventID::OnInviteRoom);
+  EventDispatcherExtension::RegisterListener<&NetworkControllerChat::HandleCancel>(
+      this, EventID::OnCancel);
+  EventDispatcherExtension::RegisterListener<&NetworkControllerChat::HandleConfirm>(
+      this, EventID::OnConfirm);
+  isInviteAvailable = true;
+}
+
+void NetworkControllerChat::OnDisable() {
+  if (subscriptions_.size() == 4) {
+    OnInvitationMessage.Unsubscribe(subscriptions_[0]);
+    OnPrivateInvitationMessage.Unsubscribe(subscriptions_[1]);
+    OnRefuseChallengeMessage.Unsubscribe(subscriptions_[2]);
+    OnRefusePrivatelyChallengeMessage.Unsubscribe(subscriptions_[3]);
+  }
+  subscriptions_.clear();
+  EventDispatcherExtension::RemoveListener<&NetworkControllerChat::HandleInviteRoom>(
+      this, EventID::OnInviteRoom);
+  EventDispatcherExtension::RemoveListener<&NetworkControllerChat::HandleCancel>(this,
+                                                                                 EventID::OnCancel);
+  EventDispatcherExtension::RemoveListener<&NetworkControllerChat::HandleConfirm>(
+      this, EventID::OnConfirm);
+}
+
+void NetworkControllerChat::Update() {
+  if (chatClient_) chatClient_->Service();
+  // Reconnections start here, after the client's own callbacks have returned.
+  if (reconnectDue_ && Now() >= nextAttemptAt_) ConnectChat();
+}
+
+void NetworkControllerChat::OnApplicationQuit() {
+  quitting_ = true;
+  reconnectDue_ = false;
+  if (chatClient_) chatClient_->Disconnect(hosted::ChatDisconnectCause::DisconnectByClientLogic);
+}
+
+void NetworkControllerChat::OnDestroy() {
+  quitting_ = true;
+  chatClient_.reset();
+}
+
+double NetworkControllerChat::Now() const {
+  return engine().Time().unscaledTime();
+}
+
+// ---- Connection -----------------------------------------------------------------------------
+
+std::string NetworkControllerChat::OwnChatUserId() {
+  return std::to_string(PlayerData::UniqueId());
+}
+
+void NetworkControllerChat::ConnectChat(const std::string& /*userId*/) {
+  if (quitting_) return;
+  if (chatClient_) {
+    const hosted::ChatState state = chatClient_->State();
+    if (state == hosted::ChatState::Connecting || state == hosted::ChatState::Connected ||
+        state == hosted::ChatState::Disconnecting)
+      return;  // one attempt at a time
+  }
+  if (Now() < nextAttemptAt_) {
+    reconnectDue_ = true;  // the pending attempt runs when its wait is over
+    return;
+  }
+  reconnectDue_ = false;
+  const ChatConnectionSettings* settings = engine().Service<ChatConnectionSettings>();
+  if (!settings || !settings->openLink) {
+    engine::Log::Warning("[ChatController] No chat service to connect to");
+    return;
+  }
+  engine::Log::Debug("[ChatController] Connect Chat...");
+  if (!chatClient_) {
+    hosted::ChatClientConfig config;
+    config.openLink = settings->openLink;
+    config.credentials =
+        settings->credentials ? settings->credentials : std::make_shared<hosted::ChatCredentials>();
+    config.tokenWaitMs = settings->tokenWaitMs;
+    engine::Engine* owner = &engine();
+    config.nowMs = [owner] {
+      return static_cast<std::int64_t>(owner->Time().Monotonic() * 1000.0);
+    };
+    chatClient_ = std::make_unique<hosted::ChatClient>(*this, std::move(config));
+    chatClient_->chatRegion = kChatRegion;
+  }
+  const hosted::realtime::RealtimeSettings& realtime = GameServices::Realtime().Settings();
+  const std::string appId = settings->appId.empty() ? realtime.appId : settings->appId;
+  const std::string version =
+      settings->appVersion.empty() ? realtime.gameVersion : settings->appVersion;
+  if (!chatClient_->Connect(appId, version, OwnChatUserId())) ScheduleReconnect();
+}
+
+void NetworkControllerChat::ScheduleReconnect() {
+  if (quitting_) return;
+  reconnectDue_ = true;
+  nextAttemptAt_ = Now() + retryWait_;
+  retryWait_ = std::min(retryWait_ * 2, kLongestRetrySeconds);
+}
+
+// ---- Chat listener --------------------------------------------------------------------------
+
+void NetworkControllerChat::DebugReturn(int level, const std::string& message) {
+  engine::Log::Debugf("[ChatController] {} {} ", level, message);
+}
+
+void NetworkControllerChat::OnChatStateChange(hosted::ChatState state) {
+  engine::Log::Debugf("[ChatController] {} ", hosted::ChatStateName(state));
+  // Never reconnect from inside the client's callback: the next frame does it.
+  if (state == hosted::ChatState::Disconnected) ScheduleReconnect();
+}
+
+void NetworkControllerChat::OnConnected() {
+  engine::Log::Debug("[ChatController] Connected...");
+  retryWait_ = kFirstRetrySeconds;
+  reconnectDue_ = false;
+  nextAttemptAt_ = 0;
+  chatClient_->SetOnlineStatus(kOnlineStatus);
+  chatStatus_ = kOnlineStatus;
+  chatClient_->Subscribe({ROOM_NAME});
+}
+
+void NetworkControllerChat::OnDisconnected() {
+  engine::Log::Debug("[ChatController] Disconnected...");
+}
+
+void NetworkControllerChat::OnGetMessages(const std::string&, const std::vector<std::string>&,
+                                          const std::vector<std::string>&) {
+  engine::Log::Debug("[ChatController] On Get Messages");
+}
+
+void NetworkControllerChat::OnStatusUpdate(const std::string& user, int status, bool gotMessage,
+                                           const std::string& message) {
+  engine::Log::Debugf("[ChatController] User: {}, Status: {}, GotMessage: {}, Message: {}", user,
+                      status, gotMessage, message);
+}
+
+bool NetworkControllerChat::IsPlayable(const Data& data) {
+  const std::optional<int> questionType = ParseInt(data.questionType);
+  if (!questionType || (*questionType != 0 && *questionType != 1)) {
+    engine::Log::Warning("[ChatController] Dropped an invitation with the question type \"" +
+                         data.questionType + "\"");
+    return false;
+  }
+  const int bands = AgeCategoriesEnums::kAgeCategoryCount;
+  if (data.difficulty && (*data.difficulty < 0 || *data.difficulty >= bands)) {
+    engine::Log::Warningf("[ChatController] Dropped an invitation with the difficulty {}",
+                          *data.difficulty);
+    return false;
+  }
+  const std::vector<std::string> regions = hosted::realtime::RoomServiceSettings{}.regions;
+  if (std::find(regions.begin(), regions.end(), data.region) == regions.end()) {
+    engine::Log::Warning("[ChatController] Dropped an invitation from the unknown region \"" +
+                         data.region + "\"");
+    return false;
+  }
+  return true;
+}
+
+void NetworkControllerChat::OnPrivateMessage(const std::string& sender, const std::string& message,
+                                             const std::string& /*channelName*/) {
+  std::optional<Data> data = Data::FromJson(message);
+  if (!data) return;
+  std::optional<Type> type = CloudMsgEnums::GetType(data->msgType);
+  if (!type) return;
+  if (*type != Type::Invitation && *type != Type::PrivateInvitation &&
+      *type != Type::RefuseChallenge && *type != Type::RefusePrivatelyChallenge)
+    return;  // friend messages travel on the friend service's own connection
+  // The chat service authenticated the sender; a record that names someone else is forged.
+  if (data->userId != sender) {
+    engine::Log::Warning("[ChatController] Dropped a message whose record names another sender");
+    return;
+  }
+  if (sender == OwnChatUserId()) return;
+
+  switch (*type) {
+    case Type::Invitation:
+      if (!isInviteAvailable || !IsPlayable(*data)) return;
+      OnInvitationMessage.Raise(*data);
+      return;
+    case Type::PrivateInvitation: {
+      if (!isInviteAvailable || !IsPlayable(*data)) return;
+      const double now = engine().Time().time();
+      if (now - timeDelayEachInvitation <= kInvitationPacingSeconds) {
+        engine::Log::Debug("[ChatController] Dropped a private invitation that came too soon");
+        return;
+      }
+      PlayerData::_TempOpponentID = sender;
+      OnPrivateInvitationMessage.Raise(*data);
+      timeDelayEachInvitation = now;
+      return;
+    }
+    case Type::RefuseChallenge:
+      OnRefuseChallengeMessage.Raise(*data);
+      return;
+    case Type::RefusePrivatelyChallenge:
+      OnRefusePrivatelyChallengeMessage.Raise(*data);
+      return;
+    default:
+      return;
+  }
+}
+
+// ---- Sending --------------------------------------------------------------------------------
+
+bool NetworkControllerChat::SendChatMessage(const std::string& target, CloudMsgEnums::Type type) {
+  if (target.empty()) {
+    engine::Log::Warning("[ChatController] No chat user id to send to");
+    return false;
+  }
+  if (!chatClient_ || !chatClient_->CanChat()) ConnectChat();
+  Data data;
+  data.nickName = PlayerData::LoadNickName();
+  data.userId = OwnChatUserId();
+  data.room = PlayerData::_TempCreatedPrivateRoom;
+  data.questionType =
+      std::to_string(static_cast<int>(ModeControllerExtension::GetCurrentQuestionType(this)));
+  data.difficulty = PlayerData::LoadDifficulty();
+  data.msgType = std::to_string(static_cast<int>(type));
+  data.region = GameServices::Realtime().CloudRegion();
+  const bool sent = chatClient_ && chatClient_->SendPrivateMessage(target, data.ToJson(), false);
+  engine::Log::Debug(std::string("Send Private Message Is Success: ") + (sent ? "True" : "False"));
+  return sent;
+}
+
+void NetworkControllerChat::SendInvite(const std::string& target) {
+  SendChatMessage(target, Type::Invitation);
+}
+
+void NetworkControllerChat::SendInvitePrivately(const std::string& target) {
+  PlayerData::_TempOpponentID = target;
+  SendChatMessage(target, Type::PrivateInvitation);
+}
+
+void NetworkControllerChat::Refuse(const std::string& target) {
+  SendChatMessage(target, Type::RefuseChallenge);
+}
+
+void NetworkControllerChat::RefusePrivatelyChallenge(const std::string& target) {
+  SendChatMessage(target, Type::RefusePrivatelyChallenge);
+}
+
+void NetworkControllerChat::Refuse() {
+  isInviteAvailable = true;
+  if (!awaitingAnswer_) return;  // answered already: one answer per invitation
+  awaitingAnswer_ = false;
+  SendChatMessage(_TempInviterID, RefusalOf(shownType_));
+}
+
+void NetworkControllerChat::MarkInvitationAccepted() {
+  awaitingAnswer_ = false;
+}
+
+void NetworkControllerChat::InviteRoom() {
+  EventDispatcherExtension::PostEvent(this, EventID::OnInviteRoom, this,
+                                      std::any(PlayerData::_TempIdWhoInvited));
+}
+
+bool NetworkControllerChat::InvitePublicly(const std::string& channel, const std::string& text) {
+  return chatClient_ && chatClient_->PublishMessage(channel, text);
+}
+
+// ---- Receiving ------------------------------------------------------------------------------
+
+bool NetworkControllerChat::IsInBlockInvitationScene() {
+  using SceneEnums::SceneID;
+  static constexpr SceneID kBlocked[] = {
+      SceneID::SceneOnlineTrueFalse,         SceneID::SceneOnlineMultipleChoice,
+      SceneID::SceneTrainingTrueFalse,       SceneID::SceneTrainingMultipleChoice,
+      SceneID::SceneTwoPlayerMultipleChoice, SceneID::SceneTwoPlayerTrueFalse};
+  const std::string& active = GameServices::Engine().Scenes().ActiveSceneName();
+  return std::any_of(std::begin(kBlocked), std::end(kBlocked),
+                     [&](SceneID id) { return SceneEnums::GetSceneString(id) == active; });
+}
+
+void NetworkControllerChat::ShowOrRefuse(const Data& data, CloudMsgEnums::Type type) {
+  engine::Log::Debug(std::string("Is Invite Available: ") + (isInviteAvailable ? "True" : "False"));
+  if (!IsPlayable(data)) return;
+  if (IsInBlockInvitationScene()) {
+    // In a match: the inviter hears at once that this player is busy.
+    SendChatMessage(data.userId, RefusalOf(type));
+    return;
+  }
+  _TempInviterID = data.userId;
+  shownType_ = type;
+  awaitingAnswer_ = true;
+  PlayerData::InvitationQuestionType =
+      static_cast<QuestionEnums::Type>(ParseInt(data.questionType).value_or(0));
+  PlayerData::_TempOpponentRegion = data.region;
+  PlayerData::_TempPrivateRoomName = data.room;
+  PlayerData::_TempInvitationDifficulty = data.difficulty.value_or(-1);
+  if (UIController* host = UIController::Instance()) {
+    host->ShowInvitation(data.nickName, data.room);
+  } else {
+    engine::Log::Warning("[ChatController] No popup host to show the invitation");
+  }
+}
+
+void NetworkControllerChat::HandleInvitationMessage(const std::any& payload) {
+  if (const Data* data = AsData(payload)) ShowOrRefuse(*data, Type::Invitation);
+}
+
+void NetworkControllerChat::HandleInvitationPrivatelyMessage(const std::any& payload) {
+  if (const Data* data = AsData(payload)) ShowOrRefuse(*data, Type::PrivateInvitation);
+}
+
+void NetworkControllerChat::HandleRefuseChallengeMessage(const std::any& payload) {
+  if (!AsData(payload)) return;
+  if (ConnectPlayerPopup* popup = ConnectPlayerPopup::Find()) popup->PlayFailInvite();
+}
+
+void NetworkControllerChat::HandleRefusePrivatelyChallengeMessage(const std::any& payload) {
+  if (!AsData(payload)) return;
+  if (ConnectPlayerPopup* popup = ConnectPlayerPopup::Find()) popup->PlayFailInvite();
+}
+
+void NetworkControllerChat::HandleInviteRoom(const std::any& payload) {
+  engine::Log::Debug("HandleInviteRoom");
+  const std::string* target = std::any_cast<std::string>(&payload);
+  if (!target || target->empty()) {
+    engine::Log::Debug("String Empty");
+    return;
+  }
+  engine::Log::Debug("Send invite to: " + *target);
+  SendChatMessage(*target, Type::Invitation);
+}
+
+void NetworkControllerChat::HandleCancel(const std::any& /*payload*/) {
+  UIController* host = UIController::Held();
+  if (host && host->CheckActivePopup(UIEnums::Popup::Invitation)) Refuse();
+}
+
+void NetworkControllerChat::HandleConfirm(const std::any& /*payload*/) {
+  UIController* host = UIController::Held();
+  if (host && host->CheckActivePopup(UIEnums::Popup::Invitation)) isInviteAvailable = true;
+}
