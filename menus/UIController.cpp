@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "cloud/InviteRoomPopup.h"
 #include "core/EventDispatcher.h"
 #include "core/GameConfig.h"
 #include "core/GameServices.h"
@@ -381,8 +382,12 @@ engine::Popup* UIController::ShowConnectPlayerPopup() {
 
 void UIController::ShowInvitation(const std::string& name, const std::string& room) {
   engine::Log::Debug("Show Invite Popup");
-  engine::Log::Debugf("[UIController] Invitation from {} to {}", name, room);
-  OpenPopup(engine(), "InviteRoom");
+  engine::Popup* popup = OpenPopup(engine(), InviteRoomPopup::kPopupName);
+  if (auto* content = popup ? popup->GetComponent<InviteRoomPopup>() : nullptr) {
+    content->UpdateInfo(name, room);
+  } else {
+    engine::Log::Debugf("[UIController] Invitation from {} to {}", name, room);
+  }
 }
 
 void UIController::ShowOpponentDisconnectedPopup() {

@@ -102,10 +102,6 @@ class UIController : public RealtimeCallbacks, public TemplateManager<UIControll
   bool CheckActivePopup(UIEnums::Popup kind) const { return kind == CurrentPopUp; }
 
   // ---- Named popups of the challenges (UIControllerChallenges.cpp) ---------------------------
-  // Opens the incoming-challenge popup "InviteRoom" naming the inviter and the room.
-  void ShowInvitation(const std::string& name, const std::string& room);
-  // Opens the connection popup "Connection"; null when it cannot be built.
-  ConnectPlayerPopup* ShowConnectPlayerPopup();
   // Opens the connection popup for a challenge this player accepted. Outside the online
   // lobby a PrivateRoomConnection joins the room; in the lobby its room state does.
   ConnectPlayerPopup* ShowPrivateConnectPopup(const std::string& roomName);

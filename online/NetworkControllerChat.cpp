@@ -1,15 +1,31 @@
-// The chat part of the network controller: the chat connection, challenge invitations and push
-// messages. The real-time core calls into it at the steps below.
+// The chat part of the network controller: the chat connection and challenge invitations live
+// in NetworkControllerChat, a component on the controller's own object; the real-time core calls
+// into it at the steps below. Push messages have no part here yet.
+#include "cloud/NetworkControllerChat.h"
+
 #include "core/EventDispatcher.h"
 #include "core/PlayerData.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "online/NetworkController.h"
 
-void NetworkController::ConnectChat(const std::string& userId) {
-  engine::Log::Debugf("[NetworkController] No chat client in this build (user {})", userId);
+namespace {
+
+NetworkControllerChat& ChatOf(NetworkController& controller) {
+  if (auto* chat = controller.gameObject().GetComponent<NetworkControllerChat>()) return *chat;
+  return *controller.gameObject().AddComponent<NetworkControllerChat>();
 }
 
-void NetworkController::EnableChat() {}
+}  // namespace
+
+void NetworkController::ConnectChat(const std::string& userId) {
+  ChatOf(*this).ConnectChat(userId);
+}
+
+// The chat component enables and disables with this object and services its client each frame.
+void NetworkController::EnableChat() {
+  ChatOf(*this);
+}
 void NetworkController::DisableChat() {}
 void NetworkController::ServiceChat() {}
 void NetworkController::EnablePush() {}
