@@ -27,6 +27,7 @@
 #include "match_screens/InMatchPopups.h"
 #include "menus/BasePopup.h"
 #include "menus/PopupHostSeams.h"
+#include "online/PrivacyEnums.h"
 
 using EventEnums::EventID;
 using UIEnums::Popup;
@@ -110,9 +111,8 @@ void UIController::ShowPlayerProfile() {
 
 void UIController::ShowSearchOpponentPopup() {
   SetCurrents({title, searchOpponent, cancelButton, confirmButton}, Popup::SearchOpponent);
-  // The room privacy values: 0 private, 1 normal.
   EventDispatcherExtension::PostEvent(this, EventID::OnRoomPrivacyChanged, this,
-                                      std::any(int32_t{0}));
+                                      std::any(PrivacyEnums::PrivacyState::Private));
 }
 
 void UIController::ShowDifficultyPopup() {
@@ -539,7 +539,7 @@ void UIController::HandleCancel(const std::any& /*payload*/) {
       break;
     case Popup::SearchOpponent:
       EventDispatcherExtension::PostEvent(this, EventID::OnRoomPrivacyChanged, this,
-                                          std::any(int32_t{1}));
+                                          std::any(PrivacyEnums::PrivacyState::Normal));
       break;
     case Popup::Invitation:
       PostPause(false);

@@ -19,6 +19,7 @@
 #include "menus/PopupHostSeams.h"
 #include "menus/UIController.h"
 #include "menus/UIControllerTemplate.h"
+#include "online/PrivacyEnums.h"
 #include "tests/core/CoreFixture.h"
 
 using EventEnums::EventID;
@@ -49,6 +50,9 @@ class BusLog {
     if (const bool* b = std::any_cast<bool>(&payload)) text += *b ? "true" : "false";
     if (const int32_t* i = std::any_cast<int32_t>(&payload)) text += std::to_string(*i);
     if (const std::string* s = std::any_cast<std::string>(&payload)) text += *s;
+    if (const auto* privacy = std::any_cast<PrivacyEnums::PrivacyState>(&payload)) {
+      text += *privacy == PrivacyEnums::PrivacyState::Private ? "Private" : "Normal";
+    }
     lines.push_back(text + ")");
   }
   char keys_[EventEnums::kEventCount] = {};
@@ -166,7 +170,7 @@ TEST_F(UIControllerTest, RoutesEachPanelEventByTheKindShownLast) {
       {Popup::Pause, EventID::OnNo, false, {"OnPause(false)"}, false},
       {Popup::Abandon, EventID::OnConfirm, false, {"OnEndGame(-1)"}, false},
       {Popup::Abandon, EventID::OnCancel, false, {}, false},
-      {Popup::SearchOpponent, EventID::OnCancel, false, {"OnRoomPrivacyChanged(1)"}, false},
+      {Popup::SearchOpponent, EventID::OnCancel, false, {"OnRoomPrivacyChanged(Normal)"}, false},
       {Popup::SearchOpponent, EventID::OnNo, false, {}, false},
       {Popup::Invitation, EventID::OnConfirm, true, {}, false},
       {Popup::Invitation, EventID::OnCancel, false, {"OnPause(false)"}, false},
@@ -440,8 +444,8 @@ TEST_F(UIControllerTest, SearchOpponentConfirmKeepsThePanelAndOnlyCancelRestores
   EXPECT_TRUE(On(Host().searchOpponent));
   Post(EventID::OnCancel);
   EXPECT_FALSE(On(Host().searchOpponent));
-  EXPECT_EQ(log.lines,
-            (std::vector<std::string>{"OnRoomPrivacyChanged(0)", "OnRoomPrivacyChanged(1)"}));
+  EXPECT_EQ(log.lines, (std::vector<std::string>{"OnRoomPrivacyChanged(Private)",
+                                                 "OnRoomPrivacyChanged(Normal)"}));
 }
 
 TEST_F(UIControllerTest, ASecondHostDestroysItselfAndTheFirstKeepsItsPanel) {
