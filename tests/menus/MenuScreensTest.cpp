@@ -59,7 +59,9 @@ class MenuScreensTest : public coretest::CoreTest {
     auto renderer = engine::Renderer::CreateOffscreen();
     ASSERT_NE(renderer, nullptr);
     engine::UiSystem::Of(Engine()).RenderFrame(*renderer);
-    ASSERT_TRUE(renderer->Screenshot(std::filesystem::path(ARENA_TEST_BINARY_DIR) / name));
+    // Prefixed: tests of other folders save their own pictures beside these, in parallel.
+    ASSERT_TRUE(
+        renderer->Screenshot(std::filesystem::path(ARENA_TEST_BINARY_DIR) / ("menus_" + name)));
   }
 };
 
