@@ -2,6 +2,7 @@
 
 #include "core/SceneEnums.h"
 #include "engine/core/Engine.h"
+#include "match_screens/GameOverScenes.h"
 #include "match_screens/TwoPlayerScenes.h"
 #include "menus/SelectUI.h"
 #include "menus/StartMenu.h"
@@ -18,6 +19,7 @@ void Register(engine::Engine& e) {
   e.Scenes().Register(SceneEnums::GetSceneString(S::SceneTwoPlayerSelect),
                       SelectScreens::BuildTwoPlayerSelect);
   TwoPlayerScenes::Register(e);
+  GameOverScenes::Register(e);
 }
 
 }  // namespace MenuScreens

@@ -6,6 +6,8 @@
 #include "engine/ui/Text.h"
 #include "match/MatchMessages.h"
 #include "match/ModeControllerExtension.h"
+#include "match_screens/GameOverTwoPlayerDialog.h"
+#include "match_screens/ResultView.h"
 #include "match_screens/SkeletonGraphic.h"
 #include "match_screens/TwoPlayerUI.h"
 #include "tests/match_screens/ScreenFixture.h"
@@ -93,6 +95,16 @@ TEST_F(TwoPlayerScreensTest, TrueFalseMatchTakenInTurnsEndsLevel) {
   ASSERT_TRUE(StepUntil(
       [&] { return ActiveScene() == SceneEnums::GetSceneString(SceneID::SceneGameOverTwoPlayer); },
       3));
+  // The result shows the tie on both halves and replays all ten questions on each.
+  Step();
+  auto* dialog = Engine().FindObjectOfType<GameOverTwoPlayerDialog>();
+  ASSERT_NE(dialog, nullptr);
+  for (const auto* title : {&dialog->player1Title, &dialog->player2Title}) {
+    EXPECT_EQ(Text(*title), "Tie game!");
+  }
+  const auto lists = Engine().FindObjectsOfType<MiniResultView>();
+  ASSERT_EQ(lists.size(), 2u);
+  for (const MiniResultView* list : lists) EXPECT_EQ(list->Data().size(), 10u);
 }
 
 // A wrong answer locks only its own half; the other player may still answer, and two wrong

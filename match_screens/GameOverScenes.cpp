@@ -1,0 +1,200 @@
+#include "match_screens/GameOverScenes.h"
+
+#include <string>
+
+#include "core/EventDispatcher.h"
+#include "core/SceneEnums.h"
+#include "core/SoundManager.h"
+#include "engine/core/Engine.h"
+#include "engine/text/RichText.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/ScrollRect.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UiFactory.h"
+#include "engine/ui/UiImage.h"
+#include "engine/ui/VirtualList.h"
+#include "match_screens/GameOverDialogTraining.h"
+#include "match_screens/GameOverTwoPlayerDialog.h"
+#include "match_screens/GamePalette.h"
+#include "match_screens/ResultView.h"
+#include "match_screens/SkeletonGraphic.h"
+#include "menus/MenuWidgets.h"
+#include "menus/UIController.h"
+
+namespace {
+
+using engine::GameObject;
+using engine::RectF;
+using EventEnums::EventID;
+
+constexpr float kRowHeight = 78;
+
+engine::Text* Bold(GameObject& parent, const std::string& name, RectF r, float size,
+                   engine::Color color, const std::string& text = {}) {
+  engine::Text* label = MenuWidgets::Label(parent, name, r, text, size, color);
+  label->style = engine::kStyleBold;
+  label->bestFit = true;
+  label->maxSize = size;
+  label->minSize = size * 0.4f;
+  return label;
+}
+
+// One row of the compact list: the question's number on the left, the operation on a pill
+// coloured by the answer.
+GameObject* MiniRow(GameObject& content, float width) {
+  GameObject* row = engine::ui::CreatePanel(content, "Item", {0, 0, width, kRowHeight});
+  GameObject* main = engine::ui::CreatePanel(*row, "Main", {0, 0, width, kRowHeight});
+  GameObject* title = engine::ui::CreatePanel(*main, "Title", {0, 6, 70, kRowHeight - 12});
+  MenuWidgets::Card(*title, "Disc", {8, 4, 58, 58}, {255, 255, 255, 40}, 29);
+  Bold(*title, "QuestionIndex", {8, 4, 58, 58}, 30, GamePalette::kOnDark);
+  GameObject* operation =
+      engine::ui::CreatePanel(*main, "Operation", {80, 6, width - 84, kRowHeight - 12});
+  engine::UiImage* background =
+      MenuWidgets::Card(*operation, "Background", {0, 0, width - 84, kRowHeight - 12},
+                        GamePalette::kTrue, (kRowHeight - 12) / 2);
+  GameObject* content2 = engine::ui::CreatePanel(background->gameObject(), "Content",
+                                                 {0, 0, width - 84, kRowHeight - 12});
+  const float third = (width - 84) / 3;
+  Bold(*content2, "Number1", {0, 0, third + 10, kRowHeight - 12}, 38, GamePalette::kOnDark);
+  Bold(*content2, "Operation", {third, 0, third, kRowHeight - 12}, 38, GamePalette::kOnDark);
+  Bold(*content2, "Number2", {2 * third - 10, 0, third + 10, kRowHeight - 12}, 38,
+       GamePalette::kOnDark);
+  return row;
+}
+
+MiniResultView* MiniList(GameObject& parent, RectF r, bool isPlayer2) {
+  GameObject* view = engine::ui::CreatePanel(parent, isPlayer2 ? "ResultsPlayer2" : "Results", r);
+  view->AddComponent<engine::RectMask>();
+  auto* scroll = view->AddComponent<engine::ScrollRect>();
+  scroll->horizontal = false;
+  scroll->vertical = true;
+  GameObject* content = engine::ui::CreatePanel(*view, "Content", {0, 0, r.w, r.h});
+  scroll->content = content->GetComponent<engine::RectTransform>();
+  auto* list = view->AddComponent<engine::VirtualList>();
+  list->itemSize = kRowHeight;
+  list->spacing = 6;
+  auto* results = view->AddComponent<MiniResultView>();
+  results->list = list;
+  results->params.isPlayer2 = isPlayer2;
+  results->params.correctColor = GamePalette::kTrue;
+  results->params.wrongColor = GamePalette::kFalse;
+  const float width = r.w;
+  results->params.itemPrefab = [width](GameObject& c) { return MiniRow(c, width); };
+  return results;
+}
+
+// A button that posts one bus event when clicked.
+void EventButton(GameObject& parent, const std::string& name, RectF r, const std::string& label,
+                 engine::Color face, EventID id, const char* shortcut) {
+  engine::Button* button = MenuWidgets::Button(parent, name, r, label, face, 44, shortcut);
+  engine::Ref<engine::Button> self(button);
+  button->onClick.AddPersistentListener([self, id] {
+    engine::Button* b = self.get();
+    if (!b) return;
+    b->SetInteractable(false);
+    SoundManager::Instance().PlaySound(SoundName::sx_button_tap);
+    EventDispatcherExtension::PostEvent(b, id, b);
+  });
+}
+
+void HomeButton(GameObject& canvas, RectF r) {
+  MenuWidgets::Button(canvas, "HomeButton", r, "<", GamePalette::kFalse, 40, "Escape")
+      ->onClick.AddPersistentListener([] {
+        if (UIController* host = UIController::Instance()) host->BackToHome();
+      });
+}
+
+// The trophy of a new best score: a cup with two handles on a stem and a base.
+GameObject* Trophy(GameObject& parent, RectF r) {
+  GameObject* trophy = engine::ui::CreatePanel(parent, "Cup", r);
+  const auto part = [&](const char* name, RectF p, engine::ImageShape shape) {
+    engine::UiImage* image = engine::ui::CreateImage(
+        *trophy, name, {p.x * r.w, p.y * r.h, p.w * r.w, p.h * r.h}, GamePalette::kTime);
+    image->shape = shape;
+    image->cornerRadius = 10;
+    image->raycastTarget = false;
+    return image;
+  };
+  for (const float x : {0.0f, 0.62f}) {
+    engine::UiImage* handle = part("Handle", {x, 0.08f, 0.38f, 0.42f}, engine::ImageShape::Circle);
+    handle->SetColor(engine::colors::kClear);
+    handle->outlineWidth = 6;
+    handle->outlineColor = GamePalette::kTime;
+  }
+  part("Bowl", {0.18f, 0.0f, 0.64f, 0.58f}, engine::ImageShape::Rounded);
+  part("Stem", {0.42f, 0.55f, 0.16f, 0.22f}, engine::ImageShape::Rectangle);
+  part("Base", {0.22f, 0.76f, 0.56f, 0.2f}, engine::ImageShape::Rounded);
+  return trophy;
+}
+
+}  // namespace
+
+namespace GameOverScenes {
+
+void BuildTraining(engine::Engine& e) {
+  GameObject* canvas = MenuWidgets::Screen(e, "GameOverTraining");
+  GameObject* dialogObject =
+      engine::ui::CreatePanel(*canvas, "GameOverDialogTraining", {0, 0, 720, 1280});
+  engine::UiImage* card =
+      MenuWidgets::Card(*dialogObject, "Card", {50, 150, 620, 420}, GamePalette::kCard, 48);
+  card->gradientTo = GamePalette::kCardShade;
+  auto* dialog = dialogObject->AddComponent<GameOverDialogTraining>();
+  dialog->cupImage = Trophy(card->gameObject(), {250, 24, 120, 110});
+  dialog->gameOverTitle =
+      Bold(card->gameObject(), "Title", {30, 140, 560, 64}, 50, GamePalette::kInk);
+  dialog->scoreDesc =
+      Bold(card->gameObject(), "Score", {30, 200, 560, 140}, 130, GamePalette::kIdle);
+  dialog->averageSpeedDesc = MenuWidgets::Label(card->gameObject(), "AverageSpeed",
+                                                {30, 344, 560, 54}, "", 34, GamePalette::kInkSoft);
+  MiniList(*dialogObject, {90, 600, 540, 470}, false);
+  EventButton(*dialogObject, "RetryButton", {160, 1110, 400, 116}, "Retry", GamePalette::kTrue,
+              EventID::OnRetry, "Return");
+  HomeButton(*canvas, {30, 40, 84, 84});
+}
+
+void BuildTwoPlayer(engine::Engine& e) {
+  GameObject* canvas = MenuWidgets::Screen(e, "GameOverTwoPlayer");
+  GameObject* dialogObject =
+      engine::ui::CreatePanel(*canvas, "GameOverTwoPlayerDialog", {0, 0, 720, 1280});
+  auto* dialog = dialogObject->AddComponent<GameOverTwoPlayerDialog>();
+  // Each half as its player sees it, the middle line at its top; player 2's is turned round.
+  for (const bool upper : {false, true}) {
+    GameObject* half = engine::ui::CreatePanel(*dialogObject, upper ? "Player2" : "Player1",
+                                               {0, upper ? 0.0f : 640.0f, 720, 640});
+    if (upper) half->transform().localRotation = 180;
+    engine::UiImage* banner =
+        MenuWidgets::Card(*half, "Banner", {110, 60, 500, 96}, GamePalette::kLocked, 48);
+    engine::Text* title =
+        Bold(banner->gameObject(), "Title", {20, 6, 460, 84}, 52, GamePalette::kInk);
+    engine::Text* score = Bold(*half, "Score", {40, 170, 260, 150}, 120, GamePalette::kOnDark);
+    engine::GameObject* brainObject = engine::ui::CreatePanel(*half, "Brain", {60, 330, 220, 200});
+    auto* brain = brainObject->AddComponent<SkeletonGraphic>();
+    brain->raycastTarget = false;
+    MiniList(*half, {320, 176, 370, 440}, upper);
+    if (upper) {
+      dialog->player2Title = title;
+      dialog->scorePlayer2Desc = score;
+      dialog->bannerPlayer2 = banner;
+      dialog->brainPlayer2 = brain;
+    } else {
+      dialog->player1Title = title;
+      dialog->scorePlayer1Desc = score;
+      dialog->bannerPlayer1 = banner;
+      dialog->brainPlayer1 = brain;
+    }
+  }
+  EventButton(*dialogObject, "ReplayButton", {210, 592, 300, 96}, "Replay", GamePalette::kTrue,
+              EventID::OnAcceptReplay, "Return");
+  HomeButton(*canvas, {24, 598, 84, 84});
+}
+
+void Register(engine::Engine& e) {
+  e.Scenes().Register(SceneEnums::GetSceneString(SceneEnums::SceneID::SceneGameOverTraining),
+                      BuildTraining);
+  e.Scenes().Register(SceneEnums::GetSceneString(SceneEnums::SceneID::SceneGameOverTwoPlayer),
+                      BuildTwoPlayer);
+}
+
+}  // namespace GameOverScenes

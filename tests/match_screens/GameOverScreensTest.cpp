@@ -1,0 +1,162 @@
+#include <gtest/gtest.h>
+
+#include "core/PlayerData.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/VirtualList.h"
+#include "match/ModeController.h"
+#include "match_screens/GameOverDialogTraining.h"
+#include "match_screens/GameOverTwoPlayerDialog.h"
+#include "match_screens/ResultView.h"
+#include "match_screens/SkeletonGraphic.h"
+#include "tests/match_screens/ScreenFixture.h"
+
+using SceneEnums::SceneID;
+
+namespace {
+
+class GameOverScreensTest : public screentest::ScreenTest {
+ protected:
+  static std::string Text(const engine::Ref<engine::Graphic>& label) {
+    const auto* text = dynamic_cast<const engine::Text*>(label.get());
+    return text ? text->text : std::string("<no label>");
+  }
+  static std::string Animation(const engine::Ref<SkeletonGraphic>& mascot) {
+    const SkeletonGraphic::TrackEntry* track = mascot ? mascot->Track(0) : nullptr;
+    return track ? track->animation : std::string();
+  }
+  static void Push(int index, bool one, bool two) {
+    PlayerData::_TempResults.push(
+        {std::to_string(index), std::to_string(index * 10), "3", "+", one, two});
+  }
+  std::vector<MiniResultView*> Lists() { return Engine().FindObjectsOfType<MiniResultView>(); }
+};
+
+TEST_F(GameOverScreensTest, TwoPlayerTitlesRibbonsAndMascotsFollowTheScores) {
+  struct Case {
+    float one, two;
+    const char *title1, *title2;
+    bool oneHasWinRibbon, twoHasWinRibbon;
+    const char *mascot1, *mascot2;
+  };
+  for (const Case& c :
+       {Case{6, 4, "Winner!", "Good try!", true, false, "Twoplay_xanh_win", "tim_loser"},
+        Case{2, 10, "Good try!", "Winner!", false, true, "xanh_loser", "Twoplay_tim_win"},
+        Case{5, 5, "Tie game!", "Tie game!", false, true, "xanh_loser", "Twoplay_tim_win"}}) {
+    SCOPED_TRACE(testing::Message() << c.one << ":" << c.two);
+    PlayerData::_TempScoreLocalPlayer = c.one;
+    PlayerData::_TempScorePlayer2 = c.two;
+    Load(SceneID::SceneGameOverTwoPlayer);
+    Step();
+    auto* dialog = Engine().FindObjectOfType<GameOverTwoPlayerDialog>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(Text(dialog->player1Title), c.title1);
+    EXPECT_EQ(Text(dialog->player2Title), c.title2);
+    // In a tie player 1's title takes the loser's colour and player 2's the winner's.
+    EXPECT_EQ(dialog->player1Title->color(), c.one > c.two ? dialog->colorWin : dialog->colorLose);
+    EXPECT_EQ(dialog->player2Title->color(), c.one > c.two ? dialog->colorLose : dialog->colorWin);
+    EXPECT_EQ(dialog->bannerPlayer1->color() == dialog->bannerWin, c.oneHasWinRibbon);
+    EXPECT_EQ(dialog->bannerPlayer2->color() == dialog->bannerWin, c.twoHasWinRibbon);
+    EXPECT_EQ(Animation(dialog->brainPlayer1), c.mascot1);
+    EXPECT_EQ(Animation(dialog->brainPlayer2), c.mascot2);
+    EXPECT_EQ(Text(dialog->scorePlayer1Desc), BaseUI::NumberText(c.one));
+    EXPECT_EQ(Text(dialog->scorePlayer2Desc), BaseUI::NumberText(c.two));
+  }
+}
+
+TEST_F(GameOverScreensTest, TrainingShowsTheTrophyOnlyForANewBestScore) {
+  for (const bool best : {false, true}) {
+    SCOPED_TRACE(best);
+    PlayerData::_TempScoreLocalPlayer = 17;
+    PlayerData::_TempAverageSpeed = 12.25f;
+    PlayerData::_TempIsNewHighScore = best;
+    Load(SceneID::SceneGameOverTraining);
+    Step();
+    auto* dialog = Engine().FindObjectOfType<GameOverDialogTraining>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(Text(dialog->scoreDesc), "17");
+    EXPECT_EQ(Text(dialog->averageSpeedDesc), "Average speed: 12.2 / min");
+    EXPECT_EQ(Text(dialog->gameOverTitle), best ? "New best score!" : "Score");
+    EXPECT_EQ(dialog->cupImage->activeSelf(), best);
+  }
+}
+
+TEST_F(GameOverScreensTest, TheTrainingDialogMovesClearOfTheBanner) {
+  Load(SceneID::SceneGameOverTraining);
+  Step();
+  auto* dialog = Engine().FindObjectOfType<GameOverDialogTraining>();
+  ASSERT_NE(dialog, nullptr);
+  for (auto [dp, down] : {std::pair{120.0f, 80.0f},
+                          {90.0f, 80.0f},
+                          {89.0f, 40.0f},
+                          {50.0f, 40.0f},
+                          {49.0f, 22.0f},
+                          {0.0f, 22.0f}}) {
+    SCOPED_TRACE(dp);
+    const float before = dialog->gameObject().transform().localPosition.y;
+    dialog->AdaptBanner(dp);
+    EXPECT_EQ(dialog->gameObject().transform().localPosition.y - before, down);
+  }
+}
+
+// The lists read from the first question to the last; each half's rows are coloured by its
+// own player's answers.
+TEST_F(GameOverScreensTest, ResultListsReplayTheMatchInOrderForEachSide) {
+  Push(1, true, false);
+  Push(2, false, true);
+  Push(3, false, false);
+  Load(SceneID::SceneGameOverTwoPlayer);
+  Step();
+  Step();
+  const auto lists = Lists();
+  ASSERT_EQ(lists.size(), 2u);
+  for (MiniResultView* view : lists) {
+    const bool two = view->params.isPlayer2;
+    SCOPED_TRACE(two ? "player 2" : "player 1");
+    ASSERT_EQ(view->list->ItemCount(), 3);
+    const bool right[3][2] = {{true, false}, {false, true}, {false, false}};
+    for (int i = 0; i < 3; ++i) {
+      engine::GameObject* row = view->list->RowFor(i);
+      ASSERT_NE(row, nullptr);
+      MiniResultView::MiniResultViewHolder holder(*row);
+      EXPECT_EQ(Text(holder.questionIndex), std::to_string(i + 1));
+      EXPECT_EQ(Text(holder.number1), std::to_string((i + 1) * 10));
+      EXPECT_EQ(holder.bg->color(),
+                right[i][two ? 1 : 0] ? view->params.correctColor : view->params.wrongColor);
+    }
+  }
+  EXPECT_EQ(PlayerData::_TempResults.size(), 3u) << "the stack stays for the next views";
+}
+
+TEST_F(GameOverScreensTest, AnEmptyResultStackGivesEmptyLists) {
+  Load(SceneID::SceneGameOverTraining);
+  Step();
+  const auto lists = Lists();
+  ASSERT_EQ(lists.size(), 1u);
+  EXPECT_EQ(lists.front()->list->ItemCount(), 0);
+  EXPECT_EQ(lists.front()->list->RowCount(), 0u);
+}
+
+TEST_F(GameOverScreensTest, ReplayAndRetryPlayTheSameModeAndQuestionTypeAgain) {
+  struct Case {
+    SceneID result;
+    const char* button;
+    QuestionEnums::Type type;
+    SceneID match;
+  };
+  for (const Case& c :
+       {Case{SceneID::SceneGameOverTwoPlayer, "ReplayButton", QuestionEnums::Type::Chronometer,
+             SceneID::SceneTwoPlayerMultipleChoice},
+        Case{SceneID::SceneGameOverTwoPlayer, "ReplayButton", QuestionEnums::Type::Boolean,
+             SceneID::SceneTwoPlayerTrueFalse},
+        Case{SceneID::SceneGameOverTraining, "RetryButton", QuestionEnums::Type::Chronometer,
+             SceneID::SceneTrainingMultipleChoice}}) {
+    SCOPED_TRACE(c.button);
+    ModeController::Instance().SetCurrentQuestionType(c.type);
+    Load(c.result);
+    Step();
+    Tap(c.button);
+    ASSERT_TRUE(StepUntil([&] { return ActiveScene() == SceneEnums::GetSceneString(c.match); }, 2));
+  }
+}
+
+}  // namespace
