@@ -17,6 +17,7 @@
 #include "match/ModeController.h"
 #include "match/ModeControllerExtension.h"
 #include "match_screens/MatchScreensBoot.h"
+#include "match_screens/OnlineScenes.h"
 #include "menus/MenuScreens.h"
 #include "online/NetworkController.h"
 #include "services/Analytics.h"
@@ -104,6 +105,7 @@ void RegisterGame(engine::Engine& e) {
   // Other parts of the game register their screens and templates here, before the placeholders.
   MatchScreensBoot::Register(e);
   MenuScreens::Register(e);
+  OnlineScenes::Register(e);
   RegisterScenePlaceholders(e);
 }
 

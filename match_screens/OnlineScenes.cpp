@@ -1,0 +1,351 @@
+#include "match_screens/OnlineScenes.h"
+
+#include <array>
+#include <string>
+
+#include "core/EmotionType.h"
+#include "core/SceneEnums.h"
+#include "core/SceneExtension.h"
+#include "core/SoundManager.h"
+#include "engine/core/Engine.h"
+#include "engine/text/RichText.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/LayoutGroup.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UiFactory.h"
+#include "engine/ui/UiImage.h"
+#include "match/Countdown.h"
+#include "match/OnlineController.h"
+#include "match/OnlineQuestionController.h"
+#include "match_screens/AnswerGrid.h"
+#include "match_screens/AnswerKeys.h"
+#include "match_screens/EmotionEffect.h"
+#include "match_screens/GamePalette.h"
+#include "match_screens/OnlineGameOverDialog.h"
+#include "match_screens/OnlineUI.h"
+#include "match_screens/ResultButtonTemplates.h"
+#include "match_screens/SkeletonGraphic.h"
+
+namespace {
+
+using engine::GameObject;
+using engine::RectF;
+
+constexpr float kWidth = 720;
+constexpr float kCardWidth = 640;
+constexpr float kCardTop = 560;
+constexpr float kCardHeight = 220;
+
+GameObject* Node(GameObject* parent, const std::string& name) {
+  GameObject* object = parent->engine().CreateObject(name, parent);
+  object->AddComponent<engine::RectTransform>();
+  return object;
+}
+
+engine::RectTransform& Rect(GameObject* object) {
+  return *object->GetComponent<engine::RectTransform>();
+}
+
+engine::UiImage* Shape(GameObject* object, engine::ImageShape shape, engine::Color color,
+                       float radius = 0) {
+  auto* image = object->AddComponent<engine::UiImage>();
+  image->shape = shape;
+  image->cornerRadius = radius;
+  image->SetColor(color);
+  image->raycastTarget = false;
+  return image;
+}
+
+engine::Text* Label(GameObject* parent, const std::string& name, RectF r, float size,
+                    engine::Color color, engine::TextAlign align = engine::TextAlign::MiddleCenter,
+                    int style = engine::kStyleBold) {
+  GameObject* object = Node(parent, name);
+  Rect(object).SetTopLeft(r.x, r.y, r.w, r.h);
+  auto* text = object->AddComponent<engine::Text>();
+  text->fontSize = size;
+  text->maxSize = size;
+  text->minSize = size * 0.4f;
+  text->bestFit = true;
+  text->wrap = false;
+  text->style = style;
+  text->alignment = align;
+  text->SetColor(color);
+  return text;
+}
+
+engine::Text* RowLabel(GameObject* row, const std::string& name, engine::Color color,
+                       const std::string& text = {}, float width = 10) {
+  GameObject* object = Node(row, name);
+  Rect(object).SetSize(width, kCardHeight - 40);
+  auto* label = object->AddComponent<engine::Text>();
+  label->fontSize = 104;
+  label->style = engine::kStyleBold;
+  label->alignment = width > 10 ? engine::TextAlign::MiddleRight : engine::TextAlign::MiddleCenter;
+  label->wrap = false;
+  label->richText = false;  // keeps the spacing before the symbol as it is
+  label->text = text;
+  label->SetColor(color);
+  if (width <= 10) {
+    auto* fit = object->AddComponent<engine::ContentSizeFitter>();
+    fit->horizontalFit = engine::FitMode::PreferredSize;
+    fit->verticalFit = engine::FitMode::Unconstrained;
+  }
+  return label;
+}
+
+void Background(GameObject* canvas) {
+  GameObject* back = Node(canvas, "Background");
+  Rect(back).SetStretch();
+  auto* image = Shape(back, engine::ImageShape::Rectangle, GamePalette::kBackgroundTop);
+  image->gradientTo = GamePalette::kBackgroundBottom;
+}
+
+GameObject* Pill(GameObject* parent, const std::string& name, RectF r) {
+  GameObject* pill = Node(parent, name);
+  Rect(pill).SetTopLeft(r.x, r.y, r.w, r.h);
+  Shape(pill, engine::ImageShape::Rounded, {0, 0, 0, 60}, r.h / 2);
+  return pill;
+}
+
+// The emotion buttons: two rows of six round faces, Fear first.
+void EmotionBar(GameObject* canvas, OnlineUI& ui) {
+  GameObject* bar = Node(canvas, "Emotions");
+  Rect(bar).SetTopLeft(60, 1130, 600, 130);
+  const auto buttons = ui.EmotionButtons();
+  for (size_t i = 0; i < buttons.size(); ++i) {
+    const auto type = static_cast<EmotionType>(i);
+    const float x = static_cast<float>(i % 6) * 100.0f;
+    const float y = static_cast<float>(i / 6) * 66.0f;
+    GameObject* object = Node(bar, "Emotion" + std::to_string(i));
+    Rect(object).SetTopLeft(x + 18, y, 62, 62);
+    auto* face = Shape(object, engine::ImageShape::Circle, {255, 255, 255, 40});
+    face->raycastTarget = true;
+    GameObject* picture = Node(object, "Face");
+    Rect(picture).SetStretch({6, 6, 6, 6});
+    auto* image = Shape(picture, engine::ImageShape::Rectangle, engine::colors::kWhite);
+    image->preserveAspect = true;
+    const auto pictures = EmotionEffect::DrawnPictures(
+        static_cast<EmotionType>(static_cast<int>(type) - static_cast<int>(type) % 2));
+    if (const auto& pixels = pictures[static_cast<size_t>(i % 2)]) image->SetPixels(pixels);
+    *buttons[i] = object->AddComponent<engine::Button>();
+  }
+}
+
+struct Hud {
+  GameObject* canvas = nullptr;
+  GameObject* hudObject = nullptr;
+  GameObject* row = nullptr;
+  OnlineUI* ui = nullptr;
+};
+
+Hud BuildHud(engine::Engine& e, bool trueFalse) {
+  // The match rules come first, so they hear every match event before the HUD.
+  GameObject* rules = e.CreateObject("OnlineController");
+  auto* modeController = rules->AddComponent<OnlineController>();
+  e.CreateObject("QuestionController")->AddComponent<OnlineQuestionController>();
+
+  Hud hud;
+  hud.canvas = engine::ui::CreateCanvas(e, trueFalse ? "OnlineTrueFalse" : "OnlineMultipleChoice");
+  GameObject* canvas = hud.canvas;
+  Background(canvas);
+
+  // Own score on the left, the opponent's name and score on the right.
+  GameObject* mine = Pill(canvas, "ScorePanel", {32, 48, 200, 100});
+  engine::Text* score = Label(mine, "Score", {0, 0, 200, 100}, 76, GamePalette::kOnDark);
+  GameObject* theirs = Pill(canvas, "RivalPanel", {kWidth - 32 - 360, 48, 360, 100});
+  engine::Text* name = Label(theirs, "OpponentName", {24, 0, 220, 100}, 40, GamePalette::kOnDark,
+                             engine::TextAlign::MiddleLeft, engine::kStyleNormal);
+  engine::Text* rival = Label(theirs, "RivalScore", {250, 0, 96, 100}, 64, GamePalette::kTime);
+
+  engine::Slider* timeBar = engine::ui::CreateSlider(*canvas, "TimeBar", {60, 176, 600, 30});
+  timeBar->GetComponent<engine::UiImage>()->SetColor({0, 0, 0, 70});
+  timeBar->SetInteractable(false);
+  if (engine::RectTransform* fill = timeBar->fillRect.get()) {
+    auto* image = fill->GetComponent<engine::UiImage>();
+    image->SetColor(GamePalette::kTime);
+    image->gradientTo = GamePalette::kTimeDeep;
+  }
+  if (engine::RectTransform* handle = timeBar->handleRect.get()) {
+    handle->gameObject().SetActive(false);
+  }
+
+  // The opponent's answers, mirrored small and locked.
+  GameObject* mirror = Node(canvas, "OpponentAnswers");
+  Rect(mirror).SetTopLeft(kWidth - 40 - 300, 228, 300, 150);
+  auto* mirrorGrid = mirror->AddComponent<AnswerGrid>();
+  mirrorGrid->rows = trueFalse ? 1 : 2;
+  mirrorGrid->spacing = 10;
+  mirror->transform().localScale = {1, 1, 1};
+
+  GameObject* mascot = Node(canvas, "Brain");
+  Rect(mascot).SetTopLeft(40, 230, 240, 200);
+  auto* brain = mascot->AddComponent<SkeletonGraphic>();
+  brain->raycastTarget = false;
+
+  GameObject* card = Node(canvas, "QuestionTitle");
+  Rect(card).SetAnchored({0.5f, 0}, kCardWidth, kCardHeight, 0, kCardTop + kCardHeight / 2);
+  auto* face = Shape(card, engine::ImageShape::Rounded, GamePalette::kCard, 52);
+  face->gradientTo = GamePalette::kCardShade;
+  hud.row = Node(card, "Row");
+  Rect(hud.row).SetStretch({20, 20, 20, 20});
+  auto* rowLayout = hud.row->AddComponent<engine::HorizontalLayoutGroup>();
+  rowLayout->childAlignment = engine::TextAlign::MiddleCenter;
+  rowLayout->spacing = 18;
+
+  GameObject* answers = Node(canvas, "Answers");
+  auto* grid = answers->AddComponent<AnswerGrid>();
+  auto* keys = answers->AddComponent<AnswerKeys>();
+  if (trueFalse) {
+    Rect(answers).SetTopLeft(60, 820, 600, 270);
+    grid->rows = 1;
+    grid->spacing = 40;
+    keys->keys = AnswerKeys::TrueFalseKeys();
+  } else {
+    Rect(answers).SetTopLeft(40, 810, 640, 300);
+    grid->rows = 2;
+    grid->spacing = 24;
+    keys->keys = AnswerKeys::MultipleChoiceKeys();
+  }
+
+  GameObject* myBubbles = Node(canvas, "SpawnMyEmotionPlace");
+  Rect(myBubbles).SetTopLeft(40, 420, 220, 250);
+  GameObject* theirBubbles = Node(canvas, "SpawnOpponentEmotionPlace");
+  Rect(theirBubbles).SetTopLeft(kWidth - 260, 300, 220, 250);
+
+  hud.hudObject = Node(canvas, "Hud");
+  Rect(hud.hudObject).SetStretch();
+  OnlineUI* ui = nullptr;
+  if (trueFalse) {
+    ui = hud.hudObject->AddComponent<OnlineTrueFalseUI>();
+  } else {
+    ui = hud.hudObject->AddComponent<OnlineMultipleChoicesUI>();
+  }
+  hud.ui = ui;
+  ui->brain = brain;
+  ui->resultPrefab =
+      trueFalse ? ResultButtonTemplates::kTrueFalse : ResultButtonTemplates::kMultipleChoice;
+  ui->cloneResultPrefab = ui->resultPrefab;
+  ui->cloneResultParent = mirror;
+  ui->questionTitle = card;
+  ui->questionTitlePositions = {-kWidth, 0, kWidth};
+  ui->resultParent = answers;
+  ui->score = score;
+  ui->rivalScore = rival;
+  ui->opponentName = name;
+  ui->timeSlider = timeBar;
+  ui->SpawnMyEmotionPlace = myBubbles;
+  ui->SpawnOpponentEmotionPlace = theirBubbles;
+  ui->number1 = RowLabel(hud.row, "Number1", GamePalette::kInk);
+  ui->symbol = RowLabel(hud.row, "Symbol", GamePalette::kIdle, {}, 84);
+  ui->number2 = RowLabel(hud.row, "Number2", GamePalette::kInk);
+  RowLabel(hud.row, "Equals", GamePalette::kInkSoft, "=");
+  EmotionBar(canvas, *ui);
+
+  // The countdown over everything; its panel hides when it ends.
+  GameObject* panel = Node(canvas, "CountdownPanel");
+  Rect(panel).SetStretch();
+  Shape(panel, engine::ImageShape::Rectangle, {0, 0, 0, 120})->raycastTarget = true;
+  GameObject* badge = Node(panel, "Countdown");
+  Rect(badge).SetAnchored({0.5f, 0.5f}, 300, 300);
+  auto* disc = Shape(badge, engine::ImageShape::Circle, GamePalette::kTime);
+  disc->gradientTo = GamePalette::kTimeDeep;
+  auto* label = badge->AddComponent<engine::Text>();
+  label->fontSize = 120;
+  label->style = engine::kStyleBold;
+  label->alignment = engine::TextAlign::MiddleCenter;
+  label->SetColor(GamePalette::kOnDark);
+  modeController->countdown = badge->AddComponent<Countdown>();
+  return hud;
+}
+
+void Buttonlike(GameObject* object, engine::Color color) {
+  auto* face = Shape(object, engine::ImageShape::Rounded, color, 40);
+  face->raycastTarget = true;
+  object->AddComponent<engine::Button>();
+}
+
+}  // namespace
+
+namespace OnlineScenes {
+
+void BuildTrueFalse(engine::Engine& e) {
+  Hud hud = BuildHud(e, true);
+  static_cast<OnlineTrueFalseUI*>(hud.ui)->result =
+      RowLabel(hud.row, "Result", GamePalette::kTimeDeep);
+}
+
+void BuildMultipleChoice(engine::Engine& e) {
+  Hud hud = BuildHud(e, false);
+  RowLabel(hud.row, "Unknown", GamePalette::kIdle, "?");
+}
+
+void BuildGameOver(engine::Engine& e) {
+  GameObject* canvas = engine::ui::CreateCanvas(e, "OnlineGameOver");
+  Background(canvas);
+  GameObject* dialogObject = Node(canvas, "GameOverDialogOnline");
+  Rect(dialogObject).SetTopLeft(40, 160, 640, 960);
+  Shape(dialogObject, engine::ImageShape::Rounded, {255, 255, 255, 36}, 48);
+  auto* dialog = dialogObject->AddComponent<GameOverDialogOnline>();
+
+  const auto side = [&](const std::string& prefix, float x) {
+    GameObject* column = Node(dialogObject, prefix + "Side");
+    Rect(column).SetTopLeft(x, 40, 300, 620);
+    GameObject* mascot = Node(column, prefix + "Brain");
+    Rect(mascot).SetTopLeft(30, 80, 240, 220);
+    auto* brain = mascot->AddComponent<SkeletonGraphic>();
+    brain->raycastTarget = false;
+    struct Column {
+      engine::Text* title;
+      engine::Text* score;
+      engine::Text* delta;
+      SkeletonGraphic* brain;
+      GameObject* object;
+    };
+    return Column{
+        Label(column, prefix + "Title", {0, 0, 300, 70}, 56, GamePalette::kTime),
+        Label(column, prefix + "Score", {0, 320, 300, 120}, 100, GamePalette::kOnDark),
+        Label(column, prefix + "EloDelta", {0, 450, 300, 70}, 52, GamePalette::kOnDarkSoft), brain,
+        column};
+  };
+  auto local = side("Local", 10);
+  auto rival = side("Rival", 330);
+  dialog->localGameOverTitle = local.title;
+  dialog->localPlayerScoreDesc = local.score;
+  dialog->localPlayerEloDelta = local.delta;
+  dialog->localBrain = local.brain;
+  dialog->rivalGameOverTitle = rival.title;
+  dialog->rivalPlayerScoreDesc = rival.score;
+  dialog->opponentEloDelta = rival.delta;
+  dialog->rivalBrain = rival.brain;
+  dialog->opponentPlayerName =
+      Label(rival.object, "OpponentPlayerName", {0, 530, 300, 60}, 40, GamePalette::kOnDark,
+            engine::TextAlign::MiddleCenter, engine::kStyleNormal);
+  dialog->opponentAbandonDesc =
+      Label(dialogObject, "OpponentAbandonDesc", {20, 680, 600, 50}, 34, GamePalette::kOnDarkSoft);
+
+  GameObject* revenge = Node(dialogObject, "RevengeButton");
+  Rect(revenge).SetTopLeft(60, 760, 520, 80);
+  Buttonlike(revenge, GamePalette::kTime);
+  auto* revengeButton = revenge->AddComponent<RevengeButton>();
+  revengeButton->revengeTitle = Label(revenge, "Text", {0, 0, 520, 80}, 40, GamePalette::kInk);
+  dialog->revengeButton = revenge;
+
+  GameObject* retry = Node(dialogObject, "RetryButton");
+  Rect(retry).SetTopLeft(60, 860, 520, 80);
+  Buttonlike(retry, GamePalette::kIdle);
+  auto* retryButton = retry->AddComponent<RetryButton>();
+  retryButton->title = Label(retry, "Text", {0, 0, 520, 80}, 40, GamePalette::kOnDark);
+}
+
+void Register(engine::Engine& e) {
+  using S = SceneEnums::SceneID;
+  e.Scenes().Register(SceneEnums::GetSceneString(S::SceneOnlineTrueFalse), BuildTrueFalse);
+  e.Scenes().Register(SceneEnums::GetSceneString(S::SceneOnlineMultipleChoice),
+                      BuildMultipleChoice);
+  e.Scenes().Register(SceneEnums::GetSceneString(S::SceneGameOverOnline), BuildGameOver);
+}
+
+}  // namespace OnlineScenes
