@@ -118,11 +118,11 @@ Scheduler::Entry* Scheduler::FindEntry(uint64_t id) const {
   return found;
 }
 
-int Scheduler::Kill(std::string_view tag) {
-  if (tag.empty()) return 0;
+template <typename Pred>
+int Scheduler::KillWhere(Pred&& matches) {
   int count = 0;
   ForEachLive([&](Entry& e) {
-    if (e.tag == tag) {
+    if (matches(e)) {
       e.killed = true;
       ++count;
     }
@@ -134,44 +134,34 @@ int Scheduler::Kill(std::string_view tag) {
   return count;
 }
 
-int Scheduler::Pause(std::string_view tag) {
+int Scheduler::SetPaused(std::string_view tag, bool paused) {
   if (tag.empty()) return 0;
   int count = 0;
   ForEachLive([&](Entry& e) {
-    if (e.tag == tag && !e.paused) {
-      e.paused = true;
+    if (e.tag == tag && e.paused != paused) {
+      e.paused = paused;
       ++count;
     }
   });
   return count;
 }
 
-int Scheduler::Resume(std::string_view tag) {
+int Scheduler::Kill(std::string_view tag) {
   if (tag.empty()) return 0;
-  int count = 0;
-  ForEachLive([&](Entry& e) {
-    if (e.tag == tag && e.paused) {
-      e.paused = false;
-      ++count;
-    }
-  });
-  return count;
+  return KillWhere([tag](const Entry& e) { return e.tag == tag; });
+}
+
+int Scheduler::Pause(std::string_view tag) {
+  return SetPaused(tag, true);
+}
+
+int Scheduler::Resume(std::string_view tag) {
+  return SetPaused(tag, false);
 }
 
 int Scheduler::KillOwner(const Tracked* owner) {
   if (!owner) return 0;
-  int count = 0;
-  ForEachLive([&](Entry& e) {
-    if (e.owner == owner) {
-      e.killed = true;
-      ++count;
-    }
-  });
-  if (count) {
-    dirty_ = true;
-    Flush();
-  }
-  return count;
+  return KillWhere([owner](const Entry& e) { return e.owner == owner; });
 }
 
 bool Scheduler::Kill(const RoutineHandle& handle) {

@@ -82,6 +82,11 @@ class Scheduler {
  private:
   struct Entry;
   Entry* FindEntry(uint64_t id) const;
+  // Marks every live entry that matches as killed and flushes; returns how many.
+  template <typename Pred>
+  int KillWhere(Pred&& matches);
+  // Pauses or resumes the live entries of `tag` not already so; returns how many changed.
+  int SetPaused(std::string_view tag, bool paused);
   template <typename Fn>
   void ForEachLive(Fn&& fn) const;
   void Flush();

@@ -41,6 +41,28 @@ using detail::Tween;
 
 namespace {
 constexpr double kTimeEpsilon = 1e-9;
+
+// A tween of `target` (it dies with it and is killed by its key).
+std::shared_ptr<Tween> NewTween(const Tracked& target, float duration) {
+  auto t = std::make_shared<Tween>();
+  t->life = target.LifeToken();
+  t->key = &target;
+  t->duration = duration;
+  return t;
+}
+
+// Moves one vector of the object's transform (position or scale) from where it is to `to`.
+std::shared_ptr<Tween> NewTransformTween(GameObject& target, Vec3 Transform::*member, Vec3 to,
+                                         float duration) {
+  auto t = NewTween(target, duration);
+  auto from = std::make_shared<Vec3>();
+  GameObject* obj = &target;
+  t->begin = [obj, from, member] { *from = obj->transform().*member; };
+  t->apply = [obj, from, to, member](float e) {
+    obj->transform().*member = Vec3::Lerp(*from, to, e);
+  };
+  return t;
+}
 }  // namespace
 
 TweenHandle& TweenHandle::SetEase(Ease ease) {
@@ -88,39 +110,18 @@ TweenHandle Tweens::Add(std::shared_ptr<Tween> tween) {
 }
 
 TweenHandle Tweens::Move(GameObject& target, Vec3 to, float duration) {
-  auto t = std::make_shared<Tween>();
-  auto from = std::make_shared<Vec3>();
-  GameObject* obj = &target;
-  t->life = target.LifeToken();
-  t->key = static_cast<const Tracked*>(&target);
-  t->duration = duration;
-  t->begin = [obj, from] { *from = obj->transform().localPosition; };
-  t->apply = [obj, from, to](float e) {
-    obj->transform().localPosition = Vec3::Lerp(*from, to, e);
-  };
-  return Add(std::move(t));
+  return Add(NewTransformTween(target, &Transform::localPosition, to, duration));
 }
 
 TweenHandle Tweens::Scale(GameObject& target, Vec3 to, float duration) {
-  auto t = std::make_shared<Tween>();
-  auto from = std::make_shared<Vec3>();
-  GameObject* obj = &target;
-  t->life = target.LifeToken();
-  t->key = static_cast<const Tracked*>(&target);
-  t->duration = duration;
-  t->begin = [obj, from] { *from = obj->transform().localScale; };
-  t->apply = [obj, from, to](float e) { obj->transform().localScale = Vec3::Lerp(*from, to, e); };
-  return Add(std::move(t));
+  return Add(NewTransformTween(target, &Transform::localScale, to, duration));
 }
 
 TweenHandle Tweens::PunchScale(GameObject& target, Vec3 punch, float duration, int vibrato,
                                float elasticity) {
-  auto t = std::make_shared<Tween>();
+  auto t = NewTween(target, duration);
   auto origin = std::make_shared<Vec3>();
   GameObject* obj = &target;
-  t->life = target.LifeToken();
-  t->key = static_cast<const Tracked*>(&target);
-  t->duration = duration;
   t->ease = Ease::Linear;
   t->begin = [obj, origin] { *origin = obj->transform().localScale; };
   t->apply = [obj, origin, punch, vibrato, elasticity](float e) {
@@ -136,11 +137,8 @@ TweenHandle Tweens::Fade(Component& target, float to, float duration) {
     Log::Errorf("[Tweens] cannot fade {}: it has no alpha", target.TypeName());
     return {};
   }
-  auto t = std::make_shared<Tween>();
+  auto t = NewTween(target, duration);
   auto from = std::make_shared<float>(0.0f);
-  t->life = target.LifeToken();
-  t->key = static_cast<const Tracked*>(&target);
-  t->duration = duration;
   t->begin = [alpha, from] { *from = alpha->Alpha(); };
   t->apply = [alpha, from, to](float e) { alpha->SetAlpha(*from + (to - *from) * e); };
   return Add(std::move(t));
