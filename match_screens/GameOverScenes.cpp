@@ -163,6 +163,9 @@ void BuildTwoPlayer(engine::Engine& e) {
   for (const bool upper : {false, true}) {
     GameObject* half = engine::ui::CreatePanel(*dialogObject, upper ? "Player2" : "Player1",
                                                {0, upper ? 0.0f : 640.0f, 720, 640});
+    // Pivoted on its centre, so the turned half stays in place.
+    half->GetComponent<engine::RectTransform>()->SetAnchored({0, 0}, 720, 640, 360,
+                                                             upper ? 320.0f : 960.0f);
     if (upper) half->transform().localRotation = 180;
     engine::UiImage* banner =
         MenuWidgets::Card(*half, "Banner", {110, 60, 500, 96}, GamePalette::kLocked, 48);

@@ -20,9 +20,10 @@ class GameOverTwoPlayerDialog : public BaseDialog {
   engine::Ref<engine::Graphic> bannerPlayer1, bannerPlayer2;
   // The ribbons are drawn: their colours stand for the winner's and the loser's sprite.
   engine::Color bannerWin{255, 193, 69, 255};
-  engine::Color bannerLose{140, 142, 170, 255};
-  engine::Color colorWin{255, 193, 69, 255};
-  engine::Color colorLose{196, 192, 240, 255};
+  engine::Color bannerLose{108, 106, 150, 255};
+  // Each readable on its own ribbon: dark on the gold one, white on the grey one.
+  engine::Color colorWin{34, 32, 82, 255};
+  engine::Color colorLose{255, 255, 255, 255};
   int countAccepted = 0;  // not used
   std::string localVictory = "Twoplay_xanh_win";
   std::string localLose = "xanh_loser";

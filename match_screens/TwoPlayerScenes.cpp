@@ -128,7 +128,9 @@ Half BuildHalf(GameObject* canvas, const std::string& name, bool upper, bool tru
                engine::Color accent, const std::string& player, const std::string& hint) {
   Half half;
   half.root = Node(canvas, name);
-  Rect(half.root).SetTopLeft(0, upper ? 0 : kHalfHeight, kWidth, kHalfHeight);
+  // Pivoted on its centre, so the turned half stays in place.
+  Rect(half.root).SetAnchored({0, 0}, kWidth, kHalfHeight, kWidth / 2,
+                              (upper ? 0 : kHalfHeight) + kHalfHeight / 2);
   if (upper) half.root->transform().localRotation = 180;
 
   // The player's tag and score on a pill by the middle line.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/PlayerData.h"
+#include "engine/render/Renderer.h"
 #include "engine/ui/Text.h"
 #include "match/MatchMessages.h"
 #include "match/ModeControllerExtension.h"
@@ -55,6 +56,12 @@ class TwoPlayerScreensTest : public screentest::ScreenTest {
     const SkeletonGraphic* mascot = Ui()->brain.get();
     const SkeletonGraphic::TrackEntry* track = mascot ? mascot->Track(0) : nullptr;
     return track ? track->animation : std::string();
+  }
+  void Save(const std::string& name) {
+    auto renderer = engine::Renderer::CreateOffscreen();
+    ASSERT_NE(renderer, nullptr);
+    engine::UiSystem::Of(Engine()).RenderFrame(*renderer);
+    ASSERT_TRUE(renderer->Screenshot(std::filesystem::path(ARENA_TEST_BINARY_DIR) / name));
   }
   static bool In(const std::vector<std::string>& names, const std::string& name) {
     return std::find(names.begin(), names.end(), name) != names.end();
@@ -160,6 +167,26 @@ TEST_F(TwoPlayerScreensTest, TimeUpCompletesWithAnEmptyAnswerAndTheNextQuestionF
   WaitForNextQuestion();
   EXPECT_EQ(bus.Count(EventID::OnCreateQuestion), 2u);
   EXPECT_EQ(PlayerData::_TempScoreLocalPlayer + PlayerData::_TempScorePlayer2, 0.0f);
+}
+
+// Saves a two-player match in play and its result, for a look.
+TEST_F(TwoPlayerScreensTest, RendersAMatchAndItsResult) {
+  for (const SceneID id :
+       {SceneID::SceneTwoPlayerMultipleChoice, SceneID::SceneTwoPlayerTrueFalse}) {
+    StartMatch(id);
+    const bool trueFalse = id == SceneID::SceneTwoPlayerTrueFalse;
+    const char* keys[] = {"1", "2", "3", "4"};
+    const int right = RightIndex(Buttons());
+    Key(trueFalse ? (right == 0 ? "A" : "D") : keys[right]);
+    WaitForNextQuestion();
+    Seconds(0.5);
+    Save("two_player_" + SceneEnums::GetSceneString(id) + ".png");
+  }
+  PlayerData::_TempScoreLocalPlayer = 7;
+  PlayerData::_TempScorePlayer2 = 10;
+  Load(SceneID::SceneGameOverTwoPlayer);
+  Seconds(0.5);
+  Save("two_player_result.png");
 }
 
 }  // namespace

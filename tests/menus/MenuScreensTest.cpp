@@ -89,7 +89,6 @@ TEST_F(MenuScreensTest, ModeButtonsLeadToTheSelectScreensAndHomeLeadsBack) {
   GameServices::Prefs();
   PlayerData::SaveDifficulty(0);
   Boot();
-  Save("start_menu.png");
   struct Case {
     const char* button;
     const char* scene;
@@ -108,7 +107,6 @@ TEST_F(MenuScreensTest, ModeButtonsLeadToTheSelectScreensAndHomeLeadsBack) {
     // Before any focus report the start button plays this screen's mode, first entry.
     EXPECT_EQ(ui->modeType, c.mode);
     EXPECT_EQ(ui->questionType, QuestionEnums::Type::Boolean);
-    Save(std::string(c.scene) + ".png");
     engine::GameObject* home = nullptr;
     for (engine::GameObject* root : Engine().RootObjects()) {
       if (!home) home = root->Find("HomeButton");
@@ -208,5 +206,30 @@ INSTANTIATE_TEST_SUITE_P(MenuScreens, BandPanelTest, testing::Bool(),
                          [](const testing::TestParamInfo<bool>& p) {
                            return p.param ? "AgeSlider" : "Toggles";
                          });
+
+// Saves the menus as a player sees them, for a look: the first start with its difficulty panel,
+// the start menu, both select screens and the age panel over the training select screen.
+TEST_F(MenuScreensTest, RendersTheMenusAndTheirPanels) {
+  GameServices::Prefs();
+  Boot();
+  Save("first_start.png");
+  UIController* host = UIController::Held();
+  ASSERT_NE(host, nullptr);
+  Tap(host->difficultySelector->Find("Toggle1"));
+  Tap(host->bigConfirmButton.get());
+  Frames(3);
+  Save("start_menu.png");
+  Tap(Find("StartMenu/ModeButtonTwoPlayer"));
+  ASSERT_EQ(Scene(), "SceneTwoPlayerSelect");
+  Save("two_player_select.png");
+  host->BackToHome();
+  Frames(3);
+  Tap(Find("StartMenu/ModeButtonTraining"));
+  ASSERT_EQ(Scene(), "SceneTrainingSelect");
+  Save("training_select.png");
+  Tap(Find("TrainingSelect/Settings/AgeButton"));
+  Frames(2);
+  Save("training_select_age_panel.png");
+}
 
 }  // namespace
