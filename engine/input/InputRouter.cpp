@@ -67,7 +67,8 @@ void InputRouter::DispatchQueued() {
   events.swap(queue_);
   for (const auto& e : events) Dispatch(e);
   const double now = Now();
-  for (auto& [id, p] : pointers_) {
+  for (auto& entry : pointers_) {
+    Pointer& p = entry.second;  // a plain reference: lambdas may capture it
     if (p.longPressSent || p.data.dragging || !p.longPressTarget) continue;
     if (now - p.data.pressTime + 1e-9 < longPressSeconds) continue;
     p.longPressSent = true;

@@ -147,7 +147,10 @@ ScriptRunner::Result ScriptRunner::Run(std::string_view script, std::string_view
 }
 
 ScriptRunner::Result ScriptRunner::Command(std::string_view line, bool& quit) {
-  auto [command, rest] = NextArgument(line);
+  // Plain variables, not a structured binding: the lambdas below capture `rest`.
+  const auto parsed = NextArgument(line);
+  const std::string& command = parsed.first;
+  const std::string_view rest = parsed.second;
   auto fail = [](std::string message) { return Result{1, std::move(message), 0}; };
   auto malformed = [](std::string message) { return Result{2, std::move(message), 0}; };
   auto needArgument = [&](const std::string& what) -> std::optional<Result> {
