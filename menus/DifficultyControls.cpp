@@ -269,12 +269,13 @@ namespace {
 
 void FillAgeSlider(engine::GameObject& part) {
   auto* dialog = part.AddComponent<AgeCategorySlider>();
-  engine::Slider* slider = engine::ui::CreateSlider(part, "Slider", {40, 20, 468, 50});
+  // Low in its part: the panel's description above may take two lines.
+  engine::Slider* slider = engine::ui::CreateSlider(part, "Slider", {40, 62, 468, 46});
   slider->SetMinValue(0);
   slider->SetMaxValue(AgeCategoriesEnums::kAgeCategoryCount - 1);
   slider->SetWholeNumbers(true);
   dialog->slider = slider;
-  dialog->desc = MenuWidgets::Label(part, "Desc", {0, 84, 548, 60}, "", 32, GamePalette::kInk);
+  dialog->desc = MenuWidgets::Label(part, "Desc", {0, 112, 548, 38}, "", 30, GamePalette::kInk);
 }
 
 void FillSelector(engine::GameObject& part) {
@@ -295,8 +296,8 @@ void FillSelector(engine::GameObject& part) {
     toggle->SetGroup(group);
     auto* item = object.AddComponent<DifficultyToggle>();
     item->type = i;
-    item->text =
-        MenuWidgets::Label(object, "Text", {4, 0, kWidth - 8, 110}, "", 26, GamePalette::kInk);
+    item->text = MenuWidgets::Label(object, "Text", {4, 0, kWidth - 8, 110}, "", 20,
+                                    GamePalette::kInk);  // small enough for "Intermediate"
     item->text->bestFit = true;
     item->text->maxSize = 28;
     engine::UiImage* tipBack = MenuWidgets::Card(part, "Tooltip" + std::to_string(i),
