@@ -29,6 +29,15 @@ bool ReadNames(const Message& args, const char* key, size_t maxLength,
   return true;
 }
 
+// Takes `session` out of the set filed under `key`, and the set out of `index` once empty.
+template <typename Index>
+void Unlink(Index& index, const typename Index::key_type& key, SessionId session) {
+  auto entry = index.find(key);
+  if (entry == index.end()) return;
+  entry->second.erase(session);
+  if (entry->second.empty()) index.erase(entry);
+}
+
 }  // namespace
 
 ChatService::ChatService(ChatServiceConfig config) : config_(std::move(config)) {
@@ -96,18 +105,8 @@ void ChatService::SessionClosed(SessionId session) {
   Session s = std::move(it->second);
   sessions_.erase(it);
   if (!s.connected) return;
-  for (const auto& channel : s.channels) {
-    auto c = channels_.find({s.space, channel});
-    if (c == channels_.end()) continue;
-    c->second.erase(session);
-    if (c->second.empty()) channels_.erase(c);
-  }
-  for (const auto& watched : s.watching) {
-    auto w = watchers_.find({s.space, watched});
-    if (w == watchers_.end()) continue;
-    w->second.erase(session);
-    if (w->second.empty()) watchers_.erase(w);
-  }
+  for (const auto& channel : s.channels) Unlink(channels_, {s.space, channel}, session);
+  for (const auto& watched : s.watching) Unlink(watchers_, {s.space, watched}, session);
   auto u = users_.find({s.space, s.userId});
   if (u == users_.end()) return;
   u->second.sessions.erase(session);
@@ -208,10 +207,7 @@ Reply ChatService::Unsubscribe(SessionId session, const Message& args) {
   if (!ReadNames(args, "channels", kMaxChannelName, names)) return Invalid("channel names");
   for (const auto& name : names) {
     s->channels.erase(name);
-    auto c = channels_.find({s->space, name});
-    if (c == channels_.end()) continue;
-    c->second.erase(session);
-    if (c->second.empty()) channels_.erase(c);
+    Unlink(channels_, {s->space, name}, session);
   }
   return Reply::Ok({{"channels", names}});
 }
@@ -257,10 +253,7 @@ Reply ChatService::RemoveFriends(SessionId session, const Message& args) {
   if (!ReadNames(args, "users", kMaxUserId, users)) return Invalid("user ids");
   for (const auto& id : users) {
     s->watching.erase(id);
-    auto w = watchers_.find({s->space, id});
-    if (w == watchers_.end()) continue;
-    w->second.erase(session);
-    if (w->second.empty()) watchers_.erase(w);
+    Unlink(watchers_, {s->space, id}, session);
   }
   return Reply::Ok();
 }
