@@ -1,16 +1,22 @@
 #include "cloud/CloudBoot.h"
 
 #include "cloud/BackendController.h"
+#include "cloud/HostedServices.h"
+#include "cloud/NetworkControllerChat.h"
 #include "core/CoreHooks.h"
 #include "engine/core/Engine.h"
 #include "engine/net/HttpClient.h"
+#include "hosted/service/HostedJsonService.h"
 #include "match/MatchSeams.h"
+#include "menus/StartMenu.h"
 #include "online/NetworkController.h"
 
 namespace CloudBoot {
 
 void InstallHooks() {
   MatchSeams::Get().uploadElo = [] { BackendController::Instance().UploadElo(); };
+  // The start menu makes sure the back-end client exists: its login issues the chat tokens.
+  StartMenu::backendInit = [] { BackendController::Instance(); };
   CoreHooks::updateUserDocument = [](const std::string& userId,
                                      const std::map<std::string, std::string>& fields) {
     hosted::Fields update;
@@ -19,8 +25,19 @@ void InstallHooks() {
   };
 }
 
-void Register(engine::Engine& /*engine*/) {
+void InstallChatConnection(engine::Engine& engine) {
+  if (engine.Service<ChatConnectionSettings>()) return;
+  auto settings = std::make_shared<ChatConnectionSettings>();
+  settings->openLink = [] { return HostedServices::OpenLink(hosted::ServiceIds::Chat); };
+  settings->credentials = HostedServices::ChatCredentials();
+  engine.SetService<ChatConnectionSettings>(std::move(settings));
+}
+
+void Register(engine::Engine& engine) {
   InstallHooks();
+  // Before the first screen, so the network controller finds it when it first connects.
+  engine.Scenes().AddStartHook(engine::StartHookStage::BeforeFirstLoad,
+                               [](engine::Engine& e) { InstallChatConnection(e); });
 }
 
 }  // namespace CloudBoot

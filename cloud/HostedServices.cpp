@@ -136,6 +136,10 @@ std::shared_ptr<hosted::ChatCredentials> ChatCredentials() {
   return State().chat;
 }
 
+std::shared_ptr<hosted::ServiceLink> OpenLink(std::uint16_t serviceId) {
+  return Opener(State(), serviceId)();
+}
+
 std::shared_ptr<CloudSignIn> SignIn() {
   HostedServicesState& state = State();
   if (!state.signIn || state.signIn->IsDisposed())

@@ -60,6 +60,9 @@ hosted::CloudClient& Cloud();
 hosted::BackendClient& Backend();
 // The chat tokens the back-end issues at login (read by the chat client).
 std::shared_ptr<hosted::ChatCredentials> ChatCredentials();
+// Opens a new connection to one hosted service (the configured opener, else the game's
+// services connection, made on first use).
+std::shared_ptr<hosted::ServiceLink> OpenLink(std::uint16_t serviceId);
 // The title id the back-end login names: the configured one, else the settings file's.
 std::string BackendTitleId();
 // The held sign-in instance, or a new one when none is held or the held one was disposed.

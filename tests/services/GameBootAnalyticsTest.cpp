@@ -64,6 +64,9 @@ TEST_F(GameBootAnalyticsTest, BootScreenBuildsTheServiceLayerAndCoreEventsReachT
            record.name == "Scene_FirstChooseDifficultyMenu" || record.name == "screen_shown";
   });
   EXPECT_GE(screens, 2u);
+  // The back-end login the start menu starts publishes the stored rating once.
+  const std::string rating = "elo_" + std::to_string(PlayerData::LoadElo());
+  EXPECT_EQ(std::erase_if(records, [&](const auto& record) { return record.name == rating; }), 1u);
   ASSERT_EQ(records.size(), 2u);
   EXPECT_EQ(records[0].name, "btn_SceneStartMenu_PlayButton");
   EXPECT_EQ(records[1].name, "Difficulty");
