@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "DuelWorld.h"
+#include "engine/ui/Button.h"
 #include "match/ModeControllerExtension.h"
+#include "match_screens/InMatchPopups.h"
 
 namespace onlinetest {
 namespace {
@@ -85,6 +87,175 @@ TEST_F(Duel, ARandomDuelFromSearchToResult) {
   EXPECT_EQ(bobs.title, "Defeat");
   EXPECT_EQ(alices.opponentName, "Bob");
   EXPECT_EQ(bobs.opponentName, "Alice");
+}
+
+class DuelRematch : public Duel {
+ protected:
+  void PlayFirstMatch() {
+    Meet(Q::Boolean);
+    ASSERT_TRUE(RunUntil(
+        [](BootedSide& s) {
+          s.Answer(true);
+          return s.On(S::SceneGameOverOnline);
+        },
+        [](BootedSide& s) {
+          s.Answer(false);
+          return s.On(S::SceneGameOverOnline);
+        },
+        120));
+    Run(0.5);
+  }
+  static RevengeButton* Revenge(BootedSide& s) {
+    GameOverDialogOnline* dialog = s.Result();
+    return dialog && dialog->revengeButton ? dialog->revengeButton->GetComponent<RevengeButton>()
+                                           : nullptr;
+  }
+  static std::string Caption(BootedSide& s) {
+    RevengeButton* button = Revenge(s);
+    return button ? HudText::Get(button->revengeTitle) : std::string();
+  }
+};
+
+// Both accept: each side counts both acceptances once, whatever else arrives, and both play
+// the match screen again, the follower brought along by the master.
+TEST_F(DuelRematch, AgreedByBothStartsTheNextMatch) {
+  PlayFirstMatch();
+  a.Run([&] {
+    RevengeButton* button = Revenge(*alice);
+    ASSERT_TRUE(button);
+    button->Interact();
+    EXPECT_FALSE(button->IsInteractable());  // locked on the tap
+    // An actor who is not in the room, and the bot outside a bot match, count for nothing.
+    EventDispatcher::Instance().PostEvent(EventID::OnAcceptReplay, nullptr, std::any(77));
+    EventDispatcher::Instance().PostEvent(EventID::OnAcceptReplay, nullptr, std::any(999));
+  });
+  Run(0.5);
+  a.Run([&] {
+    EXPECT_EQ(alice->Result()->acceptCount, 1);
+    EXPECT_EQ(Caption(*alice), "Waiting...");
+  });
+  b.Run([&] {
+    EXPECT_EQ(bob->Result()->acceptCount, 1);
+    EXPECT_EQ(Caption(*bob), "Accept");
+    EXPECT_TRUE(Revenge(*bob)->IsInteractable());
+    Revenge(*bob)->Interact();
+  });
+  ASSERT_TRUE(BothOn(S::SceneOnlineTrueFalse, 5));
+  std::uint64_t loads = 0;
+  int aliceElo = 0;
+  b.Run([&] { loads = bob->Engine().Scenes().loadCount(); });
+  a.Run([&] { aliceElo = PlayerData::LoadElo(); });
+  Run(6);  // the countdown of the new match
+  b.Run([&] {
+    EXPECT_EQ(bob->Engine().Scenes().loadCount(), loads);  // loaded once, not twice
+    EXPECT_EQ(PlayerData::_TempOpponentElo, aliceElo);
+    EXPECT_EQ(PlayerData::_TempQuestionIndex, 1);
+  });
+  a.Run([&] { EXPECT_EQ(PlayerData::_TempQuestionIndex, 1); });
+}
+
+// One accepts, the other leaves for the lobby: the waiting side's button turns to "has left"
+// and no match starts.
+TEST_F(DuelRematch, RefusedByOneLeavesTheOtherAlone) {
+  PlayFirstMatch();
+  a.Run([&] { Revenge(*alice)->Interact(); });
+  Run(0.5);
+  b.Run([&] {
+    auto* retry = bob->Result()->gameObject().GetComponentInChildren<RetryButton>();
+    ASSERT_TRUE(retry);
+    retry->Interact();
+  });
+  Run(2);
+  a.Run([&] {
+    EXPECT_TRUE(alice->On(S::SceneGameOverOnline));
+    EXPECT_TRUE(Revenge(*alice)->HasLeft());
+    EXPECT_EQ(Caption(*alice), "Has left");
+  });
+  b.Run([&] { EXPECT_TRUE(bob->On(S::SceneOnlineSelect)); });
+  Run(5);
+  a.Run([&] { EXPECT_TRUE(alice->On(S::SceneGameOverOnline)); });
+}
+
+// The master leaves in the middle of the match: the other side becomes the master, sees the
+// opponent-gone popup, confirms, and wins by abandonment whatever the scores.
+TEST_F(Duel, TheOpponentLeavingMidMatchLeavesTheWinner) {
+  Meet(Q::Boolean);
+  ASSERT_TRUE(
+      RunUntil([](BootedSide& s) { return s.Answer(true); }, [](BootedSide&) { return true; }, 10));
+  Run(1.5);
+  a.Run([] { GameServices::Realtime().Disconnect(); });
+  Run(1);
+  b.Run([&] {
+    EXPECT_TRUE(GameServices::Realtime().IsMasterClient());
+    EXPECT_TRUE(bob->PopupShown(OpponentDisconnectedForeverPopup::kName));
+    auto* popup = bob->Engine().FindObjectOfType<OpponentDisconnectedForeverPopup>();
+    ASSERT_TRUE(popup && popup->confirmButton);
+    popup->confirmButton->onClick.Invoke();
+  });
+  ASSERT_TRUE(RunUntil([](BootedSide&) { return true; },
+                       [](BootedSide& s) { return s.On(S::SceneGameOverOnline); }, 5));
+  Run(0.5);
+  b.Run([&] {
+    GameOverDialogOnline* dialog = bob->Result();
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(HudText::Get(dialog->localGameOverTitle), "Victory");
+    EXPECT_TRUE(dialog->opponentAbandonDesc->gameObject().activeSelf());
+    EXPECT_EQ(PlayerData::LoadVictory(M::Online, Q::Boolean), 1);
+    EXPECT_LT(PlayerData::_TempScoreLocalPlayer, PlayerData::_TempScorePlayer2);
+  });
+}
+
+// Hang-in: one side leaves the app for a while; the other pauses and waits with its popup, and
+// both go on when the first comes back in time.
+TEST_F(Duel, HangingInPausesTheOtherSideUntilTheReturn) {
+  Meet(Q::Boolean);
+  Run(5);  // into the first question
+  a.Run([&] { alice->Engine().SetApplicationPaused(true); });
+  Run(1);
+  b.Run([&] {
+    EXPECT_TRUE(PlayerData::_TempIsOpponentHangIn);
+    EXPECT_TRUE(bob->PopupShown(OpponentDisconnectedPopup::kName));
+  });
+  float timerWhileAway = 0;
+  b.Run([&] { timerWhileAway = PlayerData::_TempTimer; });
+  Run(2);
+  b.Run([&] { EXPECT_EQ(PlayerData::_TempTimer, timerWhileAway); });
+  a.Run([&] { alice->Engine().SetApplicationPaused(false); });
+  Run(1);
+  b.Run([&] {
+    EXPECT_FALSE(PlayerData::_TempIsOpponentHangIn);
+    EXPECT_FALSE(bob->PopupShown(OpponentDisconnectedPopup::kName));
+  });
+  Run(1);
+  b.Run([&] { EXPECT_LT(PlayerData::_TempTimer, timerWhileAway); });
+  a.Run([&] { EXPECT_FALSE(PlayerData::_TempYouHangIn); });
+}
+
+// Nobody else searches: after 10 seconds the bot takes over, the match is played against it to
+// its end, and the result counts one bot match.
+TEST_F(Duel, ALonePlayerGetsTheBotAfterTenSeconds) {
+  a.Run([&] { alice->Search(Q::Boolean); });
+  Run(9.5);
+  a.Run([&] { EXPECT_FALSE(alice->On(S::SceneOnlineTrueFalse)); });
+  ASSERT_TRUE(RunUntil([](BootedSide& s) { return s.On(S::SceneOnlineTrueFalse); },
+                       [](BootedSide&) { return true; }, 5));
+  a.Run([&] {
+    EXPECT_TRUE(ModeController::Instance().IsBot);
+    EXPECT_FALSE(PlayerData::_TempOpponentName.empty());
+  });
+  ASSERT_TRUE(RunUntil(
+      [](BootedSide& s) {
+        s.Answer(true);
+        return s.On(S::SceneGameOverOnline);
+      },
+      [](BootedSide&) { return true; }, 240));
+  Run(0.5);
+  a.Run([&] {
+    EXPECT_EQ(PlayerData::_TempMatchWithBotCount, 1);
+    EXPECT_EQ(PlayerData::LoadTotalMatch(M::Online, Q::Boolean), 1);
+    EXPECT_NE(alice->Result(), nullptr);
+  });
+  b.Run([&] { EXPECT_TRUE(bob->On(S::SceneStartMenu)); });
 }
 
 }  // namespace
