@@ -13,6 +13,7 @@
 #include "core/EventDispatcher.h"
 #include "core/GameServices.h"
 #include "core/PlayerData.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "hosted/net/Clock.h"
@@ -104,6 +105,10 @@ class GameSide {
     options.seed = seed;
     options.headless = true;
     engine_ = std::make_unique<engine::Engine>(std::move(options));
+    // No sound device: these games are heard by nobody, and they may run on threads of their own.
+    engine::AudioOptions audio;
+    audio.silent = true;
+    engine_->SetService<engine::AudioSystem>(std::make_shared<engine::AudioSystem>(audio));
     PlayerData::ResetProcessFields();
     ModeAssets::SetDataDirectory(ARENA_SOURCE_DATA_DIR);
     PlayerData::SaveNickName(nickName);
