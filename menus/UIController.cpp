@@ -509,6 +509,9 @@ void UIController::HandleConfirm(const std::any& /*payload*/) {
       network->GetUserID("UniqueID", name, [self](const std::string& id) {
         engine::Log::Warning("[UIController] Id: " + id);
         if (UIController* host = self.get()) {
+          // The invitation names the room this player creates and the player it is for.
+          PlayerData::_TempCreatedPrivateRoom = "Room" + std::to_string(PlayerData::UniqueId());
+          PlayerData::_TempIdWhoInvited = id;
           EventDispatcherExtension::PostEvent(host, EventID::OnInviteRoom, host, std::any(id));
         }
       });

@@ -90,9 +90,10 @@ class FixedProfile : public engine::Component, public IProfileEdits {
 class RecordingNetwork : public IPopupHostNetwork {
  public:
   std::vector<std::string> uploads;
+  std::string foundId;  // the id every lookup finds (empty: none)
   void GetUserID(const std::string&, const std::string&,
                  std::function<void(const std::string&)> done) override {
-    done("");
+    done(foundId);
   }
   void UploadAvatar(const std::string& userId) override { uploads.push_back(userId); }
   void SetInviteAvailable(bool) override {}
@@ -446,6 +447,32 @@ TEST_F(UIControllerTest, SearchOpponentConfirmKeepsThePanelAndOnlyCancelRestores
   EXPECT_FALSE(On(Host().searchOpponent));
   EXPECT_EQ(log.lines, (std::vector<std::string>{"OnRoomPrivacyChanged(Private)",
                                                  "OnRoomPrivacyChanged(Normal)"}));
+}
+
+TEST_F(UIControllerTest, SearchOpponentConfirmNamesTheRoomAndTheFriendBeforeInviting) {
+  RecordingNetwork network;
+  network.foundId = "4242";
+  Engine().SetService<IPopupHostNetwork>(
+      std::shared_ptr<IPopupHostNetwork>(std::shared_ptr<void>(), &network));
+  // Left over from an earlier challenge.
+  PlayerData::_TempCreatedPrivateRoom = "RoomStale";
+  PlayerData::_TempIdWhoInvited = "77";
+  std::vector<std::string> atInvite;
+  char key = 0;
+  auto life = std::make_shared<char>();
+  EventDispatcher::Instance().RegisterEvent(
+      EventID::OnInviteRoom, nullptr,
+      EventCallback::Make(
+          this, &key,
+          [&](const std::any&) {
+            atInvite = {PlayerData::_TempCreatedPrivateRoom, PlayerData::_TempIdWhoInvited};
+          },
+          life));
+  Host().ShowSearchOpponentPopup();
+  Post(EventID::OnConfirm);
+  EXPECT_EQ(atInvite,
+            (std::vector<std::string>{"Room" + std::to_string(PlayerData::UniqueId()), "4242"}));
+  Engine().SetService<IPopupHostNetwork>(nullptr);
 }
 
 TEST_F(UIControllerTest, ASecondHostDestroysItselfAndTheFirstKeepsItsPanel) {
