@@ -258,5 +258,89 @@ TEST_F(Duel, ALonePlayerGetsTheBotAfterTenSeconds) {
   b.Run([&] { EXPECT_TRUE(bob->On(S::SceneStartMenu)); });
 }
 
+// Nobody answers: the question times out and is completed once on each side, by the master's
+// completion alone, and each side counts one question.
+TEST_F(Duel, ATimedOutQuestionCompletesOnceOnBothSides) {
+  Meet(Q::Boolean);
+  float questionTime = 0;
+  a.Run([&] { questionTime = ModeControllerExtension::GetTime(nullptr); });
+  ASSERT_GT(questionTime, 0);
+  a.Run([&] { alice->Side().posts.clear(); });
+  b.Run([&] { bob->Side().posts.clear(); });
+  Run(4.5 + questionTime + 0.5);  // the countdown, the whole question, a little more
+  for (SideThread* side : {&a, &b}) {
+    BootedSide* game = side == &a ? alice.get() : bob.get();
+    side->Run([&] {
+      EXPECT_EQ(game->Side().PostsOf(EventID::OnTimeUp).size(), 1u);
+      const auto completions = game->Side().PostsOf(EventID::OnCompleteQuestion);
+      ASSERT_EQ(completions.size(), 1u);
+      EXPECT_EQ(std::any_cast<AnswerMessage>(completions[0].payload), AnswerMessage{});
+      EXPECT_EQ(PlayerData::LoadQuestionCount(M::Online, Q::Boolean), 1);
+    });
+  }
+}
+
+// The opponent's wrong first pick shows at once on the matching mirrored button while the
+// player's own buttons stay usable; the deciding pick shows too.
+TEST_F(Duel, TheOpponentsPicksShowOnTheMirroredButtons) {
+  Meet(Q::Chronometer);
+  ASSERT_TRUE(RunUntil([](BootedSide& s) { return s.Hud() && !s.Hud()->ListResultView.empty(); },
+                       [](BootedSide& s) { return s.Answer(false); }, 10));
+  Run(0.3);
+  int bobsPick = 0;
+  b.Run([&] {
+    for (const auto& ref : bob->Hud()->ListResultView) {
+      if (ref && ref->isChangedColor) bobsPick = ref->Result();
+    }
+  });
+  a.Run([&] {
+    OnlineUI* hud = alice->Hud();
+    int coloured = 0;
+    for (const auto& ref : hud->ListResultViewClone) {
+      if (!ref) continue;
+      EXPECT_FALSE(ref->IsInteractable());
+      if (ref->isChangedColor) {
+        ++coloured;
+        EXPECT_EQ(ref->Result(), bobsPick);
+        EXPECT_FALSE(ref->IsCorrect);
+      }
+    }
+    EXPECT_EQ(coloured, 1);
+    for (const auto& ref : hud->ListResultView) EXPECT_TRUE(ref && ref->IsInteractable());
+    EXPECT_TRUE(alice->Answer(true));
+  });
+  Run(0.3);
+  b.Run([&] {
+    int right = 0;
+    for (const auto& ref : bob->Hud()->ListResultViewClone) {
+      if (ref && ref->isChangedColor && ref->IsCorrect) ++right;
+    }
+    EXPECT_EQ(right, 1);
+  });
+}
+
+// Emotion taps less than 2 seconds apart send one emotion; taps further apart send one each,
+// and each shows as a bubble on the opponent's side.
+TEST_F(Duel, EmotionTapsAreSpacedByTwoSeconds) {
+  Meet(Q::Boolean);
+  auto tapFear = [&] {
+    a.Run([&] { alice->Hud()->FearButton->onClick.Invoke(); });
+  };
+  auto bubbles = [&] {
+    size_t n = 0;
+    b.Run([&] { n = bob->Hud()->SpawnOpponentEmotionPlace->children().size(); });
+    return n;
+  };
+  tapFear();
+  Run(1.5);
+  tapFear();
+  Run(0.3);
+  EXPECT_EQ(bubbles(), 1u);
+  Run(1.0);  // 2.8 s after the first tap
+  tapFear();
+  Run(0.3);
+  EXPECT_EQ(bubbles(), 2u);
+}
+
 }  // namespace
 }  // namespace onlinetest
