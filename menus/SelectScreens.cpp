@@ -150,6 +150,8 @@ DifficultySwitcher* BuildDifficulty(engine::GameObject& canvas, SelectUI& ui) {
   switcher->desc->style = engine::kStyleBold;
   ui.difficulty =
       MenuWidgets::Label(canvas, "DifficultyName", {60, 612, 0, 0}, "", 1, GamePalette::kOnDark);
+  // Kept for the screen's difficulty text; the switcher's card shows the level.
+  ui.difficulty->gameObject().SetActive(false);
   engine::Ref<DifficultySwitcher> self(switcher);
   MenuWidgets::Button(card->gameObject(), "PrevDifficulty", {16, 25, 80, 80}, "<",
                       GamePalette::kIdle, 40, "Down")

@@ -43,7 +43,14 @@ void SelectUI::OnEnable() {
   RealtimeCallbacks::OnEnable();
   // Before any entry reports focus the start button plays the screen's own mode, first entry.
   modeType = ScreenMode();
-  if (!Items().empty()) questionType = Items().front().questionType;
+  if (!Items().empty()) {
+    const ModeListItemModel& first = Items().front();
+    questionType = first.questionType;
+    // The titles show the first entry until one reports focus.
+    MenuWidgets::SetLabel(modeTitle.get(), ModeEnums::GetModeString(first.mode));
+    MenuWidgets::SetLabel(questionTypeTitle.get(),
+                          QuestionEnums::GetTypeStringCorrected(first.questionType));
+  }
   engine::ScrollSnapper* snapper = snapperFocusedItemInfo.get();
   if (!snapper) return;
   snapListener_ = snapper->onSnapped.AddListener([this](int child) {
