@@ -28,6 +28,7 @@
 #include "menus/BasePopup.h"
 #include "menus/PopupHostSeams.h"
 #include "online/PrivacyEnums.h"
+#include "online/RoomState.h"
 
 using EventEnums::EventID;
 using UIEnums::Popup;
@@ -509,8 +510,9 @@ void UIController::HandleConfirm(const std::any& /*payload*/) {
       network->GetUserID("UniqueID", name, [self](const std::string& id) {
         engine::Log::Warning("[UIController] Id: " + id);
         if (UIController* host = self.get()) {
-          // The invitation names the room this player creates and the player it is for.
-          PlayerData::_TempCreatedPrivateRoom = "Room" + std::to_string(PlayerData::UniqueId());
+          // The invitation names the room this player creates and the player it is for. The
+          // name is fresh and random: it is the private room's only key.
+          PlayerData::_TempCreatedPrivateRoom = RoomState::NewRoomName();
           PlayerData::_TempIdWhoInvited = id;
           EventDispatcherExtension::PostEvent(host, EventID::OnInviteRoom, host, std::any(id));
         }

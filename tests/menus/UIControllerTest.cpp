@@ -470,8 +470,14 @@ TEST_F(UIControllerTest, SearchOpponentConfirmNamesTheRoomAndTheFriendBeforeInvi
           life));
   Host().ShowSearchOpponentPopup();
   Post(EventID::OnConfirm);
-  EXPECT_EQ(atInvite,
-            (std::vector<std::string>{"Room" + std::to_string(PlayerData::UniqueId()), "4242"}));
+  ASSERT_EQ(atInvite.size(), 2u);
+  EXPECT_EQ(atInvite[1], "4242");
+  // A fresh random name ("Room" and 20 characters), never the stale one nor one built from the
+  // public id.
+  EXPECT_EQ(atInvite[0].rfind("Room", 0), 0u);
+  EXPECT_EQ(atInvite[0].size(), 24u);
+  EXPECT_NE(atInvite[0], "Room" + std::to_string(PlayerData::UniqueId()));
+  EXPECT_EQ(PlayerData::_TempCreatedPrivateRoom, atInvite[0]);
   Engine().SetService<IPopupHostNetwork>(nullptr);
 }
 
