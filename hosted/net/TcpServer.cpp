@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "hosted/net/SocketWriter.h"
 
 namespace hosted::net {
 
@@ -14,6 +15,8 @@ namespace {
 
 class Session : public std::enable_shared_from_this<Session> {
  public:
+  friend class ::hosted::net::SocketWriter;  // reports drained and failed writes
+
   Session(asio::ip::tcp::socket socket, ServiceHost& host)
       : socket_(std::move(socket)), host_(host) {}
 
@@ -65,35 +68,19 @@ class Session : public std::enable_shared_from_this<Session> {
 
   void Write(std::vector<std::uint8_t>&& bytes) {
     if (closing_) return;
-    pending_.insert(pending_.end(), bytes.begin(), bytes.end());
-    if (!writing_) WriteNext();
+    writer_.Queue(bytes);
+    if (!writer_.Writing()) writer_.WriteNext(socket_, shared_from_this());
   }
 
-  void WriteNext() {
-    if (pending_.empty()) {
-      writing_ = false;
-      if (closing_) Shut();
-      return;
-    }
-    writing_ = true;
-    inFlight_.swap(pending_);
-    pending_.clear();
-    auto self = shared_from_this();
-    asio::async_write(socket_, asio::buffer(inFlight_), [self](asio::error_code ec, std::size_t) {
-      self->inFlight_.clear();
-      if (ec) {
-        self->writing_ = false;
-        self->Shut();
-        return;
-      }
-      self->WriteNext();
-    });
+  void OnWritesDrained() {
+    if (closing_) Shut();
   }
+  void OnWriteFailed(asio::error_code) { Shut(); }
 
   void CloseAfterWrites() {
     hostClosed_ = true;  // the host already forgot this connection
     closing_ = true;
-    if (!writing_) Shut();
+    if (!writer_.Writing()) Shut();
   }
 
   void Shut() {
@@ -106,9 +93,7 @@ class Session : public std::enable_shared_from_this<Session> {
   ServiceHost& host_;
   ConnectionId id_ = 0;
   std::array<std::uint8_t, 16384> buffer_{};
-  std::vector<std::uint8_t> pending_;
-  std::vector<std::uint8_t> inFlight_;
-  bool writing_ = false;
+  SocketWriter writer_;
   bool closing_ = false;
   bool hostClosed_ = false;
 };

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "hosted/net/SocketWriter.h"
 #include "hosted/net/Wire.h"
 
 namespace hosted::net {
@@ -72,6 +73,8 @@ namespace {
 // The I/O-thread half of a channel, plus the inbox it shares with the owner's thread.
 class TcpLink : public std::enable_shared_from_this<TcpLink> {
  public:
+  friend class ::hosted::net::SocketWriter;  // reports drained and failed writes
+
   explicit TcpLink(TcpTransport::Impl& t)
       : transport_(t), socket_(t.io), resolver_(t.io), timer_(t.io) {}
 
@@ -94,9 +97,9 @@ class TcpLink : public std::enable_shared_from_this<TcpLink> {
 
   void QueueBytes(std::vector<std::uint8_t> bytes) {
     if (finished_ || closing_) return;
-    pending_.insert(pending_.end(), bytes.begin(), bytes.end());
+    writer_.Queue(bytes);
     lastSent_ = Clock::now();
-    if (connected_ && !writing_) WriteNext();
+    if (connected_ && !writer_.Writing()) WriteNext();
   }
 
   // The owner closed the channel: say goodbye, then shut the socket.
@@ -108,10 +111,10 @@ class TcpLink : public std::enable_shared_from_this<TcpLink> {
       return;
     }
     std::vector<std::uint8_t> bye = EncodeFrame(control::Goodbye());
-    pending_.insert(pending_.end(), bye.begin(), bye.end());
+    writer_.Queue(bye);
     closing_ = true;
     finished_ = true;  // the owner hears nothing more
-    if (!writing_) WriteNext();
+    if (!writer_.Writing()) WriteNext();
   }
 
   void Cut() {
@@ -149,7 +152,7 @@ class TcpLink : public std::enable_shared_from_this<TcpLink> {
     ChannelEvent opened;
     opened.kind = ChannelEvent::Kind::Opened;
     Push(std::move(opened));
-    if (!pending_.empty() && !writing_) WriteNext();
+    if (writer_.HasPending() && !writer_.Writing()) WriteNext();
     Read();
     KeepAlive();
   }
@@ -201,28 +204,15 @@ class TcpLink : public std::enable_shared_from_this<TcpLink> {
     });
   }
 
-  void WriteNext() {
-    if (pending_.empty()) {
-      writing_ = false;
-      if (closing_) Shut();
-      return;
-    }
-    writing_ = true;
-    inFlight_.swap(pending_);
-    pending_.clear();
-    auto self = shared_from_this();
-    asio::async_write(socket_, asio::buffer(inFlight_), [self](asio::error_code ec, std::size_t) {
-      self->inFlight_.clear();
-      if (ec) {
-        self->writing_ = false;
-        if (!self->finished_)
-          self->Finish(ChannelCloseCause::ConnectionLost, ec.message());
-        else
-          self->Shut();
-        return;
-      }
-      self->WriteNext();
-    });
+  void WriteNext() { writer_.WriteNext(socket_, shared_from_this()); }
+  void OnWritesDrained() {
+    if (closing_) Shut();
+  }
+  void OnWriteFailed(asio::error_code ec) {
+    if (!finished_)
+      Finish(ChannelCloseCause::ConnectionLost, ec.message());
+    else
+      Shut();
   }
 
   void KeepAlive() {
@@ -271,10 +261,8 @@ class TcpLink : public std::enable_shared_from_this<TcpLink> {
   asio::steady_timer timer_;
   FrameDecoder decoder_;
   std::array<std::uint8_t, 16384> buffer_{};
-  std::vector<std::uint8_t> pending_;
-  std::vector<std::uint8_t> inFlight_;
+  SocketWriter writer_;
   bool connected_ = false;
-  bool writing_ = false;
   bool closing_ = false;
   bool finished_ = false;
   Clock::time_point lastHeard_ = Clock::now();
