@@ -14,6 +14,8 @@
 #include "engine/input/WindowFrameHost.h"
 #include "engine/render/Window.h"
 #include "engine/script/ScriptRunner.h"
+#include "hosted/net/TcpTransport.h"
+#include "online/ServicesConnection.h"
 
 namespace {
 
@@ -45,6 +47,9 @@ int main(int argc, char** argv) {
   std::string screenshot;
   cli.add_option("--script", script, "Run the player actions of this script, then exit");
   cli.add_option("--screenshot", screenshot, "Save the last frame as PNG at exit");
+  std::string services;
+  cli.add_option("--services", services,
+                 "ADDR:PORT of an arena-services server (default: the services in this process)");
   CLI11_PARSE(cli, argc, argv);
 
   engine::Log::SetForcedOn(verbose);
@@ -72,6 +77,14 @@ int main(int argc, char** argv) {
   }
 
   engine::Engine engine(std::move(options));
+  if (!services.empty()) {
+    const auto address = hosted::net::ParseHostPort(services);
+    if (!address) {
+      engine::Log::Errorf("[App] --services wants ADDR:PORT, not '{}'", services);
+      return 2;
+    }
+    ServicesConnection::UseServer(address->host, address->port);
+  }
   // The window (SDL's dummy driver when headless, which still draws every frame).
   engine::WindowOptions windowOptions;
   windowOptions.headless = headless;

@@ -28,6 +28,7 @@
 #include "match_screens/OnlineUI.h"
 #include "match_screens/ResultButtonTemplates.h"
 #include "match_screens/SkeletonGraphic.h"
+#include "online/RandomSearchScreen.h"
 
 namespace {
 
@@ -346,6 +347,7 @@ void Register(engine::Engine& e) {
   e.Scenes().Register(SceneEnums::GetSceneString(S::SceneOnlineMultipleChoice),
                       BuildMultipleChoice);
   e.Scenes().Register(SceneEnums::GetSceneString(S::SceneGameOverOnline), BuildGameOver);
+  RandomSearchScreen::Register(e);
 }
 
 }  // namespace OnlineScenes
