@@ -323,9 +323,7 @@ TEST_F(Duel, TheOpponentsPicksShowOnTheMirroredButtons) {
 // and each shows as a bubble on the opponent's side.
 TEST_F(Duel, EmotionTapsAreSpacedByTwoSeconds) {
   Meet(Q::Boolean);
-  auto tapFear = [&] {
-    a.Run([&] { alice->Hud()->FearButton->onClick.Invoke(); });
-  };
+  auto tapFear = [&] { a.Run([&] { alice->Hud()->FearButton->onClick.Invoke(); }); };
   auto bubbles = [&] {
     size_t n = 0;
     b.Run([&] { n = bob->Hud()->SpawnOpponentEmotionPlace->children().size(); });
@@ -340,6 +338,52 @@ TEST_F(Duel, EmotionTapsAreSpacedByTwoSeconds) {
   tapFear();
   Run(0.3);
   EXPECT_EQ(bubbles(), 2u);
+}
+
+// A connection lost while searching, without the game asking: the network-error popup, and no
+// bot match afterwards.
+TEST_F(Duel, ALostConnectionWhileSearchingShowsTheNetworkError) {
+  a.Run([&] { alice->Search(Q::Boolean); });
+  Run(2);
+  world.host->Shutdown();
+  Run(15);
+  a.Run([&] {
+    EXPECT_TRUE(alice->PopupShown(NetworkErrorPopup::kName));
+    EXPECT_FALSE(alice->On(S::SceneOnlineTrueFalse));
+    EXPECT_FALSE(ModeController::Instance().IsBot);
+  });
+}
+
+// After a bot match the player asks first: the bot's own question is called off and the bot
+// answers 2 to 6 seconds later, either starting the rematch or leaving the button locked.
+TEST_F(Duel, TheBotAnswersARematchRequestWithinSixSeconds) {
+  a.Run([&] { alice->Search(Q::Boolean); });
+  ASSERT_TRUE(RunUntil([](BootedSide& s) { return s.On(S::SceneOnlineTrueFalse); },
+                       [](BootedSide&) { return true; }, 15));
+  ASSERT_TRUE(RunUntil(
+      [](BootedSide& s) {
+        s.Answer(true);
+        return s.On(S::SceneGameOverOnline);
+      },
+      [](BootedSide&) { return true; }, 240));
+  Run(0.2);
+  a.Run([&] {
+    GameOverDialogOnline* dialog = alice->Result();
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(alice->Engine().Scheduler().Count(GameOverDialogOnline::ASK_COROUTINE_TAG), 1);
+    dialog->revengeButton->GetComponent<RevengeButton>()->Interact();
+    EXPECT_EQ(alice->Engine().Scheduler().Count(GameOverDialogOnline::ASK_COROUTINE_TAG), 0);
+    EXPECT_EQ(dialog->acceptCount, 1);
+  });
+  Run(1.9);
+  a.Run([&] { EXPECT_TRUE(alice->On(S::SceneGameOverOnline)); });
+  Run(4.3);
+  a.Run([&] {
+    GameOverDialogOnline* dialog = alice->Result();
+    const bool rematch = alice->On(S::SceneOnlineTrueFalse);
+    const bool refused = dialog && dialog->revengeButton->GetComponent<RevengeButton>()->HasLeft();
+    EXPECT_TRUE(rematch || refused);
+  });
 }
 
 }  // namespace
