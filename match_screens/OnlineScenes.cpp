@@ -27,6 +27,7 @@
 #include "match_screens/OnlineGameOverDialog.h"
 #include "match_screens/OnlineUI.h"
 #include "match_screens/ResultButtonTemplates.h"
+#include "match_screens/SceneLayout.h"
 #include "match_screens/SkeletonGraphic.h"
 #include "online/RandomSearchScreen.h"
 
@@ -40,42 +41,10 @@ constexpr float kCardWidth = 640;
 constexpr float kCardTop = 560;
 constexpr float kCardHeight = 220;
 
-GameObject* Node(GameObject* parent, const std::string& name) {
-  GameObject* object = parent->engine().CreateObject(name, parent);
-  object->AddComponent<engine::RectTransform>();
-  return object;
-}
-
-engine::RectTransform& Rect(GameObject* object) {
-  return *object->GetComponent<engine::RectTransform>();
-}
-
-engine::UiImage* Shape(GameObject* object, engine::ImageShape shape, engine::Color color,
-                       float radius = 0) {
-  auto* image = object->AddComponent<engine::UiImage>();
-  image->shape = shape;
-  image->cornerRadius = radius;
-  image->SetColor(color);
-  image->raycastTarget = false;
-  return image;
-}
-
-engine::Text* Label(GameObject* parent, const std::string& name, RectF r, float size,
-                    engine::Color color, engine::TextAlign align = engine::TextAlign::MiddleCenter,
-                    int style = engine::kStyleBold) {
-  GameObject* object = Node(parent, name);
-  Rect(object).SetTopLeft(r.x, r.y, r.w, r.h);
-  auto* text = object->AddComponent<engine::Text>();
-  text->fontSize = size;
-  text->maxSize = size;
-  text->minSize = size * 0.4f;
-  text->bestFit = true;
-  text->wrap = false;
-  text->style = style;
-  text->alignment = align;
-  text->SetColor(color);
-  return text;
-}
+using SceneLayout::Label;
+using SceneLayout::Node;
+using SceneLayout::Rect;
+using SceneLayout::Shape;
 
 engine::Text* RowLabel(GameObject* row, const std::string& name, engine::Color color,
                        const std::string& text = {}, float width = 10) {

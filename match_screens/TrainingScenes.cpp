@@ -24,6 +24,7 @@
 #include "match_screens/CountdownEffect.h"
 #include "match_screens/GamePalette.h"
 #include "match_screens/ResultButtonTemplates.h"
+#include "match_screens/SceneLayout.h"
 #include "match_screens/SkeletonGraphic.h"
 #include "match_screens/TrainingMultipleChoicesUI.h"
 #include "match_screens/TrainingTrueFalseUI.h"
@@ -38,51 +39,11 @@ constexpr float kCardWidth = 640;
 constexpr float kCardTop = 520;
 constexpr float kCardHeight = 240;
 
-// Starts the screen's countdown when the screen first runs.
-class CountdownStarter : public engine::Component {
- public:
-  engine::Ref<CountdownEffect> countdown;
-  void Start() override {
-    if (CountdownEffect* c = countdown.get()) c->StartCountdown();
-  }
-};
-
-GameObject* Node(GameObject* parent, const std::string& name) {
-  GameObject* object = parent->engine().CreateObject(name, parent);
-  object->AddComponent<engine::RectTransform>();
-  return object;
-}
-
-engine::RectTransform& Rect(GameObject* object) {
-  return *object->GetComponent<engine::RectTransform>();
-}
-
-engine::UiImage* Shape(GameObject* object, engine::ImageShape shape, engine::Color color,
-                       float radius = 0) {
-  auto* image = object->AddComponent<engine::UiImage>();
-  image->shape = shape;
-  image->cornerRadius = radius;
-  image->SetColor(color);
-  image->raycastTarget = false;
-  return image;
-}
-
-engine::Text* Label(GameObject* parent, const std::string& name, RectF r, float size,
-                    engine::Color color, engine::TextAlign align = engine::TextAlign::MiddleCenter,
-                    int style = engine::kStyleBold) {
-  GameObject* object = Node(parent, name);
-  Rect(object).SetTopLeft(r.x, r.y, r.w, r.h);
-  auto* text = object->AddComponent<engine::Text>();
-  text->fontSize = size;
-  text->maxSize = size;
-  text->minSize = size * 0.4f;
-  text->bestFit = true;
-  text->wrap = false;
-  text->style = style;
-  text->alignment = align;
-  text->SetColor(color);
-  return text;
-}
+using SceneLayout::CountdownStarter;
+using SceneLayout::Label;
+using SceneLayout::Node;
+using SceneLayout::Rect;
+using SceneLayout::Shape;
 
 // A label of the question row, as wide as its text.
 engine::Text* RowLabel(GameObject* row, const std::string& name, engine::Color color,

@@ -22,6 +22,7 @@
 #include "match_screens/CountdownEffect.h"
 #include "match_screens/GamePalette.h"
 #include "match_screens/ResultButtonTemplates.h"
+#include "match_screens/SceneLayout.h"
 #include "match_screens/SkeletonGraphic.h"
 #include "match_screens/TwoPlayerUI.h"
 
@@ -37,50 +38,11 @@ constexpr float kCardHeight = 190;
 constexpr float kCardCentre = 228;  // from the half's own top edge (the middle line)
 constexpr float kFontSize = 92;
 
-// Starts the screen's countdown when the screen first runs.
-class CountdownStarter : public engine::Component {
- public:
-  engine::Ref<CountdownEffect> countdown;
-  void Start() override {
-    if (CountdownEffect* c = countdown.get()) c->StartCountdown();
-  }
-};
-
-GameObject* Node(GameObject* parent, const std::string& name) {
-  GameObject* object = parent->engine().CreateObject(name, parent);
-  object->AddComponent<engine::RectTransform>();
-  return object;
-}
-
-engine::RectTransform& Rect(GameObject* object) {
-  return *object->GetComponent<engine::RectTransform>();
-}
-
-engine::UiImage* Shape(GameObject* object, engine::ImageShape shape, engine::Color color,
-                       float radius = 0) {
-  auto* image = object->AddComponent<engine::UiImage>();
-  image->shape = shape;
-  image->cornerRadius = radius;
-  image->SetColor(color);
-  image->raycastTarget = false;
-  return image;
-}
-
-engine::Text* Label(GameObject* parent, const std::string& name, RectF r, float size,
-                    engine::Color color, int style = engine::kStyleBold) {
-  GameObject* object = Node(parent, name);
-  Rect(object).SetTopLeft(r.x, r.y, r.w, r.h);
-  auto* text = object->AddComponent<engine::Text>();
-  text->fontSize = size;
-  text->maxSize = size;
-  text->minSize = size * 0.4f;
-  text->bestFit = true;
-  text->wrap = false;
-  text->style = style;
-  text->alignment = engine::TextAlign::MiddleCenter;
-  text->SetColor(color);
-  return text;
-}
+using SceneLayout::CountdownStarter;
+using SceneLayout::Label;
+using SceneLayout::Node;
+using SceneLayout::Rect;
+using SceneLayout::Shape;
 
 // A label of the question row, as wide as its text; the symbol keeps its leading spaces.
 engine::Text* RowLabel(GameObject* row, const std::string& name, engine::Color color,
@@ -180,7 +142,7 @@ Half BuildHalf(GameObject* canvas, const std::string& name, bool upper, bool tru
     grid->spacing = 18;
   }
   Label(half.root, "KeyHint", {40, 592, 640, 38}, 26, GamePalette::kOnDarkSoft,
-        engine::kStyleNormal)
+        engine::TextAlign::MiddleCenter, engine::kStyleNormal)
       ->text = hint;
   return half;
 }
