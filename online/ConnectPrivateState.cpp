@@ -1,3 +1,4 @@
+#include "cloud/NetworkControllerChat.h"
 #include "core/GameServices.h"
 #include "core/PlayerData.h"
 #include "core/SceneExtension.h"
@@ -13,8 +14,9 @@
 namespace rt = hosted::realtime;
 
 void ConnectPrivateState::Connect() {
+  const NetworkControllerChat* chat = NetworkControllerChat::Held();
   engine::Log::Debug(std::string("Connecting to Private Room") +
-                     (NetworkController::Instance().isInviteAvailable ? "True" : "False"));
+                     (chat && chat->isInviteAvailable ? "True" : "False"));
   room = PlayerData::_TempPrivateRoomName;
   rt::RealtimeClient& client = GameServices::Realtime();
   if (client.IsConnected()) {

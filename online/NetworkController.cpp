@@ -75,7 +75,6 @@ void NetworkController::OnEnable() {
     subscribed_ = true;
   }
   EnableChat();
-  isInviteAvailable = true;
   PrivacyStateMachine() = MMStateMachine<PrivacyEnums::PrivacyState>(&gameObject(), false);
   PrivacyStateMachine().ChangeState(PrivacyEnums::PrivacyState::Normal);
   EnablePush();
@@ -100,10 +99,6 @@ void NetworkController::OnDestroy() {
   if (http_) http_.reset();
   if (engine().Service<IPopupHostNetwork>() == this)
     engine().SetService<IPopupHostNetwork>(nullptr);
-}
-
-void NetworkController::SetInviteAvailable(bool available) {
-  isInviteAvailable = available;
 }
 
 void NetworkController::SetCheckInternet(bool check) {

@@ -105,6 +105,7 @@ class NetworkController : public engine::Component,
   static std::optional<EmotionMessage> DeserializeEmotion(WireInStream& in, std::int16_t length);
 
   // ---- The popup host's side ---------------------------------------------------------------
+  // The invitation gate is the chat part's `isInviteAvailable`.
   void SetInviteAvailable(bool available) override;
   void SetCheckInternet(bool check) override;
 
@@ -141,8 +142,6 @@ class NetworkController : public engine::Component,
   bool isCheckInternet = false;
   // A probe routine is running.
   bool isRunning = false;
-  // Challenges may be received.
-  bool isInviteAvailable = true;
   // Engine time when the controller first ran.
   float timeDelayEachInvitation = 0;
   // The address the probe sends its plain GET to. Empty (the default): no request is sent

@@ -31,6 +31,10 @@ void NetworkController::ServiceChat() {}
 void NetworkController::EnablePush() {}
 void NetworkController::DisablePush() {}
 
+void NetworkController::SetInviteAvailable(bool available) {
+  ChatOf(*this).isInviteAvailable = available;
+}
+
 void NetworkController::InviteRoom() {
   EventDispatcher::Instance().PostEvent(EventEnums::EventID::OnInviteRoom, this,
                                         std::any(PlayerData::_TempIdWhoInvited));
