@@ -240,6 +240,28 @@ ScriptRunner::Result ScriptRunner::Command(std::string_view line, bool& quit) {
     if (!driver_.IsActive(name)) return fail("\"" + name + "\" is not active");
     return {};
   }
+  if (command == "wait-for") {
+    auto [name, secondsPart] = NextArgument(rest);
+    if (name.empty()) return malformed("missing NAME");
+    const std::string arg = RestText(secondsPart);
+    char* endPtr = nullptr;
+    const double seconds = std::strtod(arg.c_str(), &endPtr);
+    if (arg.empty() || *endPtr != '\0' || !std::isfinite(seconds) || seconds < 0 ||
+        seconds > kMaxWaitSeconds) {
+      return malformed("SECONDS must be a number from 0 to " +
+                       std::to_string(static_cast<int>(kMaxWaitSeconds)));
+    }
+    if (!driver_.StepUntilActive(name, seconds)) {
+      return fail("\"" + name + "\" did not become active within " + arg + " s");
+    }
+    return {};
+  }
+  if (command == "pace") {
+    const std::string mode = RestText(rest);
+    if (mode != "real" && mode != "fast") return malformed("pace wants \"real\" or \"fast\"");
+    driver_.SetPaced(mode == "real");
+    return {};
+  }
   if (command == "quit") {
     quit = true;
     driver_.engine().Quit();

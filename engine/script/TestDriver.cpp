@@ -1,8 +1,11 @@
 #include "engine/script/TestDriver.h"
 
+#include <chrono>
 #include <cmath>
+#include <thread>
 #include <vector>
 
+#include "engine/core/Clock.h"
 #include "engine/core/Engine.h"
 #include "engine/input/InputRouter.h"
 #include "engine/ui/InputField.h"
@@ -147,7 +150,30 @@ void TestDriver::Type(std::string_view text) {
 }
 
 void TestDriver::StepFrames(int frames) {
-  for (int i = 0; i < frames && !engine_.IsQuitRequested(); ++i) engine_.Step(frame_);
+  for (int i = 0; i < frames && !engine_.IsQuitRequested(); ++i) {
+    engine_.Step(frame_);
+    if (!paced_) continue;
+    ++pacedFrames_;
+    const double due = pacedStart_ + static_cast<double>(pacedFrames_) * frame_;
+    const double ahead = due - SystemClock().Monotonic();
+    if (ahead > 0) std::this_thread::sleep_for(std::chrono::duration<double>(ahead));
+  }
+}
+
+bool TestDriver::StepUntilActive(std::string_view nameOrPath, double seconds) {
+  const long limit = seconds > 0 ? static_cast<long>(std::ceil(seconds / frame_ - 1e-9)) : 0;
+  for (long i = 0; !IsActive(nameOrPath); ++i) {
+    if (i >= limit || engine_.IsQuitRequested()) return false;
+    StepFrames(1);
+  }
+  return true;
+}
+
+void TestDriver::SetPaced(bool paced) {
+  if (paced == paced_) return;
+  paced_ = paced;
+  pacedStart_ = SystemClock().Monotonic();
+  pacedFrames_ = 0;
 }
 
 void TestDriver::StepSeconds(double seconds) {

@@ -50,10 +50,21 @@ class TestDriver {
   void StepFrames(int frames);
   // Enough fixed frames to cover `seconds`.
   void StepSeconds(double seconds);
+  // Steps frames until the object is active, for at most `seconds` of game time. True when it
+  // is active (at once, without a frame, when it already is).
+  bool StepUntilActive(std::string_view nameOrPath, double seconds);
+  // Paced, every frame waits until the wall clock has caught up with the game's, so game time
+  // follows real time: a run that meets another process over the network keeps in step with
+  // it. Unpaced (the default), frames run as fast as they can.
+  void SetPaced(bool paced);
+  bool IsPaced() const { return paced_; }
 
  private:
   Engine& engine_;
   double frame_;
+  bool paced_ = false;
+  double pacedStart_ = 0;  // wall seconds when pacing began
+  long pacedFrames_ = 0;   // frames stepped since then
 };
 
 }  // namespace engine

@@ -7,7 +7,10 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/Clock.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Routine.h"
+#include "engine/core/Scheduler.h"
 #include "engine/render/ImageFile.h"
 #include "engine/render/Renderer.h"
 #include "engine/script/ScriptRunner.h"
@@ -127,6 +130,10 @@ TEST(ScriptRunner, FailuresNameTheLineAndSetTheExitCode) {
       {"frames -3\n", 2, "N must be a whole number"},
       {"click\n", 2, "missing NAME"},
       {"scene Tiny\nscreenshot x.png\n", 1, "nothing to draw with"},
+      {"scene Tiny\nwait-for Cover 0.5\n", 1, "\"Cover\" did not become active within 0.5 s"},
+      {"wait-for Cover\n", 2, "SECONDS must be a number"},
+      {"wait-for\n", 2, "missing NAME"},
+      {"pace slow\n", 2, "pace wants \"real\" or \"fast\""},
   };
   for (const auto& c : cases) {
     Engine engine;
@@ -151,6 +158,33 @@ TEST(ScriptRunner, FailuresNameTheLineAndSetTheExitCode) {
 }
 
 // The game executable itself, run as a script runner from the command line.
+// The cover appears 2 s into the scene: wait-for returns as soon as it is up, not at its limit,
+// and a paced run's frames keep to the wall clock.
+TEST(ScriptRunner, WaitForStopsWhenTheObjectAppearsAndPaceFollowsTheWallClock) {
+  Engine engine;
+  RegisterTinyScene(engine);
+  TestDriver driver(engine);
+  ScriptRunner runner(driver);
+  ASSERT_EQ(runner.Run("scene Tiny\n", "t").exitCode, 0);
+  GameObject* cover = driver.Find("Cover");
+  ASSERT_NE(cover, nullptr);
+  engine.Scheduler().Start([](Ref<GameObject> target) -> Routine {
+    co_await Wait(2.0);
+    if (target) target->SetActive(true);
+  }(Ref<GameObject>(cover)));
+  const double before = engine.Time().time();
+  const auto r = runner.Run("wait-for Cover 60\nexpect-active Cover\n", "t");
+  EXPECT_EQ(r.exitCode, 0) << r.message;
+  EXPECT_NEAR(engine.Time().time() - before, 2.0, 0.1);
+
+  driver.SetPaced(true);
+  const double wallBefore = SystemClock().Monotonic();
+  driver.StepFrames(15);
+  EXPECT_GE(SystemClock().Monotonic() - wallBefore, 15 * driver.FrameSeconds() - 0.01);
+  EXPECT_EQ(runner.Run("pace fast\n", "t").exitCode, 0);
+  EXPECT_FALSE(driver.IsPaced());
+}
+
 TEST(ScriptCommandLine, ArenaRunsAScriptAndReportsTheFailingLine) {
   const std::string arena = std::string(ARENA_TEST_BINARY_DIR) + "/app/arena";
   if (!std::filesystem::exists(arena)) GTEST_SKIP() << "no arena executable built";
