@@ -5,6 +5,7 @@
 #include <cmath>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <sstream>
 
 #include "engine/core/Engine.h"
@@ -25,6 +26,17 @@ namespace {
 
 constexpr double kMaxWaitSeconds = 3600;
 constexpr long kMaxFrames = 1000000;
+
+// A count of seconds from 0 to kMaxWaitSeconds, or nothing.
+std::optional<double> ParseSeconds(const std::string& arg) {
+  char* endPtr = nullptr;
+  const double seconds = std::strtod(arg.c_str(), &endPtr);
+  if (arg.empty() || *endPtr != '\0' || !std::isfinite(seconds) || seconds < 0 ||
+      seconds > kMaxWaitSeconds) {
+    return std::nullopt;
+  }
+  return seconds;
+}
 
 std::string_view Trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r'))
@@ -176,14 +188,12 @@ ScriptRunner::Result ScriptRunner::Command(std::string_view line, bool& quit) {
   }
   if (command == "wait") {
     const std::string arg = RestText(rest);
-    char* endPtr = nullptr;
-    const double seconds = std::strtod(arg.c_str(), &endPtr);
-    if (arg.empty() || *endPtr != '\0' || !std::isfinite(seconds) || seconds < 0 ||
-        seconds > kMaxWaitSeconds) {
+    const std::optional<double> seconds = ParseSeconds(arg);
+    if (!seconds) {
       return malformed("SECONDS must be a number from 0 to " +
                        std::to_string(static_cast<int>(kMaxWaitSeconds)));
     }
-    driver_.StepSeconds(seconds);
+    driver_.StepSeconds(*seconds);
     return {};
   }
   if (command == "frames") {
@@ -244,14 +254,12 @@ ScriptRunner::Result ScriptRunner::Command(std::string_view line, bool& quit) {
     auto [name, secondsPart] = NextArgument(rest);
     if (name.empty()) return malformed("missing NAME");
     const std::string arg = RestText(secondsPart);
-    char* endPtr = nullptr;
-    const double seconds = std::strtod(arg.c_str(), &endPtr);
-    if (arg.empty() || *endPtr != '\0' || !std::isfinite(seconds) || seconds < 0 ||
-        seconds > kMaxWaitSeconds) {
+    const std::optional<double> seconds = ParseSeconds(arg);
+    if (!seconds) {
       return malformed("SECONDS must be a number from 0 to " +
                        std::to_string(static_cast<int>(kMaxWaitSeconds)));
     }
-    if (!driver_.StepUntilActive(name, seconds)) {
+    if (!driver_.StepUntilActive(name, *seconds)) {
       return fail("\"" + name + "\" did not become active within " + arg + " s");
     }
     return {};
