@@ -2,6 +2,7 @@
 
 #include "cloud/BackendController.h"
 #include "cloud/HostedServices.h"
+#include "cloud/InviteRoomPopupTemplate.h"
 #include "cloud/NetworkControllerChat.h"
 #include "core/CoreHooks.h"
 #include "engine/core/Engine.h"
@@ -9,6 +10,7 @@
 #include "hosted/service/HostedJsonService.h"
 #include "match/MatchSeams.h"
 #include "menus/StartMenu.h"
+#include "online/ConnectPlayerPopupTemplate.h"
 #include "online/NetworkController.h"
 
 namespace CloudBoot {
@@ -35,6 +37,9 @@ void InstallChatConnection(engine::Engine& engine) {
 
 void Register(engine::Engine& engine) {
   InstallHooks();
+  // The popups of the challenges: an incoming challenge and the search for an opponent.
+  RegisterInviteRoomPopup(engine);
+  RegisterConnectPlayerPopup(engine);
   // Before the first screen, so the network controller finds it when it first connects.
   engine.Scenes().AddStartHook(engine::StartHookStage::BeforeFirstLoad,
                                [](engine::Engine& e) { InstallChatConnection(e); });

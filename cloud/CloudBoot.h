@@ -6,7 +6,8 @@ class Engine;
 
 // The cloud and back-end part of the game's start-up: the calls other parts left for it (the
 // rating upload after an online match, the nickname update of the user document) and the road
-// to the chat service. The network controller's start hook starts the cloud set-up itself.
+// to the chat service, and the popups of the challenges. The network controller's start hook starts
+// the cloud set-up itself.
 namespace CloudBoot {
 
 void Register(engine::Engine& engine);

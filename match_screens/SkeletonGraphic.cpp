@@ -63,14 +63,19 @@ void SkeletonGraphic::DrawMascot(engine::UiDrawContext& context, const engine::R
   const std::string name = entry ? entry->animation : std::string("idle1");
   const float t = entry ? static_cast<float>(std::fmod(entry->time, kMascotLength)) : 0.0f;
   const float phase = t / static_cast<float>(kMascotLength);  // 0..1 over one pass
-  const bool happy = StartsWith(name, "dung");
-  const bool sad = StartsWith(name, "sai");
+  // The search mascot: looking about with a magnifier, then glad (found) or sorry (failed).
+  const bool searching = name == "search_1";
+  const bool happy = StartsWith(name, "dung") || name == "search_2";
+  const bool sad = StartsWith(name, "sai") || name == "search_3";
 
   float dx = 0, dy = 0, tilt = 0;
   if (happy) {
     dy = -std::abs(std::sin(phase * 2 * kPi)) * rect.h * 0.16f;
   } else if (sad) {
     dx = std::sin(phase * 6 * kPi) * rect.w * 0.06f * (1 - phase);
+  } else if (searching) {
+    dx = std::sin(phase * 2 * kPi) * rect.w * 0.05f;
+    tilt = std::sin(phase * 2 * kPi) * 5;
   } else if (name == "idle2") {
     tilt = std::sin(phase * 2 * kPi) * 6;
   } else {
@@ -126,6 +131,17 @@ void SkeletonGraphic::DrawMascot(engine::UiDrawContext& context, const engine::R
     const float open = happy ? s * 0.09f : s * 0.05f;
     r.FillEllipse({mouth.x - s * 0.08f, mouth.y - open / 2, s * 0.16f, open},
                   shade(GamePalette::kInk));
+  }
+  if (searching) {
+    // A magnifier held up beside the face, sweeping with the look.
+    const float sweep = std::sin(phase * 2 * kPi) * s * 0.04f;
+    const engine::PointF lens{centre.x + s * 0.34f + sweep, centre.y - s * 0.12f};
+    r.DrawLine({lens.x + s * 0.07f, lens.y + s * 0.07f}, {lens.x + s * 0.17f, lens.y + s * 0.2f},
+               s * 0.045f, shade({120, 84, 60, 255}));
+    r.FillCircle(lens, s * 0.12f, shade(GamePalette::kIdleDeep));
+    r.FillCircle(lens, s * 0.09f, shade({214, 236, 255, 230}));
+    r.FillCircle({lens.x - s * 0.035f, lens.y - s * 0.035f}, s * 0.025f,
+                 shade(engine::colors::kWhite));
   }
   r.PopTransform();
 }

@@ -377,10 +377,6 @@ void UIController::ShowRewardAd2048Popup() {
   PostPause(true);
 }
 
-engine::Popup* UIController::ShowConnectPlayerPopup() {
-  return OpenPopup(engine(), "Connection");
-}
-
 void UIController::ShowInvitation(const std::string& name, const std::string& room) {
   engine::Log::Debug("Show Invite Popup");
   engine::Popup* popup = OpenPopup(engine(), InviteRoomPopup::kPopupName);

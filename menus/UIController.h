@@ -105,6 +105,8 @@ class UIController : public RealtimeCallbacks, public TemplateManager<UIControll
   // Opens the connection popup for a challenge this player accepted. Outside the online
   // lobby a PrivateRoomConnection joins the room; in the lobby its room state does.
   ConnectPlayerPopup* ShowPrivateConnectPopup(const std::string& roomName);
+  // Opens "Connection" and returns its behaviour (null when the popup is not registered).
+  ConnectPlayerPopup* ShowConnectPlayerPopup();
 
   // Leaves the real-time service when connected and goes to the start menu.
   void BackToHome();
@@ -120,7 +122,6 @@ class UIController : public RealtimeCallbacks, public TemplateManager<UIControll
   // "AdDemand" / "AdDemand2048" at once, pausing the match.
   void ShowRewardAdPopup();
   void ShowRewardAd2048Popup();
-  engine::Popup* ShowConnectPlayerPopup();
   void ShowInvitation(const std::string& name, const std::string& room);
   // "OpponentDisconnected", remembered: when its countdown ends the opponent has abandoned.
   void ShowOpponentDisconnectedPopup();

@@ -1,6 +1,8 @@
 #include "online/ConnectPlayerPopup.h"
 
 #include "core/GameServices.h"
+#include "core/SceneEnums.h"
+#include "core/SceneExtension.h"
 #include "core/TextExtension.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -8,14 +10,40 @@
 #include "engine/popup/Popups.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Text.h"
+#include "hosted/realtime/RealtimeClient.h"
 #include "match_screens/SkeletonGraphic.h"
+#include "online/RoomStateHost.h"
+
+namespace {
+
+bool OnScene(const std::string& active, SceneEnums::SceneID id) {
+  return active == SceneEnums::GetSceneString(id);
+}
+
+}  // namespace
 
 void ConnectPlayerPopup::OnEnable() {
+  // The popup is kept between openings: each one starts with the indicator turning and the
+  // cancel control in sight, whatever the last one ended on.
+  if (engine::GameObject* loading = loadingAnimation.get()) loading->SetActive(true);
+  if (engine::GameObject* back = backButton.get()) {
+    if (auto* group = back->GetComponent<engine::CanvasGroup>()) group->alpha = 1;
+  }
   giveUp_ = engine().Scheduler().Start(DelayDisconnect(), {}, this);
+  // The popup lives on the persistent popup canvas; the screen it served is gone after a load.
+  engine::Ref<ConnectPlayerPopup> self(this);
+  sceneListener_ = engine().Scenes().AddLoadedListener(
+      [self](const std::string& /*name*/, engine::LoadSceneMode mode) {
+        ConnectPlayerPopup* content = self.get();
+        if (!content || mode != engine::LoadSceneMode::Single) return;
+        if (auto* view = content->GetComponent<engine::Popup>()) view->Hide(true);
+      });
 }
 
 void ConnectPlayerPopup::OnDisable() {
   giveUp_.Cancel();
+  engine().Scenes().RemoveLoadedListener(sceneListener_);
+  sceneListener_ = 0;
 }
 
 ConnectPlayerPopup* ConnectPlayerPopup::Find() {
@@ -23,13 +51,15 @@ ConnectPlayerPopup* ConnectPlayerPopup::Find() {
 }
 
 void ConnectPlayerPopup::Show() {
-  engine::Popups::Of(engine()).Show(kPopupName);
+  gameObject().SetAsLastSibling();
+  BasePopup::Show();
   engine::Log::Debug("Show Connect Player Popup");
   PlaySearching();
 }
 
 void ConnectPlayerPopup::Hide() {
-  engine::Popups::Of(engine()).Hide(kPopupName);
+  if (!popup.get()) popup = GetComponent<engine::Popup>();
+  BasePopup::Hide();
 }
 
 void ConnectPlayerPopup::Play(Look look, const char* animation, bool loop, const char* term,
@@ -70,6 +100,26 @@ void ConnectPlayerPopup::PlayFailSearch() {
 
 void ConnectPlayerPopup::SetStatus(const std::string& text) {
   TextExtension::SetRichText(statusTitle.get(), text, nullptr, engine::kStyleNormal, 0, true);
+}
+
+void ConnectPlayerPopup::Disconnect() {
+  engine::Log::Debug("Disconnect!!");
+  GameServices::Realtime().Disconnect();
+}
+
+void ConnectPlayerPopup::CancelConnect() {
+  engine::Log::Debug("Join Private Room Cancelled");
+  const std::string& active = engine().Scenes().ActiveSceneName();
+  using S = SceneEnums::SceneID;
+  if (!OnScene(active, S::SceneOnlineSelect) && !OnScene(active, S::SceneFriend) &&
+      !OnScene(active, S::SceneLeaderboard)) {
+    SceneExtension::LoadLevel(this, S::SceneStartMenu, engine::LoadSceneMode::Single);
+    return;
+  }
+  engine::Log::Debug("CancelConnect Online Select UI");
+  if (RoomStateHost* lobby = engine().FindObjectOfType<RoomStateHost>()) {
+    lobby->ChangeState(RoomType::Normal);
+  }
 }
 
 engine::Routine ConnectPlayerPopup::DelayDisconnect() {

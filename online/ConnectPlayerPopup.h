@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
 #include "engine/core/Scheduler.h"
+#include "menus/BasePopup.h"
 
 namespace engine {
 class GameObject;
@@ -14,9 +14,9 @@ class Text;
 class SkeletonGraphic;
 
 // The behaviour of the named popup "Connection" that every search for an opponent shows: a
-// searching mascot with a status line, a success look, three failure looks, and a give-up
-// after 60 seconds open.
-class ConnectPlayerPopup : public engine::Component {
+// searching mascot with a status line, a success look, three failure looks, a give-up after 60
+// seconds open and the cancel action. A screen load closes it.
+class ConnectPlayerPopup : public BasePopup {
  public:
   static constexpr const char* kPopupName = "Connection";
   static constexpr int kGiveUpSeconds = 60;
@@ -31,15 +31,20 @@ class ConnectPlayerPopup : public engine::Component {
   void OnEnable() override;
   void OnDisable() override;
 
-  // Opens the popup (through the popup package) in its searching look.
-  void Show();
-  void Hide();
+  // Opens the popup on top of the others, in its searching look.
+  void Show() override;
+  void Hide() override;
   void PlaySearching();
   void PlaySuccess();
   void PlayFail();
   void PlayFailInvite();
   void PlayFailSearch();
   void SetStatus(const std::string& text);
+  // Drops the real-time connection.
+  void Disconnect();
+  // Gives up the search: back to the start menu from any screen but the lobby, the friends and
+  // the leaderboard screens; on those the lobby goes back to a random search.
+  void CancelConnect();
 
   Look CurrentLook() const { return look_; }
   // The status term of the current look (empty before any look).
@@ -55,4 +60,5 @@ class ConnectPlayerPopup : public engine::Component {
   Look look_ = Look::None;
   std::string statusTerm_;
   engine::RoutineHandle giveUp_;
+  int sceneListener_ = 0;
 };
