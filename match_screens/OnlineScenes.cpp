@@ -29,6 +29,7 @@
 #include "match_screens/ResultButtonTemplates.h"
 #include "match_screens/SceneLayout.h"
 #include "match_screens/SkeletonGraphic.h"
+#include "online/OnlineSelectScreen.h"
 #include "online/RandomSearchScreen.h"
 
 namespace {
@@ -317,6 +318,7 @@ void Register(engine::Engine& e) {
                       BuildMultipleChoice);
   e.Scenes().Register(SceneEnums::GetSceneString(S::SceneGameOverOnline), BuildGameOver);
   RandomSearchScreen::Register(e);
+  OnlineSelectScreen::Register(e);
 }
 
 }  // namespace OnlineScenes

@@ -11,8 +11,8 @@ namespace OnlineScenes {
 void BuildTrueFalse(engine::Engine& engine);
 void BuildMultipleChoice(engine::Engine& engine);
 void BuildGameOver(engine::Engine& engine);
-// Registers the three screens under their scene names, and the screen that starts a random
-// search.
+// Registers the three screens under their scene names, the online lobby, and the screen that
+// starts a random search.
 void Register(engine::Engine& engine);
 
 }  // namespace OnlineScenes

@@ -16,6 +16,7 @@
 #include "menus/DifficultyControls.h"
 #include "menus/MenuWidgets.h"
 #include "menus/OperationControls.h"
+#include "menus/SelectScreenParts.h"
 #include "menus/SelectUI.h"
 #include "menus/UIController.h"
 
@@ -84,9 +85,13 @@ engine::Button* Arrow(engine::GameObject& parent, const std::string& name, engin
   return MenuWidgets::Button(parent, name, r, glyph, GamePalette::kIdleDeep, 44, shortcut);
 }
 
-// The carousel with its arrows and labels; returns the select screen's component.
-template <typename UI>
-UI* BuildCarousel(engine::GameObject& canvas, std::vector<ModeListItemModel> entries) {
+}  // namespace
+
+namespace SelectScreenParts {
+
+void BuildCarousel(engine::GameObject& canvas, std::vector<ModeListItemModel> entries,
+                   SelectUI& screen, bool startButton) {
+  SelectUI* ui = &screen;
   engine::GameObject* view =
       engine::ui::CreatePanel(canvas, "Carousel", {40, 170, 640, kCardHeight});
   view->AddComponent<engine::RectMask>();
@@ -109,7 +114,6 @@ UI* BuildCarousel(engine::GameObject& canvas, std::vector<ModeListItemModel> ent
   };
   auto* snapper = view->AddComponent<engine::ScrollSnapper>();
 
-  auto* ui = canvas.AddComponent<UI>();
   ui->listAdapter = adapter;
   ui->snapperFocusedItemInfo = snapper;
   ui->modeTitle =
@@ -130,26 +134,25 @@ UI* BuildCarousel(engine::GameObject& canvas, std::vector<ModeListItemModel> ent
       ->onClick.AddPersistentListener([] {
         if (UIController* host = UIController::Instance()) host->BackToHome();
       });
+  if (!startButton) return;
   MenuWidgets::Button(canvas, "StartButton", {130, 1130, 460, 120}, "PLAY", GamePalette::kTrue, 56,
                       "Return")
       ->onClick.AddPersistentListener([self] {
         if (SelectUI* s = self.get()) s->GoToSceneMode();
       });
-  return ui;
 }
 
-// The difficulty card: "<", the current band's level, ">" (and the label the screen refreshes).
-DifficultySwitcher* BuildDifficulty(engine::GameObject& canvas, SelectUI& ui) {
+DifficultySwitcher* BuildDifficulty(engine::GameObject& canvas, SelectUI& ui, float top) {
   engine::UiImage* card =
-      MenuWidgets::Card(canvas, "Difficulty", {60, 680, 600, 130}, GamePalette::kCard, 36);
+      MenuWidgets::Card(canvas, "Difficulty", {60, top, 600, 130}, GamePalette::kCard, 36);
   auto* switcher = card->gameObject().AddComponent<DifficultySwitcher>();
   switcher->title = MenuWidgets::Label(card->gameObject(), "Title", {100, 10, 400, 40}, "", 26,
                                        GamePalette::kInkSoft);
   switcher->desc =
       MenuWidgets::Label(card->gameObject(), "Desc", {100, 50, 400, 70}, "", 44, GamePalette::kInk);
   switcher->desc->style = engine::kStyleBold;
-  ui.difficulty =
-      MenuWidgets::Label(canvas, "DifficultyName", {60, 612, 0, 0}, "", 1, GamePalette::kOnDark);
+  ui.difficulty = MenuWidgets::Label(canvas, "DifficultyName", {60, top - 68, 0, 0}, "", 1,
+                                     GamePalette::kOnDark);
   // Kept for the screen's difficulty text; the switcher's card shows the level.
   ui.difficulty->gameObject().SetActive(false);
   engine::Ref<DifficultySwitcher> self(switcher);
@@ -165,6 +168,10 @@ DifficultySwitcher* BuildDifficulty(engine::GameObject& canvas, SelectUI& ui) {
       });
   return switcher;
 }
+
+}  // namespace SelectScreenParts
+
+namespace {
 
 void BuildDuration(engine::GameObject& canvas, DifficultySwitcher& switcher) {
   engine::UiImage* card =
@@ -208,6 +215,9 @@ void ModeListAdapter::UpdateViewsHolder(engine::GameObject& row, const ModeListI
 }
 
 namespace SelectScreens {
+
+using SelectScreenParts::BuildCarousel;
+using SelectScreenParts::BuildDifficulty;
 
 void BuildTrainingSelect(engine::Engine& e) {
   engine::Engine::BuildScope batch(e);

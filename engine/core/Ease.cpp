@@ -54,6 +54,8 @@ float Evaluate(Ease ease, float t) {
       const float u = 2 * t - 2;
       return (u * u * ((s + 1) * u + s) + 2) / 2;
     }
+    case Ease::InOutSine:
+      return (1 - std::cos(kPi * t)) / 2;
     case Ease::Flash:
       return t + Flicker(t);
     case Ease::InFlash:

@@ -15,6 +15,7 @@ enum class Ease {
   InBack,
   OutBack,
   InOutBack,
+  InOutSine,
   Flash,
   InFlash,
   OutFlash,

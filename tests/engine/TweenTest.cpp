@@ -167,7 +167,7 @@ TEST(Tweens, FloatPropertyOutsideTheTreeEndsWithItsOwner) {
 TEST(Ease, EveryCurveStartsAtZeroAndEndsAtOne) {
   for (Ease e : {Ease::Linear, Ease::InQuad, Ease::OutQuad, Ease::InOutQuad, Ease::InCubic,
                  Ease::OutCubic, Ease::InOutCubic, Ease::InBack, Ease::OutBack, Ease::InOutBack,
-                 Ease::Flash, Ease::InFlash, Ease::OutFlash, Ease::InOutFlash}) {
+                 Ease::InOutSine, Ease::Flash, Ease::InFlash, Ease::OutFlash, Ease::InOutFlash}) {
     SCOPED_TRACE(static_cast<int>(e));
     EXPECT_NEAR(engine::Evaluate(e, 0), 0, 1e-6);
     EXPECT_NEAR(engine::Evaluate(e, 1), 1, 1e-6);
@@ -175,4 +175,6 @@ TEST(Ease, EveryCurveStartsAtZeroAndEndsAtOne) {
   }
   EXPECT_LT(engine::Evaluate(Ease::InOutBack, 0.1f), 0) << "back eases overshoot";
   EXPECT_GT(engine::Evaluate(Ease::InOutBack, 0.9f), 1);
+  EXPECT_NEAR(engine::Evaluate(Ease::InOutSine, 0.5f), 0.5f, 1e-6);
+  EXPECT_NEAR(engine::Evaluate(Ease::InOutSine, 0.25f), 0.1464f, 1e-3) << "slow at both ends";
 }

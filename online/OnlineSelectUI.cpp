@@ -1,0 +1,202 @@
+#include "online/OnlineSelectUI.h"
+
+#include "cloud/Data.h"
+#include "cloud/NetworkControllerChat.h"
+#include "core/EventDispatcher.h"
+#include "core/GameText.h"
+#include "core/PlayerData.h"
+#include "core/TextExtension.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/popup/Popups.h"
+#include "engine/ui/Text.h"
+#include "match/ModeController.h"
+#include "match/ModeControllerExtension.h"
+#include "menus/UIController.h"
+#include "online/ConnectPlayerPopup.h"
+#include "online/NetworkController.h"
+#include "online/RoomStateHost.h"
+#include "services/Analytics.h"
+#include "services/AnalyticsEvents.h"
+
+using EventEnums::EventID;
+
+namespace {
+
+thread_local engine::Ref<OnlineSelectUI> g_instance;
+
+void SetCaption(engine::Text* label, const char* term) {
+  TextExtension::SetRichText(label, GameText::Translate(term, true), nullptr, engine::kStyleBold, 0,
+                             true);
+}
+
+}  // namespace
+
+OnlineSelectUI* OnlineSelectUI::Instance() {
+  return g_instance.get();
+}
+
+RoomType& OnlineSelectUI::currentRoomType() {
+  return RoomStateHost::currentRoomType();
+}
+
+// ---- Lifecycle --------------------------------------------------------------------------------
+
+void OnlineSelectUI::Awake() {
+  g_instance = this;
+  ModeController::Instance().CurrentMode = ModeEnums::Type::Online;
+  RoomStateHost* h = host.get();
+  if (!h) return;
+  // The host's game messages turn into the looks of the popup this lobby opened; a failed
+  // named join shows on whichever connection popup the screen holds.
+  engine::Ref<OnlineSelectUI> self(this);
+  auto held = [self](void (ConnectPlayerPopup::*look)()) {
+    return [self, look] {
+      OnlineSelectUI* lobby = self.get();
+      if (ConnectPlayerPopup* popup = lobby ? lobby->HeldPopup() : nullptr) (popup->*look)();
+    };
+  };
+  h->looks.playSearching = held(&ConnectPlayerPopup::PlaySearching);
+  h->looks.playSuccess = held(&ConnectPlayerPopup::PlaySuccess);
+  h->looks.playFailInvite = held(&ConnectPlayerPopup::PlayFailInvite);
+  h->looks.playFail = [] {
+    if (ConnectPlayerPopup* popup = ConnectPlayerPopup::Find()) popup->PlayFail();
+  };
+}
+
+void OnlineSelectUI::Start() {
+  SelectUI::Start();
+  SetCaption(playWithFriendTitle.get(), "play_with_friend");
+  SetCaption(playARandomTitle.get(), "play_a_random");
+  SetCaption(myPlayerIDTitle.get(), "my_player_id");
+  SetCaption(enterAFriendIDTitle.get(), "enter_a_friend_id");
+  TextExtension::SetRichTextEnglish(numberID.get(), std::to_string(PlayerData::UniqueId()),
+                                    engine::kStyleBold);
+  Analytics::SetCurrentScreen(AnalyticsScreens::kOnlineSelect);
+  // The host's own first run starts in Normal with the bot off.
+  ModeController::Instance().IsBot = false;
+}
+
+void OnlineSelectUI::OnEnable() {
+  SelectUI::OnEnable();
+  g_instance = this;
+  // The search plays what the carousel shows: the entry in focus, the first one until another
+  // reports focus (the mode settings may still hold a type this screen does not offer).
+  ModeController::Instance().SetCurrentQuestionType(questionType);
+  // The host (same screen) has already made its fresh start and holds a state of the last kind,
+  // not connected, with its game-message listeners on.
+  EventDispatcherExtension::RegisterListener<&OnlineSelectUI::HandleSearchComplete>(
+      this, EventID::OnSearchComplete);
+  EventDispatcherExtension::RegisterListener<&OnlineSelectUI::HandleAcceptInvitation>(
+      this, EventID::OnAcceptInvitation);
+  refuseSubscription_ = NetworkControllerChat::OnRefuseChallengeMessage.Subscribe(
+      [self = engine::Ref<OnlineSelectUI>(this)](const std::any& data) {
+        if (OnlineSelectUI* lobby = self.get()) lobby->HandleRefuseMessage(data);
+      });
+  listening_ = true;
+  PlayerData::_TempIsReplay = false;
+  PlayerData::_TempIsOpponentHangIn = false;
+  NetworkController::Instance().isCheckInternet = true;
+  DestroyPrivateConnection();
+}
+
+void OnlineSelectUI::OnDisable() {
+  SelectUI::OnDisable();
+  if (g_instance.get() == this) g_instance = nullptr;
+  if (listening_) {
+    EventDispatcherExtension::RemoveListener<&OnlineSelectUI::HandleSearchComplete>(
+        this, EventID::OnSearchComplete);
+    EventDispatcherExtension::RemoveListener<&OnlineSelectUI::HandleAcceptInvitation>(
+        this, EventID::OnAcceptInvitation);
+    NetworkControllerChat::OnRefuseChallengeMessage.Unsubscribe(refuseSubscription_);
+    refuseSubscription_ = 0;
+    listening_ = false;
+  }
+  if (NetworkController* network = NetworkController::Held()) network->isCheckInternet = false;
+  engine().Scheduler().Kill(RoomState::COROUTINE_PLAYER_NOT_ACCEPT);
+}
+
+void OnlineSelectUI::DestroyPrivateConnection() {}
+
+// ---- Operations -------------------------------------------------------------------------------
+
+void OnlineSelectUI::SetToDefault() {
+  if (RoomStateHost* h = host.get()) h->SetToDefault();
+}
+
+void OnlineSelectUI::ChangeState(RoomType roomType) {
+  if (RoomStateHost* h = host.get()) h->ChangeState(roomType);
+}
+
+void OnlineSelectUI::HandleItemChanged(int index) {
+  SelectUI::HandleItemChanged(index);
+  ChangeQuestionType(index);
+}
+
+void OnlineSelectUI::ChangeQuestionType(int index) {
+  const ModeListAdapter* adapter = listAdapter.get();
+  if (!adapter || index < 0 || index >= static_cast<int>(adapter->ModeModels.size())) return;
+  const QuestionEnums::Type type = adapter->ModeModels[static_cast<size_t>(index)].questionType;
+  engine::Log::Debug("Index Changed :" + QuestionEnums::GetTypeName(type));
+  ModeController::Instance().SetCurrentQuestionType(type);
+}
+
+void OnlineSelectUI::PlayRandom() {
+  engine::Popup* popup = nullptr;
+  if (UIController* popups = UIController::Instance()) popup = popups->ShowConnectPlayerPopup();
+  connectPlayerPopup = popup ? popup->GetComponent<ConnectPlayerPopup>() : nullptr;
+  // The host records the bot's match screen, forgets the last bot and plays the searching look.
+  if (RoomStateHost* h = host.get()) h->PlayRandom();
+}
+
+void OnlineSelectUI::StartNormal() {
+  if (RoomStateHost* h = host.get()) h->StartNormal();
+}
+
+void OnlineSelectUI::HandlePlayerNotAccept() {
+  if (RoomStateHost* h = host.get()) h->HandlePlayerNotAccept();
+}
+
+ConnectPlayerPopup* OnlineSelectUI::HeldPopup() const {
+  return connectPlayerPopup.get();
+}
+
+// ---- Handlers ---------------------------------------------------------------------------------
+
+void OnlineSelectUI::HandleSearchComplete(const std::any& payload) {
+  const std::string* id = std::any_cast<std::string>(&payload);
+  if (!id) {
+    engine::Log::Warning("[OnlineSelectUI] A search result that is not an id; ignored");
+    return;
+  }
+  // Nobody holds the id, or it is this player's own: there is nobody to challenge.
+  if (id->empty() || *id == std::to_string(PlayerData::UniqueId())) {
+    if (ConnectPlayerPopup* popup = HeldPopup()) popup->PlayFailSearch();
+    return;
+  }
+  if (RoomStateHost* h = host.get()) h->StartChallenge(*id);
+}
+
+void OnlineSelectUI::HandleAcceptInvitation(const std::any& /*payload*/) {
+  if (RoomStateHost* h = host.get()) h->JoinInvitation();
+}
+
+void OnlineSelectUI::HandleRefuseMessage(const std::any& payload) {
+  const Data* data = std::any_cast<Data>(&payload);
+  if (!data) return;
+  // The host ends a pending challenge to this very sender and nothing else.
+  if (RoomStateHost* h = host.get()) h->HandleRefuseMessage(data->userId);
+}
+
+const std::string& OnlineSelectUI::debugRoomState() const {
+  static const std::string kNone;
+  const RoomStateHost* h = host.get();
+  return h ? h->debugRoomState : kNone;
+}
+
+const std::string& OnlineSelectUI::debugCallback() const {
+  static const std::string kNone;
+  const RoomStateHost* h = host.get();
+  return h ? h->debugCallback : kNone;
+}
