@@ -9,7 +9,6 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
-#include "engine/popup/Popups.h"
 #include "engine/ui/Text.h"
 #include "match/ModeController.h"
 #include "match/ModeControllerExtension.h"
@@ -143,9 +142,8 @@ void OnlineSelectUI::ChangeQuestionType(int index) {
 }
 
 void OnlineSelectUI::PlayRandom() {
-  engine::Popup* popup = nullptr;
-  if (UIController* popups = UIController::Instance()) popup = popups->ShowConnectPlayerPopup();
-  connectPlayerPopup = popup ? popup->GetComponent<ConnectPlayerPopup>() : nullptr;
+  UIController* popups = UIController::Instance();
+  connectPlayerPopup = popups ? popups->ShowConnectPlayerPopup() : nullptr;
   // The host records the bot's match screen, forgets the last bot and plays the searching look.
   if (RoomStateHost* h = host.get()) h->PlayRandom();
 }
