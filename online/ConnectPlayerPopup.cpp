@@ -12,6 +12,7 @@
 #include "engine/ui/Text.h"
 #include "hosted/realtime/RealtimeClient.h"
 #include "match_screens/SkeletonGraphic.h"
+#include "online/PrivateRoomConnection.h"
 #include "online/RoomStateHost.h"
 
 namespace {
@@ -44,6 +45,11 @@ void ConnectPlayerPopup::OnDisable() {
   giveUp_.Cancel();
   engine().Scenes().RemoveLoadedListener(sceneListener_);
   sceneListener_ = 0;
+  // The join this popup stood for ends with it.
+  if (PrivateRoomConnection* connection = engine().FindObjectOfType<PrivateRoomConnection>()) {
+    engine::Log::Debug("Destroy Private Connection object");
+    engine().Destroy(&connection->gameObject());
+  }
 }
 
 ConnectPlayerPopup* ConnectPlayerPopup::Find() {
