@@ -9,6 +9,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/popup/Popups.h"
 #include "engine/ui/Text.h"
 #include "match/ModeController.h"
 #include "match/ModeControllerExtension.h"
@@ -144,6 +145,7 @@ void OnlineSelectUI::ChangeQuestionType(int index) {
 void OnlineSelectUI::PlayRandom() {
   UIController* popups = UIController::Instance();
   connectPlayerPopup = popups ? popups->ShowConnectPlayerPopup() : nullptr;
+  connectPlayerPopupHeld_ = connectPlayerPopup.get() != nullptr;
   // The host records the bot's match screen, forgets the last bot and plays the searching look.
   if (RoomStateHost* h = host.get()) h->PlayRandom();
 }
@@ -172,6 +174,16 @@ void OnlineSelectUI::HandleSearchComplete(const std::any& payload) {
   if (id->empty() || *id == std::to_string(PlayerData::UniqueId())) {
     if (ConnectPlayerPopup* popup = HeldPopup()) popup->PlayFailSearch();
     return;
+  }
+  // The lookup answers late: a search the player gave up meanwhile (the popup it opened was
+  // closed) starts no challenge.
+  if (connectPlayerPopupHeld_) {
+    const ConnectPlayerPopup* popup = HeldPopup();
+    const auto* view = popup ? popup->GetComponent<engine::Popup>() : nullptr;
+    if (!view || !view->IsVisible()) {
+      engine::Log::Warning("[OnlineSelectUI] The search was given up; no challenge to " + *id);
+      return;
+    }
   }
   if (RoomStateHost* h = host.get()) h->StartChallenge(*id);
 }

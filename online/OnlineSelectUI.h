@@ -69,6 +69,8 @@ class OnlineSelectUI : public SelectUI {
   // A private-room connection left from an invitation accepted on another screen.
   void DestroyPrivateConnection();
 
+  // Whether the last search opened a connection popup (its handle reads null once destroyed).
+  bool connectPlayerPopupHeld_ = false;
   int refuseSubscription_ = 0;
   bool listening_ = false;
 };

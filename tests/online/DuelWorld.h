@@ -136,7 +136,8 @@ class BootedSide {
 // same clock.
 class Duel : public testing::Test {
  protected:
-  Duel() {
+  // With `messaging`, the games also reach the back-end, chat and cloud services.
+  explicit Duel(bool messaging = false) : world(messaging) {
     engine::Log::SetEnabled(std::getenv("ARENA_TEST_LOG") != nullptr);
     a.Run([this] { alice = std::make_unique<BootedSide>(world, 101, "Alice", 1200); });
     b.Run([this] { bob = std::make_unique<BootedSide>(world, 202, "Bob", 900); });

@@ -21,6 +21,7 @@
 #include "hosted/net/ServiceHost.h"
 #include "hosted/realtime/RealtimeClient.h"
 #include "hosted/realtime/RoomService.h"
+#include "hosted/service/MessageServices.h"
 #include "match/ModeAssets.h"
 #include "online/NetworkController.h"
 #include "online/ServicesConnection.h"
@@ -30,10 +31,18 @@ namespace onlinetest {
 namespace rt = hosted::realtime;
 using EventEnums::EventID;
 
-// The room service in this process, on a clock the test moves (milliseconds).
+// The room service in this process, on a clock the test moves (milliseconds); with
+// `messaging` also the back-end, chat and cloud services (in memory), so games can find each
+// other by id and send challenges.
 struct ServiceWorld {
-  ServiceWorld() : host(std::make_shared<hosted::net::ServiceHost>(clock.Fn())) {
+  explicit ServiceWorld(bool messaging = false)
+      : host(std::make_shared<hosted::net::ServiceHost>(clock.Fn())) {
     host->Register(std::make_unique<rt::RoomService>(rt::RoomServiceSettings{}));
+    if (messaging) {
+      hosted::MessageServiceSettings settings;
+      settings.startPushEndpoint = false;
+      hosted::RegisterMessageServices(*host, {}, settings);
+    }
     transport = std::make_shared<hosted::net::InProcessTransport>(host, clock.Fn());
   }
   hosted::net::ManualClock clock{1'000'000};
