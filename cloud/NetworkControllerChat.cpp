@@ -16,6 +16,7 @@
 #include "match/ModeControllerExtension.h"
 #include "menus/UIController.h"
 #include "online/ConnectPlayerPopup.h"
+#include "online/OnlineSelectUI.h"
 
 namespace {
 
@@ -380,6 +381,8 @@ void NetworkControllerChat::HandleInvitationPrivatelyMessage(const std::any& pay
 
 void NetworkControllerChat::HandleRefuseChallengeMessage(const std::any& payload) {
   if (!AsData(payload)) return;
+  // The lobby tells a refusal of its own challenge from a late one and shows it itself.
+  if (OnlineSelectUI::Instance()) return;
   if (ConnectPlayerPopup* popup = ConnectPlayerPopup::Find()) popup->PlayFailInvite();
 }
 

@@ -3,6 +3,7 @@
 #include "cloud/Data.h"
 #include "cloud/NetworkControllerChat.h"
 #include "core/EventDispatcher.h"
+#include "core/GameConfig.h"
 #include "core/GameText.h"
 #include "core/PlayerData.h"
 #include "core/TextExtension.h"
@@ -16,6 +17,7 @@
 #include "menus/UIController.h"
 #include "online/ConnectPlayerPopup.h"
 #include "online/NetworkController.h"
+#include "online/PrivateRoomConnection.h"
 #include "online/RoomStateHost.h"
 #include "services/Analytics.h"
 #include "services/AnalyticsEvents.h"
@@ -26,9 +28,11 @@ namespace {
 
 thread_local engine::Ref<OnlineSelectUI> g_instance;
 
+// A caption in the current language's font, keeping the label's own style and size.
 void SetCaption(engine::Text* label, const char* term) {
-  TextExtension::SetRichText(label, GameText::Translate(term, true), nullptr, engine::kStyleBold, 0,
-                             true);
+  if (!label) return;
+  TextExtension::SetRichText(label, GameText::Translate(term, true), nullptr, label->style,
+                             label->fontSize, true);
 }
 
 }  // namespace
@@ -71,8 +75,11 @@ void OnlineSelectUI::Start() {
   SetCaption(playARandomTitle.get(), "play_a_random");
   SetCaption(myPlayerIDTitle.get(), "my_player_id");
   SetCaption(enterAFriendIDTitle.get(), "enter_a_friend_id");
-  TextExtension::SetRichTextEnglish(numberID.get(), std::to_string(PlayerData::UniqueId()),
-                                    engine::kStyleBold);
+  // Digits read the same in every language: the English font, at the label's own size.
+  if (engine::Text* id = numberID.get()) {
+    TextExtension::SetRichText(id, std::to_string(PlayerData::UniqueId()),
+                               &GameConfig::RichEnglishFont(), id->style, id->fontSize, false);
+  }
   Analytics::SetCurrentScreen(AnalyticsScreens::kOnlineSelect);
   // The host's own first run starts in Normal with the bot off.
   ModeController::Instance().IsBot = false;
@@ -117,7 +124,13 @@ void OnlineSelectUI::OnDisable() {
   engine().Scheduler().Kill(RoomState::COROUTINE_PLAYER_NOT_ACCEPT);
 }
 
-void OnlineSelectUI::DestroyPrivateConnection() {}
+void OnlineSelectUI::DestroyPrivateConnection() {
+  // Its object is not kept across screen loads; one made on this screen before it woke is.
+  if (PrivateRoomConnection* connection = PrivateRoomConnection::Find()) {
+    engine::Log::Debug("Destroy Private Connection object");
+    engine().Destroy(&connection->gameObject());
+  }
+}
 
 // ---- Operations -------------------------------------------------------------------------------
 

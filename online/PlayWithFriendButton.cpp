@@ -94,8 +94,9 @@ void PlayWithFriendButton::Search() {
 
 void PlayWithFriendButton::HandleRefuseMessage(const std::any& data) {
   const Data* refusal = std::any_cast<Data>(&data);
-  // Only the friend challenged last is meant: an older refusal has nothing to tell.
-  if (!refusal || refusal->userId.empty() || refusal->userId != PlayerData::_TempIdWhoInvited)
+  // Only a refusal of the challenge under way is told: an older one has nothing to say.
+  if (!refusal || refusal->userId.empty() || refusal->userId != PlayerData::_TempIdWhoInvited ||
+      OnlineSelectUI::currentRoomType() != RoomType::Private)
     return;
   if (ToastUI* toast = ToastUI::Instance()) {
     toast->Show(GameText::Translate("Text_desc_invitation_invalid_notavailable", true));
@@ -106,6 +107,7 @@ void PlayWithFriendButton::HandleRefuseMessage(const std::any& data) {
 
 void PlayWithFriendButton::HandleOnSelect() {
   SetInviteInteractable(false);
+  StopInviteTweens();
   if (originPosList.empty()) {
     for (const auto& ref : objectNeedToMoveWhileKeyboard) {
       const engine::GameObject* object = ref.get();

@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <any>
+#include <filesystem>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "DuelWorld.h"
+#include "cloud/Data.h"
 #include "cloud/HostedServices.h"
 #include "cloud/InviteRoomPopup.h"
 #include "cloud/NetworkControllerChat.h"
@@ -12,8 +17,14 @@
 #include "core/GameText.h"
 #include "core/SceneEnums.h"
 #include "core/ToastUI.h"
+#include "engine/render/Renderer.h"
 #include "engine/script/TestDriver.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UiSystem.h"
 #include "match/ModeController.h"
+#include "match_screens/InMatchPopups.h"
+#include "menus/UIController.h"
 #include "online/ConnectPlayerPopup.h"
 #include "online/OnlineSelectUI.h"
 #include "online/PlayWithFriendButton.h"
@@ -96,6 +107,279 @@ TEST_F(Lobby, TwoRandomSearchesMeetInTheMatchScreen) {
   ASSERT_TRUE(BothOn(S::SceneOnlineTrueFalse, 8));
   a.Run([&] { EXPECT_FALSE(ModeController::Instance().IsBot); });
   b.Run([&] { EXPECT_FALSE(ModeController::Instance().IsBot); });
+}
+
+// Leaving the lobby and coming back: each listener once and the probe on again; a lobby that is
+// switched off and on again holds a state of the last kind, not connected.
+TEST_F(Lobby, ComingBackRegistersEachListenerOnceAndHoldsTheLastKindUnconnected) {
+  a.Run([&] {
+    const char* messages[] = {RoomState::WAIT_TOO_LONG_EVENT, RoomState::PLAYER_JOINED_EVENT,
+                              RoomState::PLAYER_LEFT_EVENT, RoomStateHost::CANCEL_MATCHING_EVENT};
+    std::vector<size_t> before;
+    for (const char* m : messages) before.push_back(GameMessages::ListenerCount(m));
+    EventDispatcher& bus = EventDispatcher::Instance();
+    const size_t search = bus.ListenerCount(EventEnums::EventID::OnSearchComplete);
+    const size_t accept = bus.ListenerCount(EventEnums::EventID::OnAcceptInvitation);
+    const size_t refuse = NetworkControllerChat::OnRefuseChallengeMessage.Count();
+    auto expectOnce = [&] {
+      for (size_t i = 0; i < std::size(messages); ++i) {
+        EXPECT_EQ(GameMessages::ListenerCount(messages[i]), before[i] + 1) << messages[i];
+      }
+      EXPECT_EQ(bus.ListenerCount(EventEnums::EventID::OnSearchComplete), search + 1);
+      EXPECT_EQ(bus.ListenerCount(EventEnums::EventID::OnAcceptInvitation), accept + 1);
+      // The lobby and its id field.
+      EXPECT_EQ(NetworkControllerChat::OnRefuseChallengeMessage.Count(), refuse + 2);
+      EXPECT_TRUE(alice->Side().Network().isCheckInternet);
+      EXPECT_FALSE(alice->Side().Client().IsConnected());
+    };
+
+    for (int visit = 0; visit < 3; ++visit) {
+      ASSERT_TRUE(EnterLobby(*alice));
+      ASSERT_TRUE(Click(*alice, "PlayRandomButton"));
+      ASSERT_TRUE(Click(*alice, "BackButton"));
+      alice->Side().Step(0.5);
+      ASSERT_TRUE(Click(*alice, "HomeButton"));
+      alice->Side().Step(BootedSide::kFrame);
+      ASSERT_TRUE(alice->On(S::SceneStartMenu));
+      EXPECT_EQ(OnlineSelectUI::Instance(), nullptr);
+      EXPECT_FALSE(alice->Side().Network().isCheckInternet);
+    }
+    ASSERT_TRUE(EnterLobby(*alice));
+    expectOnce();
+    EXPECT_EQ(OnlineSelectUI::currentRoomType(), RoomType::Normal) << "a first run starts Normal";
+
+    // The online-friends popup switches the lobby to a challenge this way.
+    OnlineSelectUI* lobby = OnlineSelectUI::Instance();
+    lobby->ChangeState(RoomType::Private);
+    lobby->gameObject().SetActive(false);
+    alice->Side().Step(BootedSide::kFrame);
+    EXPECT_EQ(OnlineSelectUI::Instance(), nullptr);
+    lobby->gameObject().SetActive(true);
+    alice->Side().Step(BootedSide::kFrame);
+    EXPECT_EQ(OnlineSelectUI::Instance(), lobby);
+    expectOnce();
+    EXPECT_EQ(OnlineSelectUI::currentRoomType(), RoomType::Private);
+    EXPECT_EQ(lobby->debugRoomState(), "Private Room");
+  });
+}
+
+// A refusal that answers no challenge of this player (here: while it searches at random, with an
+// old challenge's id still stored) ends nothing and shows nothing.
+TEST_F(Lobby, ARefusalWhileSearchingAtRandomChangesNothing) {
+  a.Run([&] {
+    ASSERT_TRUE(EnterLobby(*alice));
+    ASSERT_TRUE(Click(*alice, "PlayRandomButton"));
+  });
+  Run(2);
+  a.Run([&] {
+    PlayerData::_TempIdWhoInvited = "777";
+    Data refusal;
+    refusal.msgType = "2";
+    refusal.userId = "777";
+    NetworkControllerChat::OnRefuseChallengeMessage.Raise(refusal);
+    alice->Side().Step(BootedSide::kFrame);
+    EXPECT_TRUE(alice->Side().Client().InRoom());
+    EXPECT_EQ(ConnectPlayerPopup::Find()->CurrentLook(), ConnectPlayerPopup::Look::Searching);
+    ToastUI* toast = ToastUI::Instance();
+    EXPECT_TRUE(!toast || !toast->gameObject().activeInHierarchy() ||
+                toast->GetText()->text.empty());
+  });
+  ASSERT_TRUE(RunUntil([](BootedSide& s) { return s.On(S::SceneOnlineTrueFalse); },
+                       [](BootedSide&) { return true; }, 12));
+}
+
+// The services stop answering while the lobby searches: the network error shows and no bot
+// match follows.
+TEST_F(Lobby, AServerTimeOutWhileSearchingShowsTheNetworkError) {
+  a.Run([&] {
+    ASSERT_TRUE(EnterLobby(*alice));
+    ASSERT_TRUE(Click(*alice, "PlayRandomButton"));
+  });
+  Run(2);
+  world.host->Shutdown();
+  Run(20);
+  a.Run([&] {
+    EXPECT_TRUE(alice->PopupShown(NetworkErrorPopup::kName));
+    EXPECT_EQ(OnlineSelectUI::Instance()->debugCallback(), "OnDisconnected");
+    EXPECT_FALSE(alice->On(S::SceneOnlineTrueFalse));
+    EXPECT_FALSE(ModeController::Instance().IsBot);
+    EXPECT_EQ(Timers(*alice), 0);
+  });
+}
+
+// An invitation accepted in the lobby whose room is gone: the failed join reaches the state
+// whether or not a connection popup is there, and the popup shows the failure when it is.
+TEST_F(Lobby, AFailedJoinOfTheInvitersRoomReachesTheStateWithOrWithoutAPopup) {
+  for (const bool withPopup : {false, true}) {
+    SCOPED_TRACE(withPopup ? "with the popup" : "without a popup");
+    a.Run([&] {
+      if (alice->On(S::SceneOnlineSelect)) {
+        ASSERT_TRUE(Click(*alice, "HomeButton"));
+        alice->Side().Step(BootedSide::kFrame);
+      }
+      ASSERT_TRUE(EnterLobby(*alice));
+      PlayerData::_TempPrivateRoomName = "RoomThatIsGone";
+      if (withPopup) UIController::Instance()->ShowPrivateConnectPopup("RoomThatIsGone");
+      EventDispatcher::Instance().PostEvent(EventEnums::EventID::OnAcceptInvitation, nullptr, {});
+      EXPECT_EQ(OnlineSelectUI::currentRoomType(), RoomType::ConnectPrivate);
+    });
+    engine::LogCapture log;
+    ASSERT_TRUE(RunUntil(
+        [](BootedSide&) {
+          return OnlineSelectUI::Instance()->debugCallback() == "OnJoinRoomFailed";
+        },
+        [](BootedSide&) { return true; }, 3));
+    EXPECT_TRUE(log.Contains("Join Room Failed: ")) << "the state's own log line";
+    a.Run([&] {
+      ConnectPlayerPopup* popup = ConnectPlayerPopup::Find();
+      if (withPopup) {
+        ASSERT_NE(popup, nullptr);
+        EXPECT_EQ(popup->CurrentLook(), ConnectPlayerPopup::Look::Fail);
+        popup->Hide();
+      } else {
+        EXPECT_TRUE(popup == nullptr || !alice->PopupShown(ConnectPlayerPopup::kPopupName));
+      }
+      alice->Side().Client().Disconnect();
+    });
+    Run(0.5);
+  }
+}
+
+// What the id lookup can answer, and when: the lobby starts a challenge only for a found id of
+// someone else while the search is still open.
+TEST_F(Lobby, SearchResultsStartAChallengeOnlyForAFoundIdWhileTheSearchIsOpen) {
+  struct Case {
+    const char* name;
+    std::any payload;
+    bool cancelFirst;
+    RoomType state;
+    ConnectPlayerPopup::Look look;
+  };
+  const std::vector<Case> cases = {
+      {"not text", std::any(42), false, RoomType::Normal, ConnectPlayerPopup::Look::Searching},
+      {"not found", std::any(std::string()), false, RoomType::Normal,
+       ConnectPlayerPopup::Look::FailSearch},
+      {"given up", std::any(std::string("5551234")), true, RoomType::Normal,
+       ConnectPlayerPopup::Look::Searching},
+      {"found", std::any(std::string("5551234")), false, RoomType::Private,
+       ConnectPlayerPopup::Look::Searching},
+  };
+  a.Run([&] { ASSERT_TRUE(EnterLobby(*alice)); });
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    a.Run([&] {
+      OnlineSelectUI* lobby = OnlineSelectUI::Instance();
+      lobby->PlayRandom();
+      alice->Side().Step(BootedSide::kFrame);
+      if (c.cancelFirst) {
+        ASSERT_TRUE(Click(*alice, "BackButton"));
+      }
+      EventDispatcher::Instance().PostEvent(EventEnums::EventID::OnSearchComplete, nullptr,
+                                            c.payload);
+      EXPECT_EQ(OnlineSelectUI::currentRoomType(), c.state);
+      EXPECT_EQ(ConnectPlayerPopup::Find()->CurrentLook(), c.look);
+      if (c.state == RoomType::Private) {
+        EXPECT_EQ(PlayerData::_TempIdWhoInvited, "5551234");
+      }
+      lobby->ChangeState(RoomType::Normal);
+      alice->Side().Client().Disconnect();
+      if (alice->PopupShown(ConnectPlayerPopup::kPopupName)) ConnectPlayerPopup::Find()->Hide();
+    });
+    Run(0.5);
+  }
+}
+
+// Every challenge names a room of its own, so a friend accepting an older invitation cannot
+// land in the room made for someone else.
+TEST_F(Lobby, EachChallengeCreatesARoomOfItsOwn) {
+  std::vector<std::string> rooms;
+  for (const char* friendId : {"5550001", "5550002"}) {
+    a.Run([&] {
+      if (!alice->On(S::SceneOnlineSelect)) {
+        ASSERT_TRUE(EnterLobby(*alice));
+      }
+      OnlineSelectUI::Instance()->PlayRandom();
+      EventDispatcher::Instance().PostEvent(EventEnums::EventID::OnSearchComplete, nullptr,
+                                            std::any(std::string(friendId)));
+    });
+    ASSERT_TRUE(RunUntil([](BootedSide& s) { return s.Side().Client().InRoom(); },
+                         [](BootedSide&) { return true; }, 3));
+    a.Run([&] {
+      rooms.push_back(alice->Side().Client().CurrentRoom()->name);
+      EXPECT_EQ(rooms.back(), PlayerData::_TempCreatedPrivateRoom);
+      EXPECT_NE(rooms.back(), "Room" + std::to_string(PlayerData::UniqueId()));
+      ASSERT_TRUE(Click(*alice, "BackButton"));
+    });
+    Run(0.5);
+  }
+  EXPECT_NE(rooms[0], rooms[1]);
+}
+
+// The id field: typing lifts the screen's contents and turns the invite button off; leaving the
+// field empty puts everything back, leaving it with an id makes the button usable and pulse.
+TEST_F(Lobby, TheIdFieldLiftsTheContentsAndEnablesTheInviteOnlyWithAnId) {
+  a.Run([&] {
+    ASSERT_TRUE(EnterLobby(*alice));
+    engine::TestDriver driver(alice->Engine(), BootedSide::kFrame);
+    auto* field = alice->Engine().FindObjectOfType<PlayWithFriendButton>();
+    ASSERT_NE(field, nullptr);
+    engine::GameObject* panel = driver.Find("FriendPanel");
+    engine::GameObject* icon = driver.Find("PlayIcon");
+    const engine::Vec3 rest = panel->transform().localPosition;
+    const engine::Vec3 left = driver.Find("StartPos")->transform().localPosition;
+    const engine::Vec3 right = driver.Find("EndPos")->transform().localPosition;
+    auto settle = [&] { driver.StepSeconds(PlayWithFriendButton::kLiftSeconds + 0.1); };
+    EXPECT_FALSE(driver.IsInteractable("InviteButton"));
+
+    ASSERT_TRUE(driver.Click("FriendIdField"));
+    settle();
+    EXPECT_EQ(panel->transform().localPosition, rest + field->endMovePos);
+    EXPECT_EQ(icon->transform().localPosition, right);
+    EXPECT_EQ(field->playWithFriendTitle->Alpha(), 0);
+    EXPECT_TRUE(driver.IsActive("TextArea"));
+    EXPECT_FALSE(driver.IsInteractable("InviteButton"));
+
+    driver.PressKey("Escape");  // leaves the field empty
+    settle();
+    EXPECT_EQ(panel->transform().localPosition, rest);
+    EXPECT_EQ(icon->transform().localPosition, left);
+    EXPECT_EQ(field->playWithFriendTitle->Alpha(), 1);
+    EXPECT_FALSE(driver.IsActive("TextArea"));
+    EXPECT_FALSE(driver.IsInteractable("InviteButton"));
+    EXPECT_FALSE(field->IsPulsing());
+    EXPECT_TRUE(alice->On(S::SceneOnlineSelect)) << "Escape in the field only leaves the field";
+
+    ASSERT_TRUE(driver.Click("FriendIdField"));
+    driver.Type("12a3");
+    driver.PressKey("Return");
+    settle();
+    EXPECT_EQ(field->TempName, "123") << "digits only";
+    EXPECT_EQ(panel->transform().localPosition, rest);
+    EXPECT_EQ(icon->transform().localPosition, right);
+    EXPECT_TRUE(driver.IsInteractable("InviteButton"));
+    EXPECT_TRUE(field->IsPulsing());
+    driver.StepSeconds(PlayWithFriendButton::kPulseSeconds * 3);
+    EXPECT_TRUE(field->IsPulsing()) << "the pulse goes on";
+
+    ASSERT_TRUE(driver.Click("FriendIdField"));
+    EXPECT_FALSE(field->IsPulsing());
+    EXPECT_FALSE(driver.IsInteractable("InviteButton"));
+    EXPECT_EQ(field->inviteButton->gameObject().transform().localScale, (engine::Vec3{1, 1, 1}));
+  });
+}
+
+// The lobby as the player first sees it, saved for a look beside the menus' pictures.
+TEST_F(Lobby, RendersTheLobby) {
+  a.Run([&] {
+    ASSERT_TRUE(EnterLobby(*alice));
+    alice->Side().Step(0.5);
+    auto renderer = engine::Renderer::CreateOffscreen();
+    ASSERT_NE(renderer, nullptr);
+    engine::UiSystem::Of(alice->Engine()).RenderFrame(*renderer);
+    const auto dir = std::filesystem::path(ARENA_TEST_BINARY_DIR) / "screens";
+    std::filesystem::create_directories(dir);
+    ASSERT_TRUE(renderer->Screenshot(dir / "lobby.png"));
+  });
 }
 
 // A search given up at each of its steps, from the popup's cancel or by leaving the lobby with
