@@ -12,8 +12,8 @@
 #include "engine/ui/Text.h"
 #include "hosted/realtime/RealtimeClient.h"
 #include "match_screens/SkeletonGraphic.h"
+#include "online/OnlineSelectUI.h"
 #include "online/PrivateRoomConnection.h"
-#include "online/RoomStateHost.h"
 
 namespace {
 
@@ -123,9 +123,7 @@ void ConnectPlayerPopup::CancelConnect() {
     return;
   }
   engine::Log::Debug("CancelConnect Online Select UI");
-  if (RoomStateHost* lobby = engine().FindObjectOfType<RoomStateHost>()) {
-    lobby->ChangeState(RoomType::Normal);
-  }
+  if (OnlineSelectUI* lobby = OnlineSelectUI::Instance()) lobby->ChangeState(RoomType::Normal);
 }
 
 engine::Routine ConnectPlayerPopup::DelayDisconnect() {

@@ -154,11 +154,12 @@ TEST_F(ConnectionPopupTest, LooksSetTheMascotIndicatorStatusAndCancel) {
 }
 
 // The cancel button stops the matchmaking and closes the popup; it leaves for the start menu
-// from every screen but the friends and leaderboard screens (and the lobby), which stay.
+// from every screen but the lobby, the friends and the leaderboard screens, which stay.
 TEST_F(ConnectionPopupTest, CancelStopsTheSearchAndLeavesForTheStartMenuOrStays) {
   Boot();
   const std::pair<S, S> cases[] = {
       {S::SceneTrainingSelect, S::SceneStartMenu},
+      {S::SceneOnlineSelect, S::SceneOnlineSelect},
       {S::SceneFriend, S::SceneFriend},
       {S::SceneLeaderboard, S::SceneLeaderboard},
   };
