@@ -115,14 +115,23 @@ bool PushEndpoint::Start() {
     port_ = 0;
     return false;
   }
-  thread_ = std::thread([this] { server_->listen_after_bind(); });
+  listenEnded_ = false;
+  thread_ = std::thread([this] {
+    server_->listen_after_bind();
+    listenEnded_ = true;
+  });
   engine::Log::Debugf("[PushEndpoint] listening on {}", BaseUrl());
   return true;
 }
 
 void PushEndpoint::Stop() {
   if (!server_) return;
-  server_->stop();
+  // A stop that comes before the server thread has begun to listen does nothing, and the
+  // listen would then never end: stop again until the listen has returned.
+  while (thread_.joinable() && !listenEnded_) {
+    server_->stop();
+    std::this_thread::yield();
+  }
   if (thread_.joinable()) thread_.join();
   server_.reset();
 }

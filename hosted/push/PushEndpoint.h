@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -58,6 +59,7 @@ class PushEndpoint {
   std::shared_ptr<CloudService> cloud_;
   std::unique_ptr<httplib::Server> server_;
   std::thread thread_;
+  std::atomic<bool> listenEnded_{false};
   std::mutex dbMutex_;
   std::unique_ptr<store::Database> db_;
   int port_ = 0;

@@ -87,6 +87,19 @@ class PushEndpointTest : public CloudTest {
   std::unique_ptr<PushEndpoint> endpoint_;
 };
 
+// A stop that follows the start at once, before the server thread has begun to listen, still
+// ends the server (it used to leave the listen running and the stop waiting for it forever).
+TEST_F(PushEndpointTest, AStopRightAfterTheStartEndsTheServer) {
+  PushEndpointConfig config;
+  config.serverKey = kServerKey;
+  config.databasePath = dir_.File("services.db");
+  for (int i = 0; i < 50; ++i) {
+    PushEndpoint endpoint(config, service_);
+    ASSERT_TRUE(endpoint.Start());
+    endpoint.Stop();
+  }
+}
+
 TEST_F(PushEndpointTest, EveryCallNeedsTheServerKeyAndGroupCallsTheSenderId) {
   engine::LogCapture log;
   auto phone = NewPhone("a");
