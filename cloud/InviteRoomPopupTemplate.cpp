@@ -1,38 +1,113 @@
 #include "cloud/InviteRoomPopupTemplate.h"
 
+#include <string>
+
 #include "cloud/InviteRoomPopup.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/popup/Popups.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiFactory.h"
 #include "engine/ui/UiImage.h"
+#include "match_screens/GamePalette.h"
+#include "match_screens/SkeletonGraphic.h"
+#include "match_screens/TermCaption.h"
 
 namespace {
 
-engine::GameObject* BuildInviteRoom(engine::Engine& /*e*/, engine::GameObject* parent) {
-  using engine::RectF;
-  namespace ui = engine::ui;
-  engine::GameObject* root =
-      ui::CreatePanel(*parent, InviteRoomPopup::kPopupName, RectF{0, 0, 720, 1280});
+constexpr float kCardWidth = 600;
+constexpr float kCardHeight = 600;
+
+engine::GameObject* Node(engine::GameObject* parent, const char* name, engine::RectF r) {
+  engine::GameObject* object = parent->engine().CreateObject(name, parent);
+  object->AddComponent<engine::RectTransform>()->SetTopLeft(r.x, r.y, r.w, r.h);
+  return object;
+}
+
+engine::Text* Label(engine::GameObject* parent, const char* name, engine::RectF r, float size,
+                    engine::Color color, int style) {
+  auto* text = Node(parent, name, r)->AddComponent<engine::Text>();
+  text->fontSize = size;
+  text->maxSize = size;
+  text->minSize = size * 0.5f;
+  text->bestFit = true;
+  text->style = style;
+  text->alignment = engine::TextAlign::MiddleCenter;
+  text->SetColor(color);
+  text->raycastTarget = false;
+  return text;
+}
+
+// A rounded button with its caption in the label "Text" (a term, when given).
+engine::Button* CardButton(engine::GameObject* card, const char* name, engine::RectF r,
+                           engine::Color face, engine::Color deep, const char* term) {
+  engine::GameObject* object = Node(card, name, r);
+  auto* image = object->AddComponent<engine::UiImage>();
+  image->shape = engine::ImageShape::Rounded;
+  image->cornerRadius = r.h / 2;
+  image->SetColor(face);
+  image->gradientTo = deep;
+  auto* button = object->AddComponent<engine::Button>();
+  engine::Text* caption =
+      Label(object, "Text", {0, 0, r.w, r.h}, 40, engine::colors::kWhite, engine::kStyleBold);
+  caption->GetComponent<engine::RectTransform>()->SetStretch({12, 6, 12, 6});
+  if (term) caption->gameObject().AddComponent<TermCaption>()->term = term;
+  return button;
+}
+
+engine::GameObject* BuildInviteRoom(engine::Engine& e, engine::GameObject* parent) {
+  engine::GameObject* root = e.CreateObject(InviteRoomPopup::kPopupName, parent);
+  root->AddComponent<engine::RectTransform>()->SetStretch();
   auto* popup = root->AddComponent<engine::Popup>();
   popup->autoHideAfter = kInviteRoomAutoHideSeconds;
-  ui::CreateImage(*root, "Backdrop", RectF{0, 0, 720, 1280}, engine::Color{0, 0, 0, 150});
-  engine::GameObject* frame = ui::CreatePanel(*root, "Frame", RectF{70, 420, 580, 440});
-  ui::CreateImage(*frame, "Background", RectF{0, 0, 580, 440}, engine::Color{255, 248, 231, 255});
-  engine::Text* title = ui::CreateText(*frame, "Title", RectF{20, 20, 540, 60}, "", 36,
-                                       engine::Color{60, 60, 90, 255});
-  title->style = engine::kStyleBold;
-  engine::Text* description = ui::CreateText(*frame, "Description", RectF{30, 90, 520, 130}, "", 30,
-                                             engine::Color{60, 60, 90, 255});
-  engine::Slider* slider = ui::CreateSlider(*frame, "TimeSlider", RectF{40, 240, 500, 28});
+  root->AddComponent<engine::UiImage>()->SetColor(GamePalette::kBackdrop);
+
+  engine::GameObject* frame = e.CreateObject("Frame", root);
+  frame->AddComponent<engine::RectTransform>()->SetAnchored({0.5f, 0.5f}, kCardWidth, kCardHeight);
+  auto* face = frame->AddComponent<engine::UiImage>();
+  face->shape = engine::ImageShape::Rounded;
+  face->cornerRadius = 48;
+  face->SetColor(GamePalette::kCard);
+  face->gradientTo = GamePalette::kCardShade;
+  face->outlineWidth = 8;
+  face->outlineColor = GamePalette::kTime;
+
+  // The mascot, glad of the challenge, on an amber disc.
+  engine::GameObject* halo = Node(frame, "Halo", {200, 36, 200, 200});
+  auto* disc = halo->AddComponent<engine::UiImage>();
+  disc->shape = engine::ImageShape::Circle;
+  disc->SetColor({255, 240, 206, 255});
+  disc->raycastTarget = false;
+  auto* brain = Node(frame, "Brain", {210, 46, 180, 170})->AddComponent<SkeletonGraphic>();
+  brain->raycastTarget = false;
+  brain->SetAnimation(0, "dung", true);
+
+  engine::Text* description = Label(frame, "Description", {40, 250, kCardWidth - 80, 110}, 40,
+                                    GamePalette::kInk, engine::kStyleBold);
+
+  // The time left to answer, running down.
+  engine::Slider* slider = engine::ui::CreateSlider(*frame, "TimeSlider", {70, 384, 460, 24});
   slider->SetInteractable(false);
-  engine::Button* refuse = ui::CreateButton(*frame, "RefuseButton", RectF{40, 310, 230, 90}, "X",
-                                            engine::Color{229, 83, 83, 255});
-  engine::Button* accept = ui::CreateButton(*frame, "AcceptButton", RectF{310, 310, 230, 90}, "",
-                                            engine::Color{76, 175, 80, 255});
+  if (auto* track = slider->GetComponent<engine::UiImage>()) track->SetColor({236, 230, 214, 255});
+  if (engine::GameObject* fill = slider->gameObject().Find("Fill Area/Fill")) {
+    auto* image = fill->GetComponent<engine::UiImage>();
+    image->SetColor(GamePalette::kTime);
+    image->gradientTo = GamePalette::kTimeDeep;
+  }
+  if (engine::GameObject* handle = slider->gameObject().Find("Handle")) {
+    handle->GetComponent<engine::UiImage>()->outlineColor = GamePalette::kTimeDeep;
+  }
+
+  engine::Button* refuse =
+      CardButton(frame, "RefuseButton", {50, 456, 235, 96}, GamePalette::kFalse,
+                 GamePalette::kFalseDeep, "Text_desc_button_cancel");
+  refuse->AddShortcut("Escape");
+  engine::Button* accept = CardButton(frame, "AcceptButton", {315, 456, 235, 96},
+                                      GamePalette::kTrue, GamePalette::kTrueDeep, nullptr);
+  accept->AddShortcut("Return");
 
   auto* content = root->AddComponent<InviteRoomPopup>();
   content->popup = popup;

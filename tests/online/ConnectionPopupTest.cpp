@@ -193,6 +193,7 @@ TEST_F(ConnectionPopupTest, AScreenLoadClosesThePopupAndEndsItsGiveUp) {
 
 // Saves the popup as a player sees it over the start menu, searching, found and failed.
 TEST_F(ConnectionPopupTest, RendersTheConnectionLooks) {
+  PlayerData::SaveDifficulty(1);  // past the first start's difficulty panel
   Boot();
   ConnectPlayerPopup* popup = Open();
   ASSERT_NE(popup, nullptr);
@@ -450,3 +451,19 @@ TEST_F(SoloGame, ALostConnectionBacksOffAndGivesUp) {
 
 }  // namespace
 }  // namespace onlinetest
+
+namespace {
+
+// The incoming challenge as a player sees it over the start menu.
+TEST_F(ConnectionPopupTest, RendersTheIncomingChallenge) {
+  PlayerData::SaveDifficulty(1);  // past the first start's difficulty panel
+  Boot();
+  UIController* host = UIController::Instance();
+  ASSERT_NE(host, nullptr);
+  host->ShowInvitation("Mira", "Room424242");
+  Frames(40);
+  ASSERT_TRUE(engine::Popups::Of(Engine()).IsVisible("InviteRoom"));
+  Save("invite-room.png");
+}
+
+}  // namespace
