@@ -129,17 +129,10 @@ void Build(engine::Engine& e) {
   lobby->host = canvas->AddComponent<RoomStateHost>();
   SelectScreenParts::BuildDifficulty(*canvas, *lobby);
   BuildRandom(*canvas, *lobby);
-  engine::GameObject* panel = BuildFriend(*canvas, *lobby);
-
-  // While the id is typed, everything but the background and the home button moves up out of
-  // the keyboard's way.
-  auto* friendButton = panel->GetComponent<PlayWithFriendButton>();
-  for (const char* name : {"ModeTitle", "Carousel", "PrevEntry", "NextEntry", "QuestionTypeTitle",
-                           "Difficulty", "PlayRandomButton", "FriendPanel"}) {
-    if (engine::GameObject* object = canvas->Find(name)) {
-      friendButton->objectNeedToMoveWhileKeyboard.emplace_back(object);
-    }
-  }
+  BuildFriend(*canvas, *lobby);
+  // The field lifts the objects listed in its layout out of an on-screen keyboard's way. A
+  // desktop has no such keyboard: nothing covers the field, so this layout lists none (lifting
+  // the screen would only push the carousel off its top while the player types).
 }
 
 void Register(engine::Engine& e) {

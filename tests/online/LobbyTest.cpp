@@ -330,6 +330,10 @@ TEST_F(Lobby, TheIdFieldLiftsTheContentsAndEnablesTheInviteOnlyWithAnId) {
     const engine::Vec3 right = driver.Find("EndPos")->transform().localPosition;
     auto settle = [&] { driver.StepSeconds(PlayWithFriendButton::kLiftSeconds + 0.1); };
     EXPECT_FALSE(driver.IsInteractable("InviteButton"));
+    // The desktop layout lifts nothing (no on-screen keyboard); a layout that lists the panel
+    // sees it lifted while typing and put back afterwards.
+    EXPECT_TRUE(field->objectNeedToMoveWhileKeyboard.empty());
+    field->objectNeedToMoveWhileKeyboard.emplace_back(panel);
 
     ASSERT_TRUE(driver.Click("FriendIdField"));
     settle();
