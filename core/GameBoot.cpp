@@ -20,6 +20,7 @@
 #include "match_screens/OnlineScenes.h"
 #include "menus/MenuScreens.h"
 #include "online/NetworkController.h"
+#include "profile/ProfileBoot.h"
 #include "services/Analytics.h"
 #include "services/TavlinRuntimeManager.h"
 
@@ -106,6 +107,7 @@ void RegisterGame(engine::Engine& e) {
   MatchScreensBoot::Register(e);
   MenuScreens::Register(e);
   OnlineScenes::Register(e);
+  ProfileBoot::Register(e);
   RegisterScenePlaceholders(e);
 }
 

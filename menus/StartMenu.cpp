@@ -21,6 +21,7 @@
 #include "menus/DifficultyControls.h"
 #include "menus/MenuWidgets.h"
 #include "menus/UIController.h"
+#include "profile/StartMenuEntries.h"
 #include "services/Analytics.h"
 
 using EventEnums::EventID;
@@ -194,6 +195,7 @@ void Build(engine::Engine& e) {
   auto* dialog = canvas->AddComponent<StartMenuDialog>();
   dialog->ourGamesDesc = ourGames;
   dialog->identity = identity;
+  ProfileEntries::AddStartMenuButtons(*canvas);
 
   engine::GameObject* first = e.CreateObject("FirstStartDialog", canvas);
   first->AddComponent<FirstStartDialog>();

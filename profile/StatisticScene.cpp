@@ -1,0 +1,213 @@
+// The statistics screen: the general page with its three views, the paged mode cards and the
+// chart of correct answers per operation.
+#include "core/OperationEnums.h"
+#include "engine/core/Engine.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/LayoutGroup.h"
+#include "engine/ui/PieChart.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/ScrollRect.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UiFactory.h"
+#include "engine/ui/UiImage.h"
+#include "engine/ui/VirtualList.h"
+#include "match_screens/GamePalette.h"
+#include "menus/MenuWidgets.h"
+#include "menus/UIController.h"
+#include "profile/ProfileWidgets.h"
+#include "profile/StatisticScreens.h"
+
+namespace StatisticScene {
+namespace {
+
+constexpr engine::Color kTabOff{74, 64, 168, 255};
+constexpr float kCardWidth = 600;
+constexpr float kRowHeight = 44;
+// The mode cards are narrower than the list, so the neighbours peek in at the sides and a
+// throw of the next button carries the list past half a card, onto the next one.
+constexpr float kModeCardWidth = 520;
+constexpr float kModeCardHeight = 330;
+constexpr float kModeGap = 20;
+
+engine::Color OperationColor(OperationEnums::Operation op) {
+  switch (op) {
+    case OperationEnums::Operation::Addition:
+      return GamePalette::kTrue;
+    case OperationEnums::Operation::Subtraction:
+      return GamePalette::kIdle;
+    case OperationEnums::Operation::Multiplication:
+      return GamePalette::kTime;
+    case OperationEnums::Operation::Division:
+      return GamePalette::kFalse;
+  }
+  return GamePalette::kLocked;
+}
+
+engine::Button* Tab(engine::GameObject& canvas, const std::string& name, float x,
+                    engine::Color face, const char* shortcut) {
+  engine::Button* tab =
+      MenuWidgets::Button(canvas, name, {x, 176, 200, 78}, "", face, 30, shortcut);
+  if (auto* image = tab->GetComponent<engine::UiImage>()) image->gradientTo.reset();
+  return tab;
+}
+
+engine::Text* TabCaption(engine::Button& tab) {
+  engine::GameObject* text = tab.gameObject().Find("Text");
+  return text ? text->GetComponent<engine::Text>() : nullptr;
+}
+
+// A section of the general card: its bold title and `rows` label/value rows.
+engine::GameObject* Section(engine::GameObject& card, const std::string& name, int rows,
+                            engine::Ref<engine::Text>& title) {
+  const float height = kRowHeight + rows * kRowHeight;
+  engine::GameObject* section =
+      engine::ui::CreatePanel(card, name, {0, 0, kCardWidth - 48, height});
+  title = MenuWidgets::Label(*section, "Title", {0, 0, kCardWidth - 48, kRowHeight}, "", 32,
+                             GamePalette::kIdleDeep, engine::TextAlign::MiddleLeft);
+  return section;
+}
+
+void Row(engine::GameObject& section, const std::string& name, int row,
+         engine::Ref<engine::Text>& label, engine::Ref<engine::Text>& value) {
+  const float y = kRowHeight + row * kRowHeight;
+  engine::UiImage* line = MenuWidgets::Card(section, name, {0, y, kCardWidth - 48, kRowHeight - 6},
+                                            GamePalette::kCardShade, 14);
+  label = MenuWidgets::Label(line->gameObject(), "Title", {16, 0, 380, kRowHeight - 6}, "", 26,
+                             GamePalette::kInkSoft, engine::TextAlign::MiddleLeft);
+  value = MenuWidgets::Label(line->gameObject(), "Value", {380, 0, 156, kRowHeight - 6}, "", 28,
+                             GamePalette::kInk, engine::TextAlign::MiddleRight);
+  value->style = engine::kStyleBold;
+}
+
+void BuildGeneral(engine::GameObject& canvas, StatsGeneral& stats) {
+  engine::Button* general = Tab(canvas, "GeneralGoBtn", 50, GamePalette::kIdle, "1");
+  engine::Button* online = Tab(canvas, "OnlineGoBtn", 260, kTabOff, "2");
+  engine::Button* training = Tab(canvas, "TrainingGoBtn", 470, kTabOff, "3");
+  stats.GeneralGoBtn = general;
+  stats.OnlineGoBtn = online;
+  stats.TrainingGoBtn = training;
+  stats.generalTitle = TabCaption(*general);
+  stats.onlineBtnTitle = TabCaption(*online);
+  stats.trainingBtnTitle = TabCaption(*training);
+
+  engine::UiImage* card =
+      MenuWidgets::Card(canvas, "GeneralCard", {60, 272, kCardWidth, 400}, GamePalette::kCard, 36);
+  auto* layout = card->gameObject().AddComponent<engine::VerticalLayoutGroup>();
+  layout->padding = {24, 14, 24, 14};
+  layout->spacing = 8;
+
+  engine::GameObject* on = Section(card->gameObject(), "OnlineSection", 2, stats.onlineTitle);
+  Row(*on, "GamePlayed", 0, stats.onlineGamePlayedTitle, stats.onlineGamePlayedValue);
+  Row(*on, "GameWon", 1, stats.onlineGameWonTitle, stats.onlineGameWonValue);
+  engine::GameObject* two =
+      Section(card->gameObject(), "TwoPlayerSection", 1, stats.twoPlayerTitle);
+  Row(*two, "GamePlayed", 0, stats.twoPlayerGamePlayedTitle, stats.twoPlayerGamePlayedValue);
+  engine::GameObject* train =
+      Section(card->gameObject(), "TrainingSection", 2, stats.trainingTitle);
+  Row(*train, "GamePlayed", 0, stats.trainingGamePlayedTitle, stats.trainingModeGamePlayedValue);
+  Row(*train, "BestScore", 1, stats.trainingBestScoreTitle, stats.trainingModeBestScoreValue);
+  stats.OnlineSection = on;
+  stats.TwoPlayerSection = two;
+  stats.TrainingSection = train;
+}
+
+// One mode card: its background, then the labels at the paths the views holder looks for.
+engine::GameObject* ModeCard(engine::GameObject& content) {
+  engine::GameObject* row =
+      engine::ui::CreatePanel(content, "ModeCard", {0, 0, kModeCardWidth, kModeCardHeight});
+  MenuWidgets::Card(*row, "Card", {0, 0, kModeCardWidth, kModeCardHeight}, GamePalette::kCard, 36);
+  MenuWidgets::Label(*row, "TitleMode", {24, 14, 420, 60}, "", 40, GamePalette::kInk,
+                     engine::TextAlign::MiddleLeft);
+  constexpr float kColumn = (kModeCardWidth - 60) / 2;
+  for (const auto& [column, titleName, x, tint] :
+       {std::tuple{"Chronometer", "ChronometerTitle", 24.0f, GamePalette::kTimeDeep},
+        std::tuple{"Boolean", "BooleanTitle", 36 + kColumn, GamePalette::kTrueDeep}}) {
+    engine::UiImage* box =
+        MenuWidgets::Card(*row, column, {x, 80, kColumn, 232}, GamePalette::kCardShade, 24);
+    engine::GameObject& b = box->gameObject();
+    engine::Text* title = MenuWidgets::Label(b, titleName, {14, 6, kColumn - 28, 46}, "", 28, tint,
+                                             engine::TextAlign::MiddleLeft);
+    title->bestFit = true;
+    title->maxSize = 28;
+    title->minSize = 16;
+    // Two lines each, for the longer texts ("Average speed: 2.2 / min").
+    float y = 52;
+    for (const char* line : {"RatioDesc", "AverageScore", "AverageSpeed"}) {
+      engine::Text* label = MenuWidgets::Label(b, line, {14, y, kColumn - 24, 58}, "", 22,
+                                               GamePalette::kInk, engine::TextAlign::UpperLeft);
+      label->wrap = true;
+      y += 54;
+    }
+  }
+  return row;
+}
+
+void BuildModeCards(engine::GameObject& canvas) {
+  engine::GameObject* view =
+      engine::ui::CreatePanel(canvas, "ModeStats", {40, 688, 640, kModeCardHeight});
+  view->AddComponent<engine::RectMask>();
+  auto* scroll = view->AddComponent<engine::ScrollRect>();
+  scroll->horizontal = true;
+  scroll->vertical = false;
+  engine::GameObject* content =
+      engine::ui::CreatePanel(*view, "Content", {0, 0, 640, kModeCardHeight});
+  scroll->content = content->GetComponent<engine::RectTransform>();
+  auto* list = view->AddComponent<engine::VirtualList>();
+  list->itemSize = kModeCardWidth;
+  list->spacing = kModeGap;
+  list->paddingStart = (640 - kModeCardWidth) / 2;
+  list->paddingEnd = list->paddingStart;
+  // A thrown list rests late enough to reach the next card.
+  view->AddComponent<engine::ScrollSnapper>()->restVelocity = 30;
+  auto* cards = view->AddComponent<ModeStatsView>();
+  cards->type = {ModeEnums::Type::Online, ModeEnums::Type::Training, ModeEnums::Type::TwoPlayer};
+  cards->list = list;
+  cards->cardTemplate = ModeCard;
+  engine::Button* next = MenuWidgets::Button(canvas, "NextButton", {644, 812, 66, 84}, ">",
+                                             GamePalette::kIdle, 36, "Right");
+  cards->nextButton = next;
+}
+
+void BuildChart(engine::GameObject& canvas) {
+  engine::UiImage* card = MenuWidgets::Card(canvas, "OperationCard", {60, 1040, kCardWidth, 214},
+                                            GamePalette::kCard, 36);
+  engine::GameObject& c = card->gameObject();
+  engine::GameObject* chart = engine::ui::CreatePanel(c, "Pie", {36, 18, 180, 180});
+  auto* pie = chart->AddComponent<engine::PieChart>();
+  pie->innerRatio = 0.45f;
+  pie->emptyColor = GamePalette::kCardShade;
+  auto* graph = c.AddComponent<PieGraph>();
+  graph->pie = pie;
+  const char* categories[] = {"Addition", "Substraction", "Multiplication", "Division"};
+  for (int i = 0; i < OperationEnums::kOperationCount; ++i) {
+    const auto op = static_cast<OperationEnums::Operation>(i);
+    pie->SetCategoryColor(categories[i], OperationColor(op));
+    const float y = 14 + i * 48.0f;
+    engine::UiImage* dot = MenuWidgets::Card(c, std::string("Legend") + categories[i],
+                                             {270, y + 6, 30, 30}, OperationColor(op), 15);
+    dot->shape = engine::ImageShape::Circle;
+    engine::Text* name =
+        MenuWidgets::Label(c, std::string("LegendText") + categories[i], {316, y, 270, 42}, "", 28,
+                           GamePalette::kInk, engine::TextAlign::MiddleLeft);
+    MenuWidgets::SetLabel(name, OperationEnums::GetOperationSymbol(op) + "  " +
+                                    OperationEnums::GetOperationStringRAW(op));
+  }
+}
+
+}  // namespace
+
+void Build(engine::Engine& e) {
+  engine::Engine::BuildScope batch(e);
+  engine::GameObject* canvas = MenuWidgets::Screen(e, "Statistic");
+  canvas->AddComponent<StatisticDialog>();
+  auto* stats = canvas->AddComponent<StatsGeneral>();
+  stats->statistic = ProfileWidgets::TopBar(*canvas, "HomeButton", [] {
+    if (UIController* host = UIController::Instance()) host->BackToHome();
+  });
+  BuildGeneral(*canvas, *stats);
+  BuildModeCards(*canvas);
+  BuildChart(*canvas);
+}
+
+}  // namespace StatisticScene

@@ -1,0 +1,279 @@
+#include "profile/StatisticScreens.h"
+
+#include <fmt/format.h>
+
+#include <cmath>
+
+#include "core/GameText.h"
+#include "core/OperationEnums.h"
+#include "core/PlayerData.h"
+#include "core/TextExtension.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/locale/Format.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/PieChart.h"
+#include "engine/ui/ScrollRect.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UiImage.h"
+#include "engine/ui/VirtualList.h"
+#include "profile/ProfileWidgets.h"
+#include "services/Analytics.h"
+
+using Mode = ModeEnums::Type;
+using QType = QuestionEnums::Type;
+using Op = OperationEnums::Operation;
+
+// ---- StatisticDialog ------------------------------------------------------------------------
+
+void StatisticDialog::OnEnable() {
+  BaseDialog::OnEnable();
+  Analytics::SetCurrentScreen("Scene_StatisticMenu");
+  engine::Log::Debug("[StatisticDialog] Screen class " + TypeName());
+}
+
+// ---- StatsGeneral ---------------------------------------------------------------------------
+
+namespace {
+
+void SetValue(const engine::Ref<engine::Text>& label, const std::string& text) {
+  TextExtension::SetRichTextEnglish(label.get(), text, engine::kStyleNormal);
+}
+
+engine::UiImage* FaceOf(const engine::Ref<engine::Button>& button) {
+  engine::Button* b = button.get();
+  return b ? b->GetComponent<engine::UiImage>() : nullptr;
+}
+
+void Show(const engine::Ref<engine::GameObject>& object, bool on) {
+  if (engine::GameObject* o = object.get()) o->SetActive(on);
+}
+
+void ShowLabel(const engine::Ref<engine::Text>& label, bool on) {
+  if (engine::Text* t = label.get()) t->gameObject().SetActive(on);
+}
+
+}  // namespace
+
+void StatsGeneral::OnEnable() {
+  using ProfileWidgets::SetRichTerm;
+  SetRichTerm(statistic.get(), "statistic", engine::kStyleBold);
+  SetRichTerm(onlineGameWonTitle.get(), "game_won");
+  SetRichTerm(generalTitle.get(), "general", engine::kStyleBold);
+  SetRichTerm(onlineBtnTitle.get(), "Text_title_button_onlinemode", engine::kStyleBold);
+  SetRichTerm(onlineTitle.get(), "Text_title_button_onlinemode", engine::kStyleBold);
+  SetRichTerm(twoPlayerTitle.get(), "Text_title_button_twoplayermode", engine::kStyleBold);
+  SetRichTerm(trainingTitle.get(), "training", engine::kStyleBold);
+  SetRichTerm(trainingBtnTitle.get(), "training", engine::kStyleBold);
+  for (auto* title : {&onlineGamePlayedTitle, &twoPlayerGamePlayedTitle, &trainingGamePlayedTitle})
+    SetRichTerm(title->get(), "game_played");
+  SetRichTerm(trainingBestScoreTitle.get(), "best_score");
+
+  SetValue(onlineGamePlayedValue, std::to_string(PlayerData::LoadTotalMatch(Mode::Online)));
+  SetValue(onlineGameWonValue, std::to_string(PlayerData::LoadVictory(Mode::Online)));
+  SetValue(twoPlayerGamePlayedValue, std::to_string(PlayerData::LoadTotalMatch(Mode::TwoPlayer)));
+  SetValue(trainingModeGamePlayedValue, std::to_string(PlayerData::LoadTotalMatch(Mode::Training)));
+  SetValue(trainingModeBestScoreValue,
+           engine::FormatArg(PlayerData::LoadBestScore(Mode::Training)).Text());
+
+  // The two colours are the template's: the general button starts active, the online one not.
+  if (engine::UiImage* face = FaceOf(GeneralGoBtn)) ActiveColor = face->color();
+  if (engine::UiImage* face = FaceOf(OnlineGoBtn)) DeactiveColor = face->color();
+  Bind(GeneralGoBtn.get(), 0, generalClick_);
+  Bind(OnlineGoBtn.get(), 1, onlineClick_);
+  Bind(TrainingGoBtn.get(), 2, trainingClick_);
+}
+
+void StatsGeneral::OnDisable() {
+  for (auto [button, id] : {std::pair{&GeneralGoBtn, generalClick_},
+                            {&OnlineGoBtn, onlineClick_},
+                            {&TrainingGoBtn, trainingClick_}}) {
+    if (engine::Button* b = button->get()) b->onClick.RemoveListener(id);
+  }
+}
+
+void StatsGeneral::Bind(engine::Button* button, int panel, int& id) {
+  if (!button) return;
+  engine::Ref<StatsGeneral> self(this);
+  id = button->onClick.AddListener([self, panel] {
+    if (StatsGeneral* s = self.get()) s->ChangePanel(panel);
+  });
+}
+
+void StatsGeneral::ChangePanel(int panel) {
+  if (panel < 0 || panel > 2) return;
+  const auto colour = [&](const engine::Ref<engine::Button>& button, int own) {
+    if (engine::UiImage* face = FaceOf(button))
+      face->SetColor(panel == own ? ActiveColor : DeactiveColor);
+  };
+  colour(GeneralGoBtn, 0);
+  colour(OnlineGoBtn, 1);
+  colour(TrainingGoBtn, 2);
+  const bool online = panel != static_cast<int>(Panel::Traning);
+  const bool twoPlayer = panel == static_cast<int>(Panel::General);
+  const bool training = panel != static_cast<int>(Panel::Online);
+  Show(OnlineSection, online);
+  ShowLabel(onlineTitle, online);
+  Show(TwoPlayerSection, twoPlayer);
+  ShowLabel(twoPlayerTitle, twoPlayer);
+  Show(TrainingSection, training);
+  ShowLabel(trainingTitle, training);
+}
+
+// ---- Mode cards -----------------------------------------------------------------------------
+
+namespace {
+
+std::string Pair(std::string_view term, const std::string& value) {
+  return engine::Format("{0}: {1}", GameText::Translate(term, true), value);
+}
+
+std::string OneDecimal(float value) {
+  // fmt rounds the exact binary value to the nearest, ties to even.
+  return fmt::format("{:.1f}", value);
+}
+
+void FillQuestionType(Mode mode, QType type, std::string& ratio, std::string& score,
+                      std::string& speed) {
+  score = Pair("Text_desc_stats_averagescore",
+               engine::FormatArg(PlayerData::LoadAverageScore(mode, type)).Text());
+  ratio = mode == Mode::Training
+              ? Pair("Text_desc_highscore",
+                     engine::FormatArg(PlayerData::LoadBestScore(Mode::Training, type)).Text())
+              : Pair("Text_desc_stats_winratio", OneDecimal(PlayerData::LoadRatio(mode, type)));
+  std::string perMinute = engine::Format(GameText::Translate("Text_desc_min", true),
+                                         OneDecimal(PlayerData::LoadAverageSpeed(mode, type)));
+  if (GameText::IsHindi()) perMinute = TextExtension::FixHindiSlash(std::move(perMinute));
+  speed = Pair("Text_desc_stats_averagespeed", perMinute);
+}
+
+}  // namespace
+
+ModeModel ModeModel::For(Mode mode) {
+  ModeModel m;
+  m.titleMode = ModeEnums::GetModeString(mode);
+  m.chronometerTitle = GameText::Translate("Text_desc_button_chronometer", true);
+  FillQuestionType(mode, QType::Chronometer, m.chronometerRatioDesc, m.chronometerAverageScore,
+                   m.chronometerAverageSpeed);
+  m.booleanTitle = GameText::Translate("Text_desc_button_boolean", true);
+  FillQuestionType(mode, QType::Boolean, m.booleanRatioDesc, m.booleanAverageScore,
+                   m.booleanAverageSpeed);
+  engine::Log::Debug("[ModeStatsView] Debug: " + m.chronometerAverageSpeed);
+  return m;
+}
+
+void ModeViewHolder::CollectViews(engine::GameObject& card) {
+  root = &card;
+  const auto find = [&card](const char* path) -> engine::Ref<engine::Text> {
+    engine::GameObject* o = card.Find(path);
+    return o ? o->GetComponent<engine::Text>() : nullptr;
+  };
+  titleMode = find("TitleMode");
+  chronometerTitle = find("Chronometer/ChronometerTitle");
+  chronometerRatioDesc = find("Chronometer/RatioDesc");
+  chronometerAverageScore = find("Chronometer/AverageScore");
+  chronometerAverageSpeed = find("Chronometer/AverageSpeed");
+  booleanTitle = find("Boolean/BooleanTitle");
+  booleanRatioDesc = find("Boolean/RatioDesc");
+  booleanAverageScore = find("Boolean/AverageScore");
+  booleanAverageSpeed = find("Boolean/AverageSpeed");
+}
+
+void ModeStatsView::Start() {
+  Data.clear();
+  for (Mode mode : type) Data.push_back(ModeModel::For(mode));
+  if (engine::VirtualList* l = list.get()) {
+    engine::Ref<ModeStatsView> self(this);
+    l->createRow = [self](engine::GameObject& content) -> engine::GameObject* {
+      ModeStatsView* s = self.get();
+      return s ? s->CreateViewsHolder(content) : nullptr;
+    };
+    l->bindRow = [self](engine::GameObject& card, int index) {
+      if (ModeStatsView* s = self.get()) s->UpdateViewsHolder(card, index);
+    };
+    l->ResetItems(static_cast<int>(Data.size()));
+  }
+  if (engine::Button* b = nextButton.get()) {
+    engine::Ref<ModeStatsView> self(this);
+    nextClick_ = b->onClick.AddListener([self] {
+      if (ModeStatsView* s = self.get()) s->NextPage();
+    });
+  }
+}
+
+void ModeStatsView::OnDisable() {
+  if (engine::Button* b = nextButton.get()) b->onClick.RemoveListener(nextClick_);
+  nextClick_ = 0;
+}
+
+engine::GameObject* ModeStatsView::CreateViewsHolder(engine::GameObject& content) {
+  return cardTemplate ? cardTemplate(content) : nullptr;
+}
+
+void ModeStatsView::UpdateViewsHolder(engine::GameObject& card, int index) {
+  if (index < 0 || index >= static_cast<int>(Data.size())) return;
+  const ModeModel& m = Data[static_cast<size_t>(index)];
+  ModeViewHolder holder;
+  holder.CollectViews(card);
+  const auto set = [](const engine::Ref<engine::Text>& label, const std::string& text, int style) {
+    engine::Text* t = label.get();
+    TextExtension::SetText(t, text, style, t ? t->fontSize : 0, nullptr, true);
+  };
+  set(holder.titleMode, m.titleMode, engine::kStyleBold);
+  set(holder.chronometerTitle, m.chronometerTitle, engine::kStyleBold);
+  set(holder.chronometerRatioDesc, m.chronometerRatioDesc, engine::kStyleNormal);
+  set(holder.chronometerAverageScore, m.chronometerAverageScore, engine::kStyleNormal);
+  set(holder.chronometerAverageSpeed, m.chronometerAverageSpeed, engine::kStyleNormal);
+  set(holder.booleanTitle, m.booleanTitle, engine::kStyleBold);
+  set(holder.booleanRatioDesc, m.booleanRatioDesc, engine::kStyleNormal);
+  set(holder.booleanAverageScore, m.booleanAverageScore, engine::kStyleNormal);
+  set(holder.booleanAverageSpeed, m.booleanAverageSpeed, engine::kStyleNormal);
+}
+
+void ModeStatsView::ScrollToPage(int index) {
+  if (engine::VirtualList* l = list.get()) l->ScrollTo(index, 0.7f, 0.5f, 0.5f);
+}
+
+void ModeStatsView::NextPage() {
+  engine::VirtualList* l = list.get();
+  engine::ScrollRect* scroll = l ? l->GetComponent<engine::ScrollRect>() : nullptr;
+  if (!scroll) return;
+  engine::Vec2 v = scroll->velocity();
+  if (scroll->horizontal) {
+    v.x = -620;
+  } else {
+    v.y = -620;
+  }
+  scroll->SetVelocity(v);
+}
+
+// ---- PieGraph -------------------------------------------------------------------------------
+
+float PieGraph::SliceValue(float share) {
+  if (!std::isfinite(share)) return 0;
+  return static_cast<float>(std::nearbyint(static_cast<double>(share) * 100.0));
+}
+
+void PieGraph::Start() {
+  total = static_cast<float>(PlayerData::LoadTotalCorrectAnswers());
+  engine::Log::Debug("[PieGraph] Total: " + engine::FormatArg(total).Text());
+  const auto share = [this](Op op) {
+    // With no correct answer yet every share is 0 / 0: no number, and no slice.
+    return static_cast<float>(PlayerData::LoadCorrectAnswersOperationBased(op)) / total;
+  };
+  additionValue = share(Op::Addition);
+  substractValue = share(Op::Subtraction);
+  multiValue = share(Op::Multiplication);
+  divisionValue = share(Op::Division);
+  for (float v : {additionValue, substractValue, multiValue, divisionValue})
+    engine::Log::Debug("[PieGraph] " + engine::FormatArg(v).Text());
+  SetExtraValue("Addition", SliceValue(additionValue), 0);
+  SetExtraValue("Substraction", SliceValue(substractValue), 0);
+  SetExtraValue("Multiplication", SliceValue(multiValue), 0);
+  SetExtraValue("Division", SliceValue(divisionValue), 0);
+}
+
+void PieGraph::SetExtraValue(std::string_view category, float value, float defaultValue) {
+  if (engine::PieChart* chart = pie.get())
+    chart->SetValue(category, value > 0 ? value : defaultValue);
+}

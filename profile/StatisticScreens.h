@@ -1,0 +1,117 @@
+#pragma once
+
+#include <any>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/BaseDialog.h"
+#include "core/ModeEnums.h"
+#include "core/QuestionEnums.h"
+#include "engine/core/Component.h"
+#include "engine/core/Ref.h"
+#include "engine/render/Color.h"
+
+namespace engine {
+class Button;
+class Engine;
+class GameObject;
+class PieChart;
+class Text;
+class UiImage;
+class VirtualList;
+}  // namespace engine
+
+// The statistics screen's dialog: reports the screen to analytics.
+class StatisticDialog : public BaseDialog {
+ public:
+  void OnEnable() override;
+};
+
+// The general page: matches played, online wins and the training best score, shown for all
+// modes or for online or training only.
+class StatsGeneral : public engine::Component {
+ public:
+  enum class Panel : int { General = 0, Online = 1, Traning = 2 };
+
+  engine::Ref<engine::Text> statistic, generalTitle, onlineBtnTitle, trainingBtnTitle, onlineTitle,
+      twoPlayerTitle, trainingTitle, onlineGamePlayedTitle, onlineGameWonTitle,
+      twoPlayerGamePlayedTitle, trainingGamePlayedTitle, trainingBestScoreTitle;
+  engine::Ref<engine::Text> onlineGamePlayedValue, onlineGameWonValue, twoPlayerGamePlayedValue,
+      trainingModeGamePlayedValue, trainingModeBestScoreValue;
+  engine::Ref<engine::Button> GeneralGoBtn, OnlineGoBtn, TrainingGoBtn;
+  engine::Ref<engine::GameObject> OnlineSection, TwoPlayerSection, TrainingSection;
+  engine::Color ActiveColor;
+  engine::Color DeactiveColor;
+
+  void OnEnable() override;
+  void OnDisable() override;
+  // Views 0 to 2; any other value changes nothing.
+  void ChangePanel(int panel);
+
+ private:
+  void Bind(engine::Button* button, int panel, int& id);
+  int generalClick_ = 0, onlineClick_ = 0, trainingClick_ = 0;
+};
+
+// The texts of one mode's card.
+struct ModeModel {
+  std::string titleMode;
+  std::string chronometerTitle, chronometerRatioDesc, chronometerAverageScore,
+      chronometerAverageSpeed;
+  std::string booleanTitle, booleanRatioDesc, booleanAverageScore, booleanAverageSpeed;
+
+  // The card of a mode from the stored statistics.
+  static ModeModel For(ModeEnums::Type mode);
+};
+
+// The labels of a card, found by their paths in the card.
+struct ModeViewHolder {
+  engine::Ref<engine::GameObject> root;
+  engine::Ref<engine::Text> titleMode, chronometerTitle, chronometerRatioDesc,
+      chronometerAverageScore, chronometerAverageSpeed, booleanTitle, booleanRatioDesc,
+      booleanAverageScore, booleanAverageSpeed;
+
+  void CollectViews(engine::GameObject& card);
+};
+
+// The paged list of mode cards.
+class ModeStatsView : public engine::Component {
+ public:
+  // ModeParams: the modes to show, in order, and the next-page button.
+  std::vector<ModeEnums::Type> type;
+  engine::Ref<engine::Button> nextButton;
+  engine::Ref<engine::VirtualList> list;
+  // Builds an empty card under the list's content.
+  std::function<engine::GameObject*(engine::GameObject& content)> cardTemplate;
+  std::vector<ModeModel> Data;
+
+  void Start() override;
+  void OnDisable() override;
+  void ScrollToPage(int index);
+  void NextPage();
+  engine::GameObject* CreateViewsHolder(engine::GameObject& content);
+  void UpdateViewsHolder(engine::GameObject& card, int index);
+
+ private:
+  int nextClick_ = 0;
+};
+
+// The pie chart of correct answers per operation.
+class PieGraph : public engine::Component {
+ public:
+  float total = 0;
+  float additionValue = 0, substractValue = 0, multiValue = 0, divisionValue = 0;
+  engine::Ref<engine::PieChart> pie;
+
+  void Start() override;
+  void SetExtraValue(std::string_view category, float value, float defaultValue);
+  // A share as a whole percentage, halves to the even neighbour; 0 for a share that is not a
+  // number (no correct answer yet).
+  static float SliceValue(float share);
+};
+
+namespace StatisticScene {
+void Build(engine::Engine& engine);
+}
