@@ -19,6 +19,7 @@
 #include "match_screens/MatchScreensBoot.h"
 #include "match_screens/OnlineScenes.h"
 #include "menus/MenuScreens.h"
+#include "minigame2048/Minigame2048Scenes.h"
 #include "online/NetworkController.h"
 #include "profile/ProfileBoot.h"
 #include "services/Analytics.h"
@@ -108,6 +109,7 @@ void RegisterGame(engine::Engine& e) {
   MenuScreens::Register(e);
   OnlineScenes::Register(e);
   ProfileBoot::Register(e);
+  Minigame2048Scenes::Register(e);
   RegisterScenePlaceholders(e);
 }
 

@@ -212,7 +212,23 @@ void InputRouter::Key(const InputEvent& e) {
   }
   if (e.type != InputEventType::KeyDown) return;
   if (focused && focused->OnKey(e)) return;
-  if (!e.repeat) TapShortcut(e.key);
+  if (!e.repeat && TapShortcut(e.key)) return;
+  OfferKey(e);
+}
+
+void InputRouter::OfferKey(const InputEvent& e) {
+  std::vector<Ref<Component>> handlers;
+  ui_.ForEachInDrawOrder([&](const UiSystem::Visit& v) {
+    for (IKeyHandler* h : v.object->GetComponents<IKeyHandler>()) {
+      if (auto* c = dynamic_cast<Component*>(h)) handlers.emplace_back(c);
+    }
+  });
+  // Topmost first; a handler destroyed or disabled by an earlier one is skipped.
+  for (auto it = handlers.rbegin(); it != handlers.rend(); ++it) {
+    Component* c = it->get();
+    if (!c || c->IsBeingDestroyed() || !c->enabled()) continue;
+    if (dynamic_cast<IKeyHandler*>(c)->OnKeyDown(e)) return;
+  }
 }
 
 bool InputRouter::TapShortcut(std::string_view key) {

@@ -33,7 +33,8 @@ class IShortcutTarget {
 //    over: the pressed object gets its release at once and no click. A press held still
 //    for longPressSeconds sends one long press.
 //  - Keys: first to the focused input field; otherwise a key press taps the topmost
-//    reachable widget carrying that shortcut, through the same pointer path as a real tap.
+//    reachable widget carrying that shortcut, through the same pointer path as a real tap;
+//    a key neither of them used goes to the key handlers (IKeyHandler), topmost first.
 //  - Window: hidden/minimised -> pause(true), shown -> pause(false), focus lost/gained ->
 //    focus(false/true), close -> quit.
 // Events are queued and dispatched in the engine's input step at the start of each frame.
@@ -86,6 +87,7 @@ class InputRouter {
   void Wheel(const InputEvent& e);
   void Key(const InputEvent& e);
   bool TapShortcut(std::string_view key);
+  void OfferKey(const InputEvent& e);
   void Window(const InputEvent& e);
   double Now() const;
 

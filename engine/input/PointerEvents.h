@@ -94,4 +94,13 @@ class IFocusHandler {
   virtual void OnTextInput(const std::string& text) = 0;
 };
 
+// Key presses that neither the focused input field nor a button's shortcut used. They go to
+// the topmost object (in drawing order) with an enabled handler, then down the drawing order
+// until one handler uses the key (returns true).
+class IKeyHandler {
+ public:
+  virtual ~IKeyHandler() = default;
+  virtual bool OnKeyDown(const InputEvent& key) = 0;
+};
+
 }  // namespace engine

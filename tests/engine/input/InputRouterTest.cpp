@@ -302,6 +302,38 @@ TEST_F(InputRoutingTest, ShortcutTapsTheTopmostReachableButton) {
   EXPECT_EQ(pause.count, 1);
 }
 
+TEST_F(InputRoutingTest, KeysNoShortcutUsedGoToKeyHandlersTopmostFirst) {
+  struct Keys : Component, IKeyHandler {
+    std::string log;
+    std::string takes;
+    bool OnKeyDown(const InputEvent& e) override {
+      log += e.key + (e.repeat ? "* " : " ");
+      return e.key == takes;
+    }
+  };
+  Clicks pause;
+  MakeButton(canvas, "Pause", {0, 0, 100, 100}, pause)->AddShortcut("Escape");
+  auto* below = Box(canvas, "Board", {0, 200, 400, 400})->gameObject().AddComponent<Keys>();
+  auto* above = Box(canvas, "Popup", {0, 700, 400, 400})->gameObject().AddComponent<Keys>();
+  above->takes = "Up";
+  Key(engine, "Escape");  // a shortcut's key stays the button's
+  EXPECT_EQ(pause.count, 1);
+  Key(engine, "Up");    // used by the topmost handler
+  Key(engine, "Left");  // left unused by it, so the next one hears it
+  EXPECT_EQ(above->log, "Up Left ");
+  EXPECT_EQ(below->log, "Left ");
+  // A held key repeats to the handlers (never to shortcuts); a disabled handler hears nothing.
+  InputEvent held;
+  held.type = InputEventType::KeyDown;
+  held.key = "Down";
+  held.repeat = true;
+  Send(engine, held);
+  above->SetEnabled(false);
+  Key(engine, "Right");
+  EXPECT_EQ(above->log, "Up Left Down* ");
+  EXPECT_EQ(below->log, "Left Down* Right ");
+}
+
 TEST_F(InputRoutingTest, WindowEventsMapToApplicationCallbacks) {
   struct AppListener : Component {
     std::string log;

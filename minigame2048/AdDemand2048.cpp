@@ -1,0 +1,138 @@
+#include "minigame2048/AdDemand2048.h"
+
+#include <any>
+
+#include "core/EventDispatcher.h"
+#include "core/GameServices.h"
+#include "core/GameText.h"
+#include "core/PlayerData.h"
+#include "core/QuestionEnums.h"
+#include "core/RealtimeNetworkExtension.h"
+#include "core/SceneEnums.h"
+#include "core/ToastUI.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/device/DeviceServices.h"
+#include "engine/popup/Popups.h"
+#include "engine/ui/Button.h"
+#include "match/ModeControllerExtension.h"
+#include "match_screens/HudText.h"
+#include "menus/UIController.h"
+#include "minigame2048/GameController_2048Minigame.h"
+
+using EventEnums::EventID;
+using Result = Minigame2048AdSeams::RewardedResult;
+
+namespace {
+
+void SetPlaying(bool playing) {
+  if (GameController_2048Minigame* flow = GameController_2048Minigame::Instance()) {
+    flow->isPlaying = playing;
+  }
+}
+
+}  // namespace
+
+void AdDemand2048::OnEnable() {
+  ++opening_;
+  HudText::SetText(undoText, GameText::Translate("undo", true));
+  HudText::SetText(askAdText, GameText::Translate("cancel_your_last_move", true));
+  HudText::SetText(WatchText, GameText::Translate("Text_desc_button_watchad", true));
+  if (engine::Button* button = watchAdButton.get()) {
+    engine::Ref<AdDemand2048> self(this);
+    clickListener_ = button->onClick.AddListener([self] {
+      if (AdDemand2048* popup = self.get()) popup->HandleClick();
+    });
+  }
+  SetPlaying(false);
+}
+
+void AdDemand2048::OnDisable() {
+  // Closing the offer also drops the answer of an advert still showing.
+  ++opening_;
+  if (engine::Button* button = watchAdButton.get(); button && clickListener_ >= 0) {
+    button->onClick.RemoveListener(clickListener_);
+  }
+  clickListener_ = -1;
+  SetPlaying(true);
+}
+
+void AdDemand2048::HandleClick() {
+  // The reachability check: only a connected device asks for an advert.
+  const auto& network = GameServices::Device().network;
+  if (network && !network->IsReachable()) {
+    HandleNoInternet();
+    return;
+  }
+  const auto& show = Minigame2048AdSeams::Get().showRewardedAd;
+  if (!show) {
+    HandleAdsNoReady();
+    return;
+  }
+  engine::Ref<AdDemand2048> self(this);
+  const int opening = opening_;
+  show(SceneEnums::GetSceneLogString(PlayerData::CurrentScene), [self, opening](Result result) {
+    AdDemand2048* popup = self.get();
+    if (!popup || popup->opening_ != opening || !popup->IsActiveAndEnabled()) return;
+    popup->OnAdResult(result);
+  });
+}
+
+void AdDemand2048::OnAdResult(Result result) {
+  switch (result) {
+    case Result::Completed:
+      HandleRewardedAdCompleted();
+      break;
+    case Result::Skipped:
+      HandleAdSkipped();
+      break;
+    case Result::NotReady:
+      HandleAdsNoReady();
+      break;
+    case Result::NoInternet:
+      HandleNoInternet();
+      break;
+  }
+}
+
+void AdDemand2048::HandleNoInternet() {
+  if (ToastUI* toast = ToastUI::Instance()) {
+    toast->Show(GameText::Translate("Text_title_ad_notready", false));
+  }
+}
+
+void AdDemand2048::HandleAdsNoReady() {
+  engine::Log::Debug("HandleNoReady");
+  HandleNoInternet();
+}
+
+void AdDemand2048::HandleAdSkipped() {
+  engine::Log::Debug("HandleAdSkipped");
+}
+
+void AdDemand2048::HandleRewardedAdCompleted() {
+  engine::Log::Debug("HandleRewardAdCompleted");
+  HandleUndo();
+}
+
+void AdDemand2048::HandleUndo() {
+  HideSelf();
+  if (UIController* host = UIController::Instance()) host->DisableCurrentActiveParts();
+  GameController_2048Minigame* flow = GameController_2048Minigame::Instance();
+  if (flow &&
+      ModeControllerExtension::GetCurrentQuestionType(this) == QuestionEnums::Type::Minigame2048) {
+    flow->Undo();
+  }
+}
+
+void AdDemand2048::Skip() {
+  EventDispatcherExtension::PostEvent(this, EventID::OnPause, this, std::any(false));
+  RealtimeNetworkExtension::RaiseEvent(this, EventID::OnEndGame, {},
+                                       hosted::realtime::SendOptions::SendReliable(),
+                                       hosted::realtime::ReceiverGroup::All);
+  HideSelf();
+}
+
+void AdDemand2048::HideSelf() {
+  engine::Popups::Of(engine()).Hide(kPopupName, true);
+}

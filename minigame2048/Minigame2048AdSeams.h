@@ -1,0 +1,24 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+// Calls of the 2048 screens into the advertising layer, which is built beside them: the
+// rewarded advert of the undo offer and the 2048 screen's bottom banner. Each seam does
+// nothing (the rewarded advert answers "not ready") until the advertising layer installs the
+// real call.
+struct Minigame2048AdSeams {
+  enum class RewardedResult { Completed, Skipped, NotReady, NoInternet };
+
+  // Shows a rewarded advert; `reason` is the analytics name of the current screen. `done` is
+  // called once, on the main thread, with how the advert ended.
+  std::function<void(const std::string& reason, std::function<void(RewardedResult)> done)>
+      showRewardedAd;
+  // Asks for the banner of a placement at the bottom of the screen, and takes it away.
+  std::function<void(const std::string& placement)> showBannerAds;
+  std::function<void()> destroyBannerAds;
+
+  static Minigame2048AdSeams& Get();
+  // Back to the defaults (tests).
+  static void Reset();
+};
