@@ -20,6 +20,7 @@
 #include "hosted/chat/ChatClient.h"
 #include "hosted/chat/ChatService.h"
 #include "menus/UIControllerTemplate.h"
+#include "online/ConnectPlayerPopupTemplate.h"
 
 namespace chattest {
 
@@ -67,6 +68,7 @@ class ChatTest : public coretest::CoreTest {
     Engine().SetService<ChatConnectionSettings>(settings);
     RegisterUIControllerTemplate(Engine());
     RegisterInviteRoomPopup(Engine());
+    RegisterConnectPlayerPopup(Engine());
 
     controller_ = &NetworkControllerChat::Instance();
     Frames(2);
