@@ -67,6 +67,11 @@ bool PushEndpoint::Start() {
   server_ = std::make_unique<httplib::Server>();
   server_->set_payload_max_length(kMaxBodyBytes);
   server_->set_tcp_nodelay(true);
+  // The listening loop waits for a connection at most this long before it looks at the stop
+  // request again. Without it the loop blocks in accept, and a stop that closes the socket
+  // just before that call leaves the thread waiting forever when the socket's number has been
+  // handed to another listener in the meantime.
+  server_->set_idle_interval(0, 50000);
 
   auto reply = [](httplib::Response& res, const Answer& answer) {
     res.status = answer.status;

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <optional>
-#include <regex>
 #include <string>
+#include <string_view>
 
 #include "engine/core/Clock.h"
 #include "tests/online/ProcessWorld.h"
@@ -61,13 +61,19 @@ std::string InviterScript(const std::string& friendId, bool accepted) {
 
 // The player id a game drew at its first start, read from its log (up to 30 s of waiting).
 std::optional<std::string> WaitForPlayerId(const fs::path& log) {
-  const std::regex pattern("Generated an id: ([0-9]+)");
+  static constexpr std::string_view kMarker = "Generated an id: ";
   const engine::SystemClock clock;
   const double deadline = clock.Monotonic() + 30;
   while (clock.Monotonic() < deadline) {
-    std::smatch match;
     const std::string text = Read(log);
-    if (std::regex_search(text, match, pattern)) return match[1].str();
+    const size_t at = text.find(kMarker);
+    if (at != std::string::npos) {
+      const size_t begin = at + kMarker.size();
+      size_t end = begin;
+      while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
+      // A line still being written may end in the middle of the number.
+      if (end > begin && end < text.size()) return text.substr(begin, end - begin);
+    }
     usleep(100 * 1000);
   }
   return std::nullopt;
