@@ -19,6 +19,7 @@
 #include "menus/SelectScreenParts.h"
 #include "menus/SelectUI.h"
 #include "menus/UIController.h"
+#include "minigame2048/BannerUI_2048Minigame.h"
 
 namespace {
 
@@ -53,6 +54,16 @@ engine::GameObject* CreateRow(engine::GameObject& content) {
     MenuWidgets::Label(tile->gameObject(), "Text", {0, 0, 210, 160}, "", 64, GamePalette::kInk)
         ->style = engine::kStyleBold;
   }
+  // The 2048 entry shows the saved board over the tiles when there is one.
+  engine::UiImage* cover =
+      MenuWidgets::Card(picture, "Preview2048", {16, 16, kCardWidth - 32, kCardHeight - 32},
+                        FaceOf(QuestionEnums::Type::Minigame2048), 36);
+  cover->raycastTarget = false;
+  engine::GameObject* board = engine::ui::CreatePanel(cover->gameObject(), "Board",
+                                                      {(kCardWidth - 32 - 356) / 2, 16, 356, 356});
+  auto* banner = board->AddComponent<BannerUI_2048Minigame>();
+  banner->gridBackground = cover;
+  cover->gameObject().SetActive(false);
   return row;
 }
 
@@ -68,6 +79,9 @@ void BindRow(engine::GameObject& row, const ModeListItemModel& item) {
     auto* background = image->GetComponent<engine::UiImage>();
     background->SetColor(face);
     background->gradientTo = engine::Lerp(face, engine::colors::kBlack, 0.25f);
+  }
+  if (engine::GameObject* preview = row.Find("Image/Preview2048")) {
+    preview->SetActive(item.questionType == QuestionEnums::Type::Minigame2048);
   }
   for (int i = 0; i < 4; ++i) {
     engine::GameObject* tile = row.Find("Image/Tile" + std::to_string(i));

@@ -108,6 +108,7 @@ Grid_2048Minigame* BoardArea(GameObject& parent, RectF r, bool preview) {
   GameObject* area = Node(parent, "Grid", r);
   engine::UiImage* face = MenuWidgets::Card(*area, "Background", {0, 0, r.w, r.h}, kBoardFace, 28);
   face->raycastTarget = false;
+  face->GetComponent<engine::RectTransform>()->SetStretch();
   auto* grid = area->AddComponent<Grid_2048Minigame>();
   grid->THIS_IS_BANNER = preview;
   grid->gridBoundary = area->GetComponent<engine::RectTransform>();
@@ -257,8 +258,12 @@ void BuildGame(engine::Engine& e) {
   ui->highestScoreText =
       Bold(bestPill->gameObject(), "BestScore", {64, 0, 106, 84}, 44, GamePalette::kTime);
 
-  ui->hint1 =
+  engine::Text* hint =
       MenuWidgets::Label(*swipeArea, "Hint", {60, 190, 600, 90}, "", 34, GamePalette::kOnDarkSoft);
+  hint->bestFit = true;
+  hint->maxSize = 34;
+  hint->minSize = 20;
+  ui->hint1 = hint;
 
   Grid_2048Minigame* grid = BoardArea(*swipeArea, {40, 300, kBoardSide, kBoardSide}, false);
   flow->grid = grid;

@@ -47,7 +47,11 @@ class Minigame2048Test : public screentest::ScreenTest {
     PlayerData::SaveDifficulty(static_cast<int>(rows.size()) - 3);
     PlayerData::SaveState2048(StateOf(rows, score));
   }
-  void Open() { Load(SceneEnums::SceneID::SceneTrainingMinigame2048); }
+  // Loads the 2048 screen as the navigation would, which records it as the current scene.
+  void Open() {
+    PlayerData::CurrentScene = SceneEnums::SceneID::SceneTrainingMinigame2048;
+    Load(SceneEnums::SceneID::SceneTrainingMinigame2048);
+  }
 
   GameController_2048Minigame* Flow() { return GameController_2048Minigame::Instance(); }
   Grid_2048Minigame* Board() { return Flow() ? Flow()->grid.get() : nullptr; }
