@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/EventDispatcher.h"
 #include "core/PlayerData.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -17,11 +18,23 @@ void BannerUI_2048Minigame::OnDestroy() {
 }
 
 void BannerUI_2048Minigame::OnEnable() {
+  using EventEnums::EventID;
+  EventDispatcherExtension::RegisterListener<&BannerUI_2048Minigame::HandleDifficultyMaybeChanged>(
+      this, EventID::OnOperationChanged);
+  EventDispatcherExtension::RegisterListener<&BannerUI_2048Minigame::HandleDifficultyMaybeChanged>(
+      this, EventID::OnChangedAgeCategory);
   LoadBanner();
 }
 
-void BannerUI_2048Minigame::Update() {
-  // Each difficulty has its own saved board: a change of difficulty changes the picture.
+void BannerUI_2048Minigame::OnDisable() {
+  using EventEnums::EventID;
+  EventDispatcherExtension::RemoveListener<&BannerUI_2048Minigame::HandleDifficultyMaybeChanged>(
+      this, EventID::OnOperationChanged);
+  EventDispatcherExtension::RemoveListener<&BannerUI_2048Minigame::HandleDifficultyMaybeChanged>(
+      this, EventID::OnChangedAgeCategory);
+}
+
+void BannerUI_2048Minigame::HandleDifficultyMaybeChanged(const std::any& /*payload*/) {
   if (PlayerData::LoadDifficulty() != shownDifficulty_) LoadBanner();
 }
 

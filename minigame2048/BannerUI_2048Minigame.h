@@ -1,5 +1,6 @@
 #pragma once
 
+#include <any>
 #include <string>
 #include <vector>
 
@@ -25,10 +26,13 @@ class BannerUI_2048Minigame : public engine::Component {
 
   void Awake() override;
   void OnEnable() override;
-  void Update() override;
+  void OnDisable() override;
   void OnDestroy() override;
 
   void LoadBanner();
+  // A change of age category or of the operation set (the difficulty switch posts both kinds):
+  // each difficulty has its own saved board, so a new difficulty changes the picture.
+  void HandleDifficultyMaybeChanged(const std::any& payload);
 
  private:
   void ShowDefault(bool show);

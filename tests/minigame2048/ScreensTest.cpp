@@ -208,8 +208,11 @@ TEST_F(ScreensTest, TheCarouselPreviewShowsTheSavedBoardOfTheStoredDifficulty) {
   EXPECT_EQ(preview->gamecontroller.get(), nullptr);
 
   // Another difficulty has no saved board; an unreadable one shows the default picture too.
-  PlayerData::SaveDifficulty(2);
-  Seconds(0.2);
+  engine::TestDriver driver(Engine());
+  const auto click = driver.Click("TrainingSelect/Difficulty/PrevDifficulty");
+  ASSERT_TRUE(click) << click.message;
+  ASSERT_TRUE(StepUntil([] { return PlayerData::LoadDifficulty() != 1; }, 3));
+  Step();
   EXPECT_EQ(banner->grid.get(), nullptr);
   PlayerData::SaveState2048("{\"stateString\":[1,2,3]}");
   banner->LoadBanner();
