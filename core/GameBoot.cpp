@@ -22,6 +22,7 @@
 #include "minigame2048/Minigame2048Scenes.h"
 #include "online/NetworkController.h"
 #include "profile/ProfileBoot.h"
+#include "services/AdsBoot.h"
 #include "services/Analytics.h"
 #include "services/TavlinRuntimeManager.h"
 
@@ -104,6 +105,7 @@ void RegisterGame(engine::Engine& e) {
   RegisterTemplates(e);
   RegisterStartHooks(e);
   CloudBoot::Register(e);
+  AdsBoot::Register(e);
   // Other parts of the game register their screens and templates here, before the placeholders.
   MatchScreensBoot::Register(e);
   MenuScreens::Register(e);

@@ -2,11 +2,15 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "services/AdsManager.h"
 #include "services/AnalyticsManager.h"
 #include "services/SocialAnalytics.h"
 #include "services/Tavlin3RDAnalytics.h"
+#include "services/TavlinAdvertising.h"
 #include "services/TavlinAnalytics.h"
+#include "services/TavlinBaseAds.h"
 #include "services/TavlinCheckInitCloud.h"
+#include "services/TavlinRemoteConfig.h"
 #include "services/TavlinServiceState.h"
 #include "services/WaitForCloudInit.h"
 
@@ -20,20 +24,19 @@ void TavlinRuntimeManager::Awake() {
 
 // Each component's creation step runs as it is added, so the cloud check (and the ads
 // manager) exist before the analytics, advertising, remote-configuration and ad-policy
-// components. The ad and remote-configuration components join this order in their slots as
-// they are built.
+// components.
 void TavlinRuntimeManager::Configure(engine::GameObject& serviceObject) {
   engine::Log::Debug("Tavlin Configure.");
   serviceObject.SetPersistent(true);
   serviceObject.AddComponent<TavlinCheckInitCloud>();
-  // slot 2: AdsManager
+  serviceObject.AddComponent<AdsManager>();
   serviceObject.AddComponent<AnalyticsManager>();
   serviceObject.AddComponent<Tavlin3RDAnalytics>();
   serviceObject.AddComponent<SocialAnalytics>();
-  // slot 6: TavlinAdvertising
+  serviceObject.AddComponent<TavlinAdvertising>();
   serviceObject.AddComponent<TavlinAnalytics>();
-  // slot 8: TavlinRemoteConfig
-  // slot 9: TavlinBaseAds
+  serviceObject.AddComponent<TavlinRemoteConfig>();
+  serviceObject.AddComponent<TavlinBaseAds>();
 }
 
 void TavlinRuntimeManager::Start() {

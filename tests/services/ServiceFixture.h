@@ -14,9 +14,10 @@
 #include "services/TavlinCheckInitCloud.h"
 #include "services/TavlinRuntimeManager.h"
 #include "services/TavlinServiceState.h"
+#include "tests/hosted/TempDir.h"
 
-// A fresh engine with the platform stand-ins the service layer uses and a boot screen that
-// holds the runtime manager.
+// A fresh engine over a fresh data folder with the platform stand-ins the service layer uses and
+// a boot screen that holds the runtime manager.
 class ServiceFixture : public testing::Test {
  protected:
   static constexpr const char* kBoot = "SceneBoot";
@@ -46,10 +47,17 @@ class ServiceFixture : public testing::Test {
   std::vector<std::string> Sent() const { return collector->EventNames(); }
   AnalyticsSession& Session() { return *TavlinServiceState::Of(engine).analytics; }
 
+  static engine::EngineOptions OptionsIn(const TempDir& dir) {
+    engine::EngineOptions options;
+    options.dataDir = dir.Path();
+    return options;
+  }
+
   engine::LogCapture log;  // before the engine: it sees every line the engine writes
+  TempDir dataFolder_;
   std::shared_ptr<hosted::AnalyticsCollector> collector =
       std::make_shared<hosted::AnalyticsCollector>();
   std::shared_ptr<hosted::CloudDependencyCheck> check =
       std::make_shared<hosted::CloudDependencyCheck>();
-  engine::Engine engine;
+  engine::Engine engine{OptionsIn(dataFolder_)};
 };

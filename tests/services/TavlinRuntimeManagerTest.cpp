@@ -27,8 +27,9 @@ TEST_F(RuntimeTest, BuildsThePersistentServiceObjectOnceWithItsComponentsInOrder
   ASSERT_NE(service, nullptr);
   EXPECT_TRUE(service->persistent());
   EXPECT_EQ(ComponentTypes(*service),
-            (std::vector<std::string>{"TavlinCheckInitCloud", "AnalyticsManager",
-                                      "Tavlin3RDAnalytics", "SocialAnalytics", "TavlinAnalytics"}));
+            (std::vector<std::string>{"TavlinCheckInitCloud", "AdsManager", "AnalyticsManager",
+                                      "Tavlin3RDAnalytics", "SocialAnalytics", "TavlinAdvertising",
+                                      "TavlinAnalytics", "TavlinRemoteConfig", "TavlinBaseAds"}));
   EXPECT_EQ(log.Count("Tavlin Configure."), 1u);
   EXPECT_EQ(log.Count("Tavlin runtime has been initialized."), 1u);
 

@@ -1,0 +1,15 @@
+#pragma once
+
+namespace engine {
+class Engine;
+}
+
+// The advertising part of the game's start-up: the second-chance popup and the calls other
+// parts left for the ad offers (the interstitial between screens, the facade's presence and
+// its rewarded-advert completion for the training match).
+namespace AdsBoot {
+
+void Register(engine::Engine& engine);
+void InstallHooks();
+
+}  // namespace AdsBoot
