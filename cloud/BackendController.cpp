@@ -219,6 +219,23 @@ void BackendController::UploadElo() {
   Analytics::LogEvent(AnalyticsEvents::Elo(rating));
 }
 
+void BackendController::SetDisplayName(std::function<void()> done) {
+  if (!HostedServices::Backend().IsClientLoggedIn()) {
+    engine::Log::Debug("[BackendController] Not logged in: the display name stays");
+    return;
+  }
+  const std::string name = myDisplayName();
+  HostedServices::Backend().UpdateUserTitleDisplayName(
+      name,
+      [name, done = std::move(done)](const std::string&) {
+        engine::Log::Debug("[BackendController] Display name set to " + name);
+        if (done) done();
+      },
+      [](const hosted::BackendErrorInfo& error) {
+        engine::Log::Error("[BackendController] Display name not set: " + error.ErrorReport());
+      });
+}
+
 void BackendController::SetStats(const std::string& statisticName, std::int32_t value,
                                  std::function<void()> done) {
   HostedServices::Backend().UpdatePlayerStatistics(

@@ -58,6 +58,9 @@ class BackendController : public engine::Component, public NamedObjectManager<Ba
 
   void Login();
   void UploadElo();
+  // Names the player's account with the identity string, when logged in; `done` runs after a
+  // successful update, a failure is logged.
+  void SetDisplayName(std::function<void()> done = nullptr);
   // One statistic update; `done` runs only after a successful update.
   void SetStats(const std::string& statisticName, std::int32_t value,
                 std::function<void()> done = nullptr);

@@ -51,7 +51,8 @@ void ToastUI::FadeInThenOut(engine::Component& target, float to) {
 engine::GameObject* ToastUI::BuildTemplate(engine::Engine& e, engine::GameObject* parent) {
   engine::Engine::BuildScope batch(e);
   engine::GameObject* root = e.CreateObject(kTemplateName, parent);
-  root->AddComponent<engine::Canvas>()->sortOrder = 1000;
+  // Above the popups, so a toast raised from a popup is seen.
+  root->AddComponent<engine::Canvas>()->sortOrder = 28000;
   root->AddComponent<engine::RectTransform>()->SetStretch();
   engine::GameObject* panel = e.CreateObject("Background", root);
   panel->AddComponent<engine::RectTransform>()->SetTopLeft(80, 1040, 560, 110);

@@ -13,6 +13,7 @@
 #include "match_screens/GamePalette.h"
 #include "match_screens/InMatchPopups.h"
 #include "match_screens/TermCaption.h"
+#include "profile/StartMenuEntries.h"
 
 namespace {
 
@@ -120,6 +121,8 @@ engine::GameObject* BuildPause(engine::Engine& e, engine::GameObject* parent) {
   home->onClick.AddPersistentListener([self] {
     if (PausePopup* p = self.get()) p->BackToMainMenu();
   });
+  // The sound, music and vibration switches under the card.
+  ProfileEntries::AddSoundButtons(*root, 980);
   return root;
 }
 

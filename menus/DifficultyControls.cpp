@@ -324,6 +324,7 @@ void Fill(UIController& host) {
       part && !part->GetComponentInChildren<DifficultySelector>(true)) {
     FillSelector(*part);
   }
+  if (fillProfileParts) fillProfileParts(host);
 }
 
 }  // namespace MenuPanels

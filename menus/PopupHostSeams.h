@@ -39,6 +39,9 @@ class IProfileEdits {
   virtual engine::Image AvatarPicture() const = 0;
   virtual bool NameValid() const = 0;
   virtual std::string EditedName() const = 0;
+  // Whether the player's own photo was chosen (also before any cloud sign-in, when there is no
+  // cloud user id to name it by).
+  virtual bool OwnPictureChosen() const { return false; }
 };
 
 // The network controller's side of the popups: player lookup by a user-document field, avatar

@@ -575,9 +575,12 @@ void UIController::ConfirmProfile() {
     return;
   }
   const std::string avatarName = editor->AvatarName();
-  if (!avatarName.empty()) {
-    const std::string userId = PlayerData::LoadUserId();
-    if (avatarName != userId) {
+  const std::string userId = PlayerData::LoadUserId();
+  // An own photo chosen before the cloud sign-in carries the (still empty) user id as its name.
+  const bool ownPicture =
+      editor->OwnPictureChosen() || (!avatarName.empty() && avatarName == userId);
+  if (!avatarName.empty() || ownPicture) {
+    if (!ownPicture) {
       PlayerData::SaveAvatarName(avatarName);
       PlayerData::SaveAvatar(editor->AvatarPicture(), false);
     } else {

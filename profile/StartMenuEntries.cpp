@@ -6,9 +6,15 @@
 #include "engine/core/GameObject.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UiFactory.h"
+#include "engine/ui/UiImage.h"
 #include "match_screens/GamePalette.h"
 #include "menus/MenuWidgets.h"
+#include "profile/AvatarChoice.h"
+#include "profile/ProfileEditing.h"
 #include "profile/ProfileWidgets.h"
+#include "profile/SettingsControls.h"
+#include "profile/SettingsIcons.h"
 
 void StatisticButton::Interact() {
   SceneExtension::LoadLevel(this, SceneEnums::SceneID::SceneStatistic,
@@ -30,9 +36,47 @@ engine::Text* CaptionOf(engine::Button& button) {
 }  // namespace
 
 void AddStartMenuButtons(engine::GameObject& canvas) {
+  engine::Button* settings = MenuWidgets::Button(canvas, "SettingsButton", {70, 1120, 280, 110}, "",
+                                                 GamePalette::kIdle, 36, "P");
+  settings->gameObject().AddComponent<SettingsButton>()->text = CaptionOf(*settings);
   engine::Button* stats = MenuWidgets::Button(canvas, "StatisticButton", {370, 1120, 280, 110}, "",
                                               GamePalette::kTime, 36, "S");
   stats->gameObject().AddComponent<StatisticButton>()->text = CaptionOf(*stats);
+
+  // The header's picture is the player's avatar; a tap on it opens the profile panel.
+  engine::GameObject* avatar = canvas.Find("Header/Avatar");
+  auto* face = avatar ? avatar->GetComponent<engine::UiImage>() : nullptr;
+  if (!face) return;
+  face->SetColor(engine::colors::kWhite);
+  face->gradientTo.reset();
+  face->preserveAspect = true;
+  avatar->AddComponent<AvatarDisplay>()->image = face;
+  avatar->AddComponent<engine::Button>();
+  avatar->AddComponent<EditButton>();
+}
+
+void AddSoundButtons(engine::GameObject& parent, float top) {
+  const auto add = [&](auto* kind, const std::string& name, float x,
+                       std::shared_ptr<const engine::Image> on,
+                       std::shared_ptr<const engine::Image> off) {
+    engine::Button* face =
+        MenuWidgets::Button(parent, name, {x, top, 100, 100}, "", GamePalette::kIdle, 30);
+    if (auto* image = face->GetComponent<engine::UiImage>())
+      image->shape = engine::ImageShape::Circle;
+    engine::UiImage* icon = engine::ui::CreateImage(face->gameObject(), "Icon", {14, 14, 72, 72},
+                                                    engine::colors::kWhite);
+    icon->raycastTarget = false;
+    auto* button = face->gameObject().AddComponent<std::remove_pointer_t<decltype(kind)>>();
+    button->icon = icon;
+    button->activeIcon = std::move(on);
+    button->deactiveIcon = std::move(off);
+  };
+  add(static_cast<SoundButton*>(nullptr), "SoundButton", 190, SettingsIcons::Sound(true),
+      SettingsIcons::Sound(false));
+  add(static_cast<MusicButton*>(nullptr), "MusicButton", 310, SettingsIcons::Music(true),
+      SettingsIcons::Music(false));
+  add(static_cast<VibrationButton*>(nullptr), "VibrationButton", 430,
+      SettingsIcons::Vibration(true), SettingsIcons::Vibration(false));
 }
 
 }  // namespace ProfileEntries

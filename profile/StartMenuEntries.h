@@ -20,4 +20,6 @@ class StatisticButton : public BaseButton {
 namespace ProfileEntries {
 // Adds the row of the player's own screens at the foot of the start menu.
 void AddStartMenuButtons(engine::GameObject& canvas);
+// Adds the sound, music and vibration icon buttons in a row at `top` (design pixels).
+void AddSoundButtons(engine::GameObject& parent, float top);
 }  // namespace ProfileEntries

@@ -111,6 +111,29 @@ TEST_F(BackendControllerTest, EveryLoginRaisesTheLoginEventAndUploadsTheRating) 
   EXPECT_EQ(backend._tempEloLeaderboard[0][0].second, 1000);
 }
 
+TEST_F(BackendControllerTest, TheDisplayNameIsTheIdentityStringOnceLoggedIn) {
+  Start("a");
+  PlayerData::SaveNickName("Robin");
+  BackendController& backend = BackendController::Instance();
+  int named = 0;
+  engine::LogCapture early;
+  if (!HostedServices::Backend().IsClientLoggedIn()) {
+    backend.SetDisplayName([&] { ++named; });
+    EXPECT_TRUE(early.Contains("Not logged in"));
+  }
+  ASSERT_TRUE(FramesUntil([&] { return backend.isLogin; }));
+  EXPECT_EQ(named, 0) << "nothing is sent before the login";
+  backend.SetDisplayName([&] { ++named; });
+  ASSERT_TRUE(FramesUntil([&] { return named == 1; }));
+  hosted::AccountInfo found;
+  HostedServices::Backend().GetAccountInfoByTitleDisplayName(
+      "Robin#" + std::to_string(PlayerData::UniqueId()),
+      [&](const hosted::AccountInfo& info) { found = info; },
+      [](const hosted::BackendErrorInfo& e) { ADD_FAILURE() << e.ErrorReport(); });
+  ASSERT_TRUE(FramesUntil([&] { return !found.playerId.empty(); }));
+  EXPECT_EQ(found.playerId, backend.myBackendId);
+}
+
 TEST_F(BackendControllerTest, TwoPlayersReadOneLeaderboard) {
   std::string aliceName;
   {

@@ -9,6 +9,9 @@
 #include "core/GameBoot.h"
 #include "core/PlayerData.h"
 #include "engine/core/Engine.h"
+#include "engine/input/InputRouter.h"
+#include "engine/render/Color.h"
+#include "engine/render/InputEvent.h"
 #include "engine/render/Renderer.h"
 #include "engine/script/TestDriver.h"
 #include "engine/ui/UiSystem.h"
@@ -41,6 +44,39 @@ class ProfileTest : public coretest::CoreTest {
   }
   bool Active(const std::string& path) { return driver_.IsActive(path); }
   std::string Scene() { return Engine().Scenes().ActiveSceneName(); }
+
+  // A press (or a release) at the object's centre, through the input routing.
+  void Pointer(const std::string& path, bool down) {
+    const auto centre = driver_.CentreOf(path);
+    ASSERT_TRUE(centre.has_value()) << path;
+    engine::InputEvent e;
+    e.type = down ? engine::InputEventType::PointerDown : engine::InputEventType::PointerUp;
+    e.button = 1;
+    e.pressed = down;
+    e.position = *centre;
+    engine::UiSystem::Of(Engine()).Input().Inject(e);
+    Frame();
+  }
+  // Opens the profile and settings screen from the start menu.
+  void OpenProfile() {
+    Boot();
+    Click("StartMenu/SettingsButton");
+    Frames(20);
+  }
+  // A picture of one colour.
+  static engine::Image Picture(int width, int height, engine::Color c) {
+    engine::Image image;
+    image.width = width;
+    image.height = height;
+    image.rgba.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+    for (size_t i = 0; i < image.rgba.size(); i += 4) {
+      image.rgba[i] = c.r;
+      image.rgba[i + 1] = c.g;
+      image.rgba[i + 2] = c.b;
+      image.rgba[i + 3] = c.a;
+    }
+    return image;
+  }
 
   // Renders the frame as it stands to build/<preset>/screens/<name>.
   void Save(const std::string& name) {
