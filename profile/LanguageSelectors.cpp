@@ -94,6 +94,18 @@ void LanguageDropdown::OnEnable() {
     decoration->background1 = bg1;
     decoration->background2 = bg2;
     decoration->languageCodes = codes;
+    // Long names shrink to one line.
+    if (engine::GameObject* content = list.Find("Viewport/Content")) {
+      for (engine::GameObject* item : content->children()) {
+        engine::GameObject* label = item->Find("Item Label");
+        auto* text = label ? label->GetComponent<engine::Text>() : nullptr;
+        if (!text) continue;
+        text->wrap = false;
+        text->bestFit = true;
+        text->maxSize = text->fontSize;
+        text->minSize = text->fontSize * 0.6f;
+      }
+    }
   };
   HandleDropdownCreated();
 }

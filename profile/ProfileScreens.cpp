@@ -103,6 +103,7 @@ void BuildIdentityCard(engine::GameObject& root, ProfileMenu& menu) {
   nickname->style = engine::kStyleBold;
   nickname->gameObject().AddComponent<Header>()->label = nickname;
   // A long press on the name copies it.
+  nickname->raycastTarget = true;
   nickname->gameObject().AddComponent<CopyArea>();
 
   menu.myNameIs = Caption(c, "MyNameIs", {222, 92, 414, 36}, 24, GamePalette::kInkSoft);
@@ -331,7 +332,7 @@ engine::GameObject* BuildSharing(engine::Engine& e, engine::GameObject* parent) 
   root->AddComponent<engine::Button>()->onClick.AddPersistentListener(
       [&e] { engine::Popups::Of(e).Hide(kSharingPopup); });
   engine::UiImage* card =
-      MenuWidgets::Card(*root, "Card", {60, 820, 600, 330}, GamePalette::kCard, 44);
+      MenuWidgets::Card(*root, "Card", {60, 560, 600, 330}, GamePalette::kCard, 44);
   card->outlineWidth = 6;
   card->outlineColor = GamePalette::kIdle;
   engine::GameObject& c = card->gameObject();

@@ -14,6 +14,7 @@
 #include "engine/render/InputEvent.h"
 #include "engine/render/Renderer.h"
 #include "engine/script/TestDriver.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/UiSystem.h"
 #include "match/ModeAssets.h"
 #include "tests/core/CoreFixture.h"
@@ -56,6 +57,14 @@ class ProfileTest : public coretest::CoreTest {
     e.position = *centre;
     engine::UiSystem::Of(Engine()).Input().Inject(e);
     Frame();
+  }
+  // A tap on an object found by code (one of several of the same name).
+  void Tap(engine::GameObject* object) {
+    ASSERT_NE(object, nullptr);
+    engine::UiSystem::Of(Engine()).UpdateLayout();
+    const engine::RectF r = object->GetComponent<engine::RectTransform>()->ScreenRect();
+    driver_.TapAt({r.x + r.w / 2, r.y + r.h / 2});
+    Frames(3);
   }
   // Opens the profile and settings screen from the start menu.
   void OpenProfile() {

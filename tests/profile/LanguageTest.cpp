@@ -1,0 +1,144 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/EventDispatcher.h"
+#include "core/GameServices.h"
+#include "core/LanguageIcon.h"
+#include "core/PlayerData.h"
+#include "engine/locale/Localization.h"
+#include "engine/ui/Dropdown.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UiImage.h"
+#include "menus/UIController.h"
+#include "profile/LanguageSelectors.h"
+#include "tests/profile/ProfileFixture.h"
+
+namespace {
+
+class LanguageTest : public profiletest::ProfileTest {
+ protected:
+  LanguageTest() {
+    GameServices::Localization().AddTerms(
+        "es", {{"sound_effects", "Efectos de sonido"}, {"i_speak", "Hablo"}, {"music", "Música"}});
+    GameServices::Localization().AddTerms("fa", {{"Text_title_popup_options", "تنظیمات"},
+                                                 {"sound_effects", "جلوه‌های صوتی"}});
+  }
+  int CountLanguageChanges() {
+    static const char kKey = 0;
+    EventDispatcher::Instance().RegisterEvent(
+        EventEnums::EventID::OnLanguageChanged, nullptr,
+        EventCallback::Make(this, &kKey, [this](const std::any&) { ++changes_; }));
+    return 0;
+  }
+  std::string Current() { return GameServices::Localization().CurrentLanguage(); }
+  engine::GameObject* ListItem(int index) {
+    engine::GameObject* content = Driver().Find("Dropdown Overlay/Dropdown List/Viewport/Content");
+    return content ? content->child(static_cast<size_t>(index)) : nullptr;
+  }
+  std::string ItemLabel(int index) {
+    engine::GameObject* item = ListItem(index);
+    engine::GameObject* label = item ? item->Find("Item Label") : nullptr;
+    return label ? label->GetComponent<engine::Text>()->text : "<none>";
+  }
+  int changes_ = 0;
+};
+
+TEST_F(LanguageTest, TheSwitcherWrapsStoresAndPostsEachStep) {
+  GameServices::Prefs();
+  PlayerData::SaveDefaultLanguage("sv");  // not among the enabled languages
+  Boot();
+  CountLanguageChanges();
+  Click("StartMenu/Header/OptionsButton");
+  Frames(2);
+  auto* switcher = Engine().FindObjectOfType<LanguageSwitcher>();
+  ASSERT_NE(switcher, nullptr);
+  ASSERT_EQ(switcher->allLanguageCodes.size(), 20u);
+  EXPECT_EQ(switcher->currentLanguageIndex, 0) << "an unknown stored language starts at the first";
+  EXPECT_EQ(Current(), "en");
+  EXPECT_EQ(PlayerData::LoadDefaultLanguage(), "en");
+  EXPECT_EQ(changes_, 0) << "the first run applies without posting";
+
+  const std::string panel = "UIController/Main/PopUpParent/FlagLanguage/";
+  Click(panel + "PrevLanguage");
+  EXPECT_EQ(switcher->currentLanguageIndex, 19);
+  EXPECT_EQ(Current(), "fa");
+  EXPECT_EQ(PlayerData::LoadDefaultLanguage(), "fa");
+  EXPECT_EQ(changes_, 1);
+  // The panel's texts follow: the host's title and the sound captions.
+  EXPECT_EQ(Read("UIController/Main/PopUpParent/Title"), "تنظیمات");
+  EXPECT_EQ(Read("UIController/Main/PopUpParent/SfxList/SoundEffects"),
+            "جلوه‌های صوتی");
+  EXPECT_EQ(switcher->flagIcon->Pixels()->rgba,
+            LanguageIcon::GetIcon(LanguageEnums::LanguageId::Persian)->rgba);
+  Click(panel + "NextLanguage");
+  EXPECT_EQ(switcher->currentLanguageIndex, 0);
+  EXPECT_EQ(Current(), "en");
+  EXPECT_EQ(Read("UIController/Main/PopUpParent/SfxList/SoundEffects"), "Sound effects");
+  for (int i = 0; i < 19; ++i) switcher->HandleNextButton();
+  EXPECT_EQ(switcher->currentLanguageIndex, 19);
+  switcher->HandleNextButton();
+  EXPECT_EQ(switcher->currentLanguageIndex, 0);
+  EXPECT_EQ(changes_, 22);
+}
+
+TEST_F(LanguageTest, TheDropdownSwitchesForThisRunAndTheScreenFollows) {
+  GameServices::Prefs();
+  PlayerData::SaveDefaultLanguage("en");
+  OpenProfile();
+  CountLanguageChanges();
+  auto* language = Engine().FindObjectOfType<LanguageDropdown>();
+  ASSERT_NE(language, nullptr);
+  ASSERT_EQ(language->languageOptionDataList.size(), 20u);
+  EXPECT_EQ(language->dropDown->value(), 0);
+  EXPECT_EQ(Read("Settings/SoundCard/LanguageDropdown/Label"), "English (UK)");
+
+  engine::LogCapture log;
+  Click("Settings/SoundCard/LanguageDropdown");
+  ASSERT_NE(Driver().Find("Dropdown Overlay/Dropdown List"), nullptr);
+  EXPECT_FALSE(language->background1->activeSelf());
+  EXPECT_TRUE(language->background2->activeSelf());
+  EXPECT_EQ(log.Count("Play sound sx_button_tap"), 1u) << "opening plays the tap";
+  // Thai and Hindi in their own fonts, found by their codes; English (US) keeps its name.
+  EXPECT_EQ(ItemLabel(3), "ไทย");
+  EXPECT_EQ(ListItem(3)->Find("Item Label")->GetComponent<engine::Text>()->font,
+            "Fonts/paaymaay_regular");
+  EXPECT_EQ(ItemLabel(17), "हिन्दी");
+  EXPECT_EQ(ListItem(17)->Find("Item Label")->GetComponent<engine::Text>()->font,
+            "Fonts/KrutiBold");
+  EXPECT_EQ(ItemLabel(16), "English (US)");
+
+  Tap(ListItem(7));  // es
+  Frames(3);
+  EXPECT_EQ(Driver().Find("Dropdown Overlay/Dropdown List"), nullptr);
+  EXPECT_TRUE(language->background1->activeSelf());
+  EXPECT_FALSE(language->background2->activeSelf());
+  EXPECT_GE(log.Count("Play sound sx_button_tap"), 3u) << "choosing and closing play it too";
+  EXPECT_EQ(Current(), "es");
+  EXPECT_EQ(PlayerData::LoadDefaultLanguage(), "en") << "the drop-down leaves the stored one";
+  EXPECT_EQ(changes_, 1);
+  EXPECT_EQ(Read("Settings/SoundCard/SoundEffects"), "Efectos de sonido");
+  EXPECT_EQ(Read("Settings/SoundCard/ISpeak"), "Hablo");
+  EXPECT_EQ(Read("Settings/SoundCard/LanguageDropdown/Label"), "Español");
+  auto* flag = Driver().Find("Settings/LanguageFlag")->GetComponent<engine::UiImage>();
+  EXPECT_EQ(flag->Pixels()->rgba, LanguageIcon::GetIcon(LanguageEnums::LanguageId::Spanish)->rgba);
+}
+
+TEST_F(LanguageTest, TheDropdownShowsTheExactCurrentCodeAndTheFlagFallsBackToEnglish) {
+  OpenProfile();
+  auto* language = Engine().FindObjectOfType<LanguageDropdown>();
+  ASSERT_NE(language, nullptr);
+  for (auto [code, entry] : {std::pair{"en-US", 16}, std::pair{"pt-BR", 13}}) {
+    GameServices::Localization().SetCurrentLanguage(code);
+    language->gameObject().SetActive(false);
+    language->gameObject().SetActive(true);
+    EXPECT_EQ(language->dropDown->value(), entry) << code;
+  }
+  GameServices::Localization().SetCurrentLanguage("xx");
+  auto* flag = Engine().FindObjectOfType<LanguageFlag>();
+  flag->UpdateFlag();
+  EXPECT_EQ(flag->flag->Pixels()->rgba,
+            LanguageIcon::GetIcon(LanguageEnums::LanguageId::English)->rgba);
+}
+
+}  // namespace
