@@ -22,7 +22,7 @@ inline constexpr engine::Color kInk{32, 33, 36, 255};
 inline constexpr engine::Color kInkSoft{95, 99, 104, 255};
 inline constexpr engine::Color kAction{26, 115, 232, 255};
 inline constexpr engine::Color kBadge{251, 188, 4, 255};
-inline constexpr engine::Color kScrim{0, 0, 0, 235};
+inline constexpr engine::Color kScrim{18, 19, 22, 255};
 inline constexpr engine::Color kArtA{64, 160, 120, 255};
 inline constexpr engine::Color kArtB{250, 210, 90, 255};
 

@@ -216,6 +216,8 @@ void AdsManager::RequestInterstitial() {
   if (!state_->is_init_ads) return;
   if (interstitial_ && interstitial_->IsLoaded()) return;
   if (marks_->is_loading_interstitial) return;
+  // The one on screen is kept until it ends: destroying it would take its end with it.
+  if (marks_->is_showing_interstitial) return;
   if (interstitial_) {
     interstitial_->ClearHandlers();
     interstitial_->Destroy();
@@ -244,10 +246,12 @@ void AdsManager::RequestInterstitial() {
   handlers.onOpened = [link] { link.marks->is_loading_interstitial = false; };
   handlers.onFailedToShow = [link](const AdError&) {
     link.marks->is_loading_interstitial = false;
+    link.marks->is_showing_interstitial = false;
     link.Raise([](AdsState& s) { s.interstitialEvent.Invoke(0); });
   };
   handlers.onClosed = [link] {
     link.marks->is_loading_interstitial = false;
+    link.marks->is_showing_interstitial = false;
     link.Raise([](AdsState& s) { s.interstitialEvent.Invoke(0); });
   };
   handlers.onPaid = [link](const AdValue& value) {
@@ -264,6 +268,7 @@ void AdsManager::ShowInterstitial() {
   if (state_->is_init_ads && interstitial_ && interstitial_->IsLoaded()) {
     state_->loadedInterstitialEvent.Invoke(false);
     marks_->num_load_inter_fail = 0;
+    marks_->is_showing_interstitial = true;
     interstitial_->Show();
     return;
   }

@@ -82,6 +82,7 @@ class AdsManager : public engine::Component {
     std::atomic<int> num_load_native_fail{0};
     std::atomic<bool> isShowingAppOpenAd{false};
     std::atomic<bool> is_loading_interstitial{false};
+    std::atomic<bool> is_showing_interstitial{false};
     std::atomic<bool> is_loading_rewarded_video{false};
     std::atomic<bool> is_loading_rewarded_inter{false};
     std::atomic<bool> is_waiting_for_destroy_rewared_ads{false};
