@@ -14,6 +14,7 @@
 #include "match_screens/SkeletonGraphic.h"
 #include "online/OnlineSelectUI.h"
 #include "online/PrivateRoomConnection.h"
+#include "services/AdController.h"
 
 namespace {
 
@@ -114,6 +115,8 @@ void ConnectPlayerPopup::Disconnect() {
 }
 
 void ConnectPlayerPopup::CancelConnect() {
+  // A search given up counts as a pause between adverts, as a finished match does.
+  if (AdController* ads = AdController::Find()) ads->ResetInterval();
   engine::Log::Debug("Join Private Room Cancelled");
   const std::string& active = engine().Scenes().ActiveSceneName();
   using S = SceneEnums::SceneID;

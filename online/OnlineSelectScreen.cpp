@@ -130,6 +130,14 @@ void Build(engine::Engine& e) {
   SelectScreenParts::BuildDifficulty(*canvas, *lobby);
   BuildRandom(*canvas, *lobby);
   BuildFriend(*canvas, *lobby);
+
+  // Everything but the background sits in one group the lobby shrinks under a top banner.
+  engine::GameObject* content = engine::ui::CreatePanel(*canvas, "Content", {0, 0, 720, 1280});
+  content->GetComponent<engine::RectTransform>()->SetStretch().pivot = {0.5f, 1.0f};
+  for (engine::GameObject* child : canvas->children()) {
+    if (child != content && child->name() != "Background") child->SetParent(content);
+  }
+  lobby->content = content;
   // The field lifts the objects listed in its layout out of an on-screen keyboard's way. A
   // desktop has no such keyboard: nothing covers the field, so this layout lists none (lifting
   // the screen would only push the carousel off its top while the player types).

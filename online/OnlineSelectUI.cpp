@@ -1,5 +1,7 @@
 #include "online/OnlineSelectUI.h"
 
+#include <algorithm>
+
 #include "cloud/Data.h"
 #include "cloud/NetworkControllerChat.h"
 #include "core/EventDispatcher.h"
@@ -19,8 +21,10 @@
 #include "online/NetworkController.h"
 #include "online/PrivateRoomConnection.h"
 #include "online/RoomStateHost.h"
+#include "services/AdController.h"
 #include "services/Analytics.h"
 #include "services/AnalyticsEvents.h"
+#include "services/TavlinAdvertising.h"
 
 using EventEnums::EventID;
 
@@ -80,6 +84,7 @@ void OnlineSelectUI::Start() {
     TextExtension::SetRichText(id, std::to_string(PlayerData::UniqueId()),
                                &GameConfig::RichEnglishFont(), id->style, id->fontSize, false);
   }
+  AdController::ShowBannerAds("default", AdController::Position::Top);
   Analytics::SetCurrentScreen(AnalyticsScreens::kOnlineSelect);
   // The host's own first run starts in Normal with the bot off.
   ModeController::Instance().IsBot = false;
@@ -101,6 +106,10 @@ void OnlineSelectUI::OnEnable() {
       [self = engine::Ref<OnlineSelectUI>(this)](const std::any& data) {
         if (OnlineSelectUI* lobby = self.get()) lobby->HandleRefuseMessage(data);
       });
+  bannerSubscription_ = TavlinAdvertising::BannerAdCompleted().Subscribe(
+      [self = engine::Ref<OnlineSelectUI>(this)](int height) {
+        if (OnlineSelectUI* lobby = self.get()) lobby->AdaptBanner(height);
+      });
   listening_ = true;
   PlayerData::_TempIsReplay = false;
   PlayerData::_TempIsOpponentHangIn = false;
@@ -118,10 +127,24 @@ void OnlineSelectUI::OnDisable() {
         this, EventID::OnAcceptInvitation);
     NetworkControllerChat::OnRefuseChallengeMessage.Unsubscribe(refuseSubscription_);
     refuseSubscription_ = 0;
+    TavlinAdvertising::BannerAdCompleted().Unsubscribe(bannerSubscription_);
+    bannerSubscription_ = 0;
     listening_ = false;
   }
   if (NetworkController* network = NetworkController::Held()) network->isCheckInternet = false;
   engine().Scheduler().Kill(RoomState::COROUTINE_PLAYER_NOT_ACCEPT);
+  // The lobby's banner goes with it: the match screens have no room for one at the top.
+  AdController::HideBannerAds("default");
+}
+
+void OnlineSelectUI::AdaptBanner(int heightPixels) {
+  engine::GameObject* group = content.get();
+  if (!group) return;
+  constexpr float kScreenHeight = 1280;
+  const float banner = std::clamp(static_cast<float>(heightPixels), 0.0f, kScreenHeight / 4);
+  // The group's pivot is its bottom edge: shrinking it frees the banner's height at the top.
+  const float scale = (kScreenHeight - banner) / kScreenHeight;
+  group->transform().localScale = {scale, scale, 1};
 }
 
 void OnlineSelectUI::DestroyPrivateConnection() {

@@ -35,6 +35,8 @@ class OnlineSelectUI : public SelectUI {
   engine::Ref<engine::Text> numberID;
   // The connection popup opened by PlayRandom (null until then, or when none can be shown).
   engine::Ref<ConnectPlayerPopup> connectPlayerPopup;
+  // Everything the lobby shows but its background; it shrinks below a banner at the top edge.
+  engine::Ref<engine::GameObject> content;
 
   void Awake() override;
   void Start() override;
@@ -56,6 +58,9 @@ class OnlineSelectUI : public SelectUI {
   void HandleSearchComplete(const std::any& payload);
   void HandleAcceptInvitation(const std::any& payload);
   void HandleRefuseMessage(const std::any& payload);
+  // A banner this tall (design pixels; 0: none) came up at the top edge: the contents shrink
+  // towards the bottom so that no control lies under it.
+  void AdaptBanner(int heightPixels);
 
   // Name of the current state and of the last real-time callback (diagnostics).
   const std::string& debugRoomState() const;
@@ -72,5 +77,6 @@ class OnlineSelectUI : public SelectUI {
   // Whether the last search opened a connection popup (its handle reads null once destroyed).
   bool connectPlayerPopupHeld_ = false;
   int refuseSubscription_ = 0;
+  int bannerSubscription_ = 0;
   bool listening_ = false;
 };

@@ -29,6 +29,7 @@
 #include "online/OnlineSelectUI.h"
 #include "online/PlayWithFriendButton.h"
 #include "online/RoomStateHost.h"
+#include "services/AdOverlay.h"
 
 namespace onlinetest {
 namespace {
@@ -369,6 +370,33 @@ TEST_F(Lobby, TheIdFieldLiftsTheContentsAndEnablesTheInviteOnlyWithAnId) {
     EXPECT_FALSE(field->IsPulsing());
     EXPECT_FALSE(driver.IsInteractable("InviteButton"));
     EXPECT_EQ(field->inviteButton->gameObject().transform().localScale, (engine::Vec3{1, 1, 1}));
+  });
+}
+
+// The lobby's top banner: the contents shrink below it, so no control lies under it, and the
+// banner goes when the player leaves (the next screens have no room for it).
+TEST_F(Lobby, TheTopBannerCoversNoControlAndLeavesWithTheLobby) {
+  a.Run([&] {
+    ASSERT_TRUE(EnterLobby(*alice));
+    alice->Side().Step(1.0);
+    auto* overlay = alice->Engine().FindObjectOfType<AdOverlay>();
+    ASSERT_NE(overlay, nullptr);
+    ASSERT_TRUE(overlay->BannerVisible());
+    engine::TestDriver driver(alice->Engine(), BootedSide::kFrame);
+    const engine::GameObject* strip = driver.Find("AdCanvas/AdBanner");
+    ASSERT_NE(strip, nullptr);
+    const float bannerBottom = strip->GetComponent<engine::RectTransform>()->ScreenRect().Bottom();
+    ASSERT_GT(bannerBottom, 0);
+    for (const char* name : {"HomeButton", "ModeTitle", "PrevEntry", "PlayRandomButton",
+                             "FriendIdField", "InviteButton"}) {
+      const engine::RectF rect =
+          driver.Find(name)->GetComponent<engine::RectTransform>()->ScreenRect();
+      EXPECT_GE(rect.y, bannerBottom) << name;
+      EXPECT_LE(rect.Bottom(), 1280.0f) << name;
+    }
+    ASSERT_TRUE(driver.Click("HomeButton"));
+    alice->Side().Step(0.5);
+    EXPECT_FALSE(overlay->BannerVisible());
   });
 }
 
