@@ -62,12 +62,14 @@ std::string EscapeMarkup(std::string_view text) {
 }
 
 void SetTerm(engine::Text* label, std::string_view term, int style) {
-  const float size = label ? label->fontSize : 0;
+  if (!label) return;  // a caption the screen does not have
+  const float size = label->fontSize;
   TextExtension::SetText(label, GameText::Translate(term, true), style, size, nullptr, true);
 }
 
 void SetRichTerm(engine::Text* label, std::string_view term, int style) {
-  const float size = label ? label->fontSize : 0;
+  if (!label) return;
+  const float size = label->fontSize;
   TextExtension::SetRichText(label, GameText::Translate(term, true), nullptr, style, size, true);
 }
 

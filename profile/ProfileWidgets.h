@@ -56,7 +56,8 @@ namespace ProfileWidgets {
 // no tag the player typed is read as markup; the text still reads the same.
 std::string EscapeMarkup(std::string_view text);
 
-// A label set from a term the way every game text is set (language font, Hindi fix).
+// A label set from a term the way every game text is set (language font, Hindi fix); a label
+// the screen does not have (null) is skipped.
 void SetTerm(engine::Text* label, std::string_view term, int style = engine::kStyleNormal);
 // The same for rich-text labels (the language's rich-text font).
 void SetRichTerm(engine::Text* label, std::string_view term, int style = engine::kStyleNormal);

@@ -1,15 +1,18 @@
 #include "profile/StartMenuEntries.h"
 
+#include "core/EventDispatcher.h"
 #include "core/SceneEnums.h"
 #include "core/SceneExtension.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/popup/Popups.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiFactory.h"
 #include "engine/ui/UiImage.h"
 #include "match_screens/GamePalette.h"
 #include "menus/MenuWidgets.h"
+#include "menus/StartMenu.h"
 #include "profile/AvatarChoice.h"
 #include "profile/ProfileEditing.h"
 #include "profile/ProfileWidgets.h"
@@ -23,6 +26,32 @@ void StatisticButton::Interact() {
 
 void StatisticButton::RefreshUI() {
   ProfileWidgets::SetTerm(text.get(), "statistic", engine::kStyleBold);
+}
+
+void StartMenuIdentity::OnEnable() {
+  EventDispatcherExtension::RegisterListener<&StartMenuIdentity::HandleNameChanged>(
+      this, EventEnums::EventID::OnNameChanged);
+  if (engine::Popup* popup = engine::Popups::Of(engine()).Get(SettingsButton::kPopupName)) {
+    engine::Ref<StartMenuIdentity> self(this);
+    hiddenListener_ = popup->onHidden.AddListener([self] {
+      if (StartMenuIdentity* s = self.get()) s->Refresh();
+    });
+  }
+}
+
+void StartMenuIdentity::OnDisable() {
+  EventDispatcherExtension::RemoveListener<&StartMenuIdentity::HandleNameChanged>(
+      this, EventEnums::EventID::OnNameChanged);
+  if (engine::Popup* popup = engine::Popups::Of(engine()).Get(SettingsButton::kPopupName))
+    popup->onHidden.RemoveListener(hiddenListener_);
+}
+
+void StartMenuIdentity::HandleNameChanged(const std::any& /*payload*/) {
+  Refresh();
+}
+
+void StartMenuIdentity::Refresh() {
+  if (auto* dialog = GetComponent<StartMenuDialog>()) dialog->RefreshUI({});
 }
 
 namespace ProfileEntries {
@@ -42,6 +71,7 @@ void AddStartMenuButtons(engine::GameObject& canvas) {
   engine::Button* stats = MenuWidgets::Button(canvas, "StatisticButton", {370, 1120, 280, 110}, "",
                                               GamePalette::kTime, 36, "S");
   stats->gameObject().AddComponent<StatisticButton>()->text = CaptionOf(*stats);
+  canvas.AddComponent<StartMenuIdentity>();
 
   // The header's picture is the player's avatar; a tap on it opens the profile panel.
   engine::GameObject* avatar = canvas.Find("Header/Avatar");

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <any>
+
 #include "core/BaseButton.h"
+#include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 
 namespace engine {
@@ -15,6 +18,19 @@ class StatisticButton : public BaseButton {
 
   void Interact() override;
   void RefreshUI() override;
+};
+
+// Keeps the start menu's identity string current: it is written again when the profile and
+// settings screen closes (its name field saves the nickname) and when a new name is posted.
+class StartMenuIdentity : public engine::Component {
+ public:
+  void OnEnable() override;
+  void OnDisable() override;
+  void Refresh();
+
+ private:
+  void HandleNameChanged(const std::any& payload);
+  int hiddenListener_ = 0;
 };
 
 namespace ProfileEntries {

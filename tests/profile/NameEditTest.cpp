@@ -96,8 +96,12 @@ TEST_F(NameEditTest, AValidNameIsSavedWhenEditingEndsAndTheFieldClears) {
   EXPECT_FALSE(edit->placeHolder->richText);
   EXPECT_TRUE(edit->copyButton->activeSelf());
   EXPECT_FALSE(edit->validMark->activeSelf());
-  // The header follows the stored name the next time the screen shows.
+  // The header follows the stored name the next time the screen shows; the start menu's
+  // identity follows once the screen closes.
   EXPECT_EQ(Read("Settings/IdentityCard/Nickname"), "Evelyn");
+  Click("Settings/CloseButton");
+  Frames(20);
+  EXPECT_EQ(Read("StartMenu/Header/Identity"), "Robin#" + std::to_string(PlayerData::UniqueId()));
 }
 
 TEST_F(NameEditTest, AnInvalidOrEmptyEditSavesNothingAndKeepsTheMessage) {
@@ -152,6 +156,7 @@ TEST_F(NameEditTest, TheProfilePanelStoresTheNameWithASuffixThatTheNextStartCuts
   const std::string stored = editor->TempName;
   Click("UIController/Main/ListButton/ConfirmButton");
   EXPECT_EQ(PlayerData::LoadNickName(), stored);
+  EXPECT_EQ(Read("StartMenu/Header/Identity").substr(0, 4), "Bob#");
   // The next start cuts the stored nickname at its "#".
   PlayerController::Instance().CheckOutDatedNickName();
   EXPECT_EQ(PlayerData::LoadNickName(), "Bob");
