@@ -12,6 +12,7 @@
 #include "engine/popup/Popups.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
+#include "friends/FriendController.h"
 #include "match/ModeController.h"
 #include "menus/UIController.h"
 
@@ -39,6 +40,8 @@ void InviteRoomPopup::OnEnable() {
                              GameText::Translate("Text_desc_button_confirm", true), nullptr,
                              engine::kStyleNormal, 0, true);
   PreventAnotherInvitation();
+  // No friend challenge starts while an incoming one waits for an answer.
+  FriendController::BLOCK_CHALLENGE_FRIEND = true;
 }
 
 void InviteRoomPopup::UpdateInfo(const std::string& name, const std::string& room) {
@@ -99,4 +102,5 @@ void InviteRoomPopup::ReactivateInvitation() {
 void InviteRoomPopup::OnDisable() {
   ReactivateInvitation();
   Refuse();
+  FriendController::BLOCK_CHALLENGE_FRIEND = false;
 }

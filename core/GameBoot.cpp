@@ -13,6 +13,7 @@
 #include "core/ToastUI.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "friends/FriendsBoot.h"
 #include "match/BotController.h"
 #include "match/ModeController.h"
 #include "match/ModeControllerExtension.h"
@@ -105,6 +106,7 @@ void RegisterGame(engine::Engine& e) {
   RegisterTemplates(e);
   RegisterStartHooks(e);
   CloudBoot::Register(e);
+  FriendsBoot::Register(e);
   AdsBoot::Register(e);
   // Other parts of the game register their screens and templates here, before the placeholders.
   MatchScreensBoot::Register(e);

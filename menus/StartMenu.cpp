@@ -37,6 +37,7 @@ void StartMenu::Start() {
   if (CoreHooks::showInterstitial) CoreHooks::showInterstitial("default");
   Analytics::SetCurrentScreen("scene_StartMenu");
   if (backendInit) backendInit();
+  if (friendInit) friendInit();
   auto& realtime = GameServices::Realtime();
   if (realtime.IsConnected()) realtime.Disconnect();
   if (UIController* host = UIController::Instance()) MenuPanels::Fill(*host);

@@ -22,6 +22,8 @@ class StartMenu : public engine::Component {
  public:
   // The back-end login of the start menu's first run (the back-end client installs it).
   static inline std::function<void()> backendInit;
+  // Makes sure the friend service exists (the friend service installs it).
+  static inline std::function<void()> friendInit;
 
   engine::Ref<engine::GameObject> firstStart;  // the first-start dialog's object
 

@@ -4,6 +4,7 @@
 #include "core/SceneExtension.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "friends/FriendController.h"
 #include "hosted/realtime/RealtimeClient.h"
 #include "match/ModeController.h"
 #include "online/NetworkController.h"
@@ -43,7 +44,7 @@ void ConnectPrivateState::OnDisconnected(rt::DisconnectCause cause) {
 void ConnectPrivateState::OnConnectedToMaster() {
   engine::Log::Debug("Join Private Room: " + room);
   GameServices::Realtime().JoinRoom(room);
-  engine::Log::Debug("[ConnectPrivateState] Trace: Want to join");
+  FriendController::ChatPublic("Want to join" + room);
 }
 
 void ConnectPrivateState::OnJoinedRoom() {

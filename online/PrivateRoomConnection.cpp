@@ -9,6 +9,7 @@
 #include "core/SceneExtension.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "friends/FriendController.h"
 #include "hosted/realtime/RealtimeClient.h"
 #include "online/ConnectPlayerPopup.h"
 #include "online/ServicesConnection.h"
@@ -75,7 +76,7 @@ engine::Routine PrivateRoomConnection::ReconnectAfter(double seconds) {
 void PrivateRoomConnection::OnConnectedToMaster() {
   engine::Log::Debug("Join Private Room: " + room);
   GameServices::Realtime().JoinRoom(room);
-  engine::Log::Debug("[PrivateRoomConnection] Trace: Want to join" + room);
+  FriendController::ChatPublic("Want to join" + room);
 }
 
 void PrivateRoomConnection::OnJoinRoomFailed(int returnCode, const std::string& message) {

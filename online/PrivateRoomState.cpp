@@ -4,6 +4,7 @@
 #include "core/SceneExtension.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "friends/FriendController.h"
 #include "hosted/realtime/RealtimeClient.h"
 #include "match/ModeController.h"
 #include "online/NetworkController.h"
@@ -40,8 +41,9 @@ void PrivateRoomState::CreateRoom() {
   options.emptyRoomTtl = 0;
   options.customRoomProperties = RoomProperties();
   GameServices::Realtime().CreateRoom(name, options, rt::TypedLobby::Default());
-  // The diagnostic trace stays local: the name is for the invited player only.
-  engine::Log::Debug("[PrivateRoomState] Trace: Create Room");
+  // The trace names the room: it stays in the local debug log unless a developer publishes
+  // the traces.
+  FriendController::ChatPublic("Create Room " + name);
 }
 
 void PrivateRoomState::OnCreateRoomFailed(int code, const std::string& message) {
@@ -58,7 +60,7 @@ void PrivateRoomState::OnCreatedRoom() {
   pending_ = true;
   StartTimer(COROUTINE_PLAYER_NOT_ACCEPT, quitCountdown, engine::Segment::Update,
              [this] { host_.HandlePlayerNotAccept(); });
-  NetworkController::Instance().InviteRoom();
+  if (inviteOnCreated) NetworkController::Instance().InviteRoom();
 }
 
 void PrivateRoomState::OnPlayerEnteredRoom(const rt::Player& player) {

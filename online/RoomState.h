@@ -149,6 +149,9 @@ class PrivateRoomState : public RoomState {
   void EndChallenge() { pending_ = false; }
 
   float quitCountdown = 30.0f;
+  // Whether the room's creation sends the invitation; a friend challenge sends its own
+  // private invitation once the room is joined.
+  bool inviteOnCreated = true;
 
  private:
   bool pending_ = false;

@@ -1,0 +1,441 @@
+#include "friends/FriendController.h"
+
+#include <algorithm>
+#include <cctype>
+#include <limits>
+
+#include "cloud/BackendController.h"
+#include "cloud/Data.h"
+#include "cloud/HostedServices.h"
+#include "core/GameServices.h"
+#include "core/PlayerData.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "friends/FriendIdentity.h"
+#include "hosted/backend/BackendClient.h"
+#include "hosted/realtime/RealtimeClient.h"
+
+namespace {
+
+constexpr const char* kChatRegion = "asia";
+
+bool IsBlank(const std::string& text) {
+  return std::all_of(text.begin(), text.end(),
+                     [](unsigned char c) { return std::isspace(c) != 0; });
+}
+
+std::string Lower(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return text;
+}
+
+// The chat connection's reports are logged with one fixed line each.
+void LogChat(const char* what) {
+  engine::Log::Debug(std::string("[FriendController]: ") + what + ".");
+}
+
+}  // namespace
+
+// ---- Login queue ------------------------------------------------------------------------------
+
+int FriendController::LoginQueue::Add(std::function<void()> action, bool once) {
+  const int id = nextId_++;
+  entries_.push_back({id, std::move(action), once});
+  return id;
+}
+
+void FriendController::LoginQueue::Remove(int id) {
+  std::erase_if(entries_, [id](const Entry& entry) { return entry.id == id; });
+}
+
+void FriendController::LoginQueue::Run() {
+  // Actions queued while the queue runs wait for the next login.
+  std::vector<Entry> running = entries_;
+  std::erase_if(entries_, [](const Entry& entry) { return entry.once; });
+  for (const Entry& entry : running) {
+    if (entry.action) entry.action();
+  }
+}
+
+// ---- Lifecycle --------------------------------------------------------------------------------
+
+void FriendController::Awake() {
+  WakeNamedManager();
+}
+
+void FriendController::OnEnable() {
+  if (listening_ || IsBeingDestroyed()) return;
+  listening_ = true;
+  // Room callbacks reach the relay for as long as the service lives.
+  RealtimeCallbacks::OnEnable();
+  _tempFriendOnline.clear();
+  _tempFriendOffline.clear();
+  _tempFriend.clear();
+  _tempStrangerAndFriend.clear();
+  _tempInvitations.clear();
+  _tempSentChallenge.clear();
+  _tempSentAddFriend.clear();
+  _tempDataReady = {{BackendDataReadyEnum::Search, false},
+                    {BackendDataReadyEnum::Friend, false},
+                    {BackendDataReadyEnum::OtherInvitation, false},
+                    {BackendDataReadyEnum::MyInvitation, false}};
+  ConnectChat(OwnChatUserId());
+
+  engine::Ref<FriendController> self(this);
+  auto bind = [self](void (FriendController::*load)()) {
+    return [self, load] {
+      if (FriendController* me = self.get()) (me->*load)();
+    };
+  };
+  loginEntries_ = {CallAfterBackendLogin.Append(bind(&FriendController::GetAllPlayers)),
+                   CallAfterBackendLogin.Append(bind(&FriendController::GetAllFriends)),
+                   CallAfterBackendLogin.Append(bind(&FriendController::GetOtherInvitations)),
+                   CallAfterBackendLogin.Append(bind(&FriendController::GetMyInvitations))};
+  directoryHandle_ = OnGetAllPlayerComplete.Subscribe([self](const IdentityList& directory) {
+    if (FriendController* me = self.get()) me->PostOwnDirectoryEntry(directory);
+  });
+  loginHandle_ = BackendController::HandleOnLoginComplete.Subscribe([self](const std::any& id) {
+    if (FriendController* me = self.get()) me->HandleOnLoginComplete(id);
+  });
+  // The back-end client's own failures reach the screens through this service's event.
+  failureHandle_ = BackendController::OnGetDataFailure.Subscribe(
+      [](BackendApiType kind) { OnGetDataFailure.Raise(kind); });
+  refuseHandle_ = NetworkControllerChat::OnRefusePrivatelyChallengeMessage.Subscribe(
+      [self](const std::any& payload) {
+        FriendController* me = self.get();
+        // The chat events are process-wide: only this game's own raise is answered here.
+        if (me && &me->engine() == &GameServices::Engine()) me->HandleRefusedChallenge(payload);
+      });
+  presence_ = engine().Scheduler().Start(PresenceLoop(), {}, this);
+  // Made after the back-end logged in: that login's loads run now, not at the next one.
+  if (IsBackendLoggedIn()) HandleOnLoginComplete(std::any(std::string()));
+}
+
+void FriendController::OnDisable() {
+  if (!listening_) return;
+  listening_ = false;
+  RealtimeCallbacks::OnDisable();
+  for (int id : loginEntries_) CallAfterBackendLogin.Remove(id);
+  loginEntries_.clear();
+  OnGetAllPlayerComplete.Unsubscribe(directoryHandle_);
+  BackendController::HandleOnLoginComplete.Unsubscribe(loginHandle_);
+  BackendController::OnGetDataFailure.Unsubscribe(failureHandle_);
+  NetworkControllerChat::OnRefusePrivatelyChallengeMessage.Unsubscribe(refuseHandle_);
+  directoryHandle_ = loginHandle_ = failureHandle_ = refuseHandle_ = 0;
+  engine().Scheduler().KillOwner(this);
+  refreshPending_ = false;
+}
+
+void FriendController::Update() {
+  if (chatClient_) chatClient_->Service();
+  // Reconnections start here, after the client's own callbacks have returned.
+  if (reconnectDue_ && Now() >= nextAttemptAt_) ConnectChat();
+}
+
+void FriendController::OnApplicationQuit() {
+  quitting_ = true;
+  reconnectDue_ = false;
+  if (chatClient_) chatClient_->Disconnect(hosted::ChatDisconnectCause::DisconnectByClientLogic);
+}
+
+void FriendController::OnDestroy() {
+  quitting_ = true;
+  chatClient_.reset();
+}
+
+double FriendController::Now() const {
+  return engine().Time().unscaledTime();
+}
+
+std::string FriendController::OwnChatUserId() {
+  return std::to_string(PlayerData::UniqueId());
+}
+
+std::string FriendController::GetPlayerDisplayName() {
+  return BackendController::myDisplayName();
+}
+
+bool FriendController::IsBackendLoggedIn() {
+  return HostedServices::Backend().IsClientLoggedIn();
+}
+
+// ---- Chat connection --------------------------------------------------------------------------
+
+void FriendController::ConnectChat(const std::string& /*userId*/) {
+  if (quitting_) return;
+  if (chatClient_) {
+    const hosted::ChatState state = chatClient_->State();
+    if (state == hosted::ChatState::Connecting || state == hosted::ChatState::Connected ||
+        state == hosted::ChatState::Disconnecting)
+      return;  // one attempt at a time
+  }
+  if (Now() < nextAttemptAt_) {
+    reconnectDue_ = true;  // the pending attempt runs when its wait is over
+    return;
+  }
+  reconnectDue_ = false;
+  const ChatConnectionSettings* settings = engine().Service<ChatConnectionSettings>();
+  if (!settings || !settings->openLink) {
+    engine::Log::Warning("[FriendController] No chat service to connect to");
+    return;
+  }
+  chatAppSettings = *settings;
+  engine::Log::Debug("[FriendController] Connect Chat...");
+  if (!chatClient_) {
+    hosted::ChatClientConfig config;
+    config.openLink = settings->openLink;
+    config.credentials =
+        settings->credentials ? settings->credentials : std::make_shared<hosted::ChatCredentials>();
+    config.tokenWaitMs = settings->tokenWaitMs;
+    engine::Engine* owner = &engine();
+    config.nowMs = [owner] {
+      return static_cast<std::int64_t>(owner->Time().Monotonic() * 1000.0);
+    };
+    chatClient_ = std::make_unique<hosted::ChatClient>(*this, std::move(config));
+    chatClient_->chatRegion = kChatRegion;
+  }
+  const hosted::realtime::RealtimeSettings& realtime = GameServices::Realtime().Settings();
+  const std::string appId = settings->appId.empty() ? realtime.appId : settings->appId;
+  const std::string version =
+      settings->appVersion.empty() ? realtime.gameVersion : settings->appVersion;
+  if (!chatClient_->Connect(appId, version, OwnChatUserId())) ScheduleReconnect();
+}
+
+void FriendController::ScheduleReconnect() {
+  if (quitting_) return;
+  reconnectDue_ = true;
+  nextAttemptAt_ = Now() + retryWait_;
+  retryWait_ = std::min(retryWait_ * 2, kLongestRetrySeconds);
+}
+
+void FriendController::DebugReturn(int /*level*/, const std::string& /*message*/) {
+  LogChat("DebugReturn");
+}
+
+void FriendController::OnChatStateChange(hosted::ChatState state) {
+  LogChat("OnChatStateChange");
+  // Friend messages, requests and pings stop while the connection is down: it comes back on
+  // its own, never from inside the client's callback (the next frames do it).
+  if (state == hosted::ChatState::Disconnected) ScheduleReconnect();
+}
+
+void FriendController::OnConnected() {
+  engine::Log::Debug("[FriendController]: OnConnected.");
+  retryWait_ = kFirstRetrySeconds;
+  reconnectDue_ = false;
+  nextAttemptAt_ = 0;
+  chatClient_->SetOnlineStatus(kStatusOnline);
+  chatClient_->SetOnlineStatus(kStatusLookingForGame);
+  chatClient_->Subscribe({ROOMDEBUG});
+  chatClient_->Subscribe({PlayerList_PublicRoom});
+  // The service forgets a connection's watched users when it closes.
+  if (!watchedIds_.empty()) chatClient_->AddFriends(watchedIds_);
+}
+
+void FriendController::OnDisconnected() {
+  LogChat("OnDisconnected");
+}
+
+void FriendController::OnSubscribed(const std::vector<std::string>&, const std::vector<bool>&) {
+  LogChat("OnSubscribed");
+}
+
+void FriendController::OnUnsubscribed(const std::vector<std::string>&) {
+  LogChat("OnUnsubscribed");
+}
+
+void FriendController::ChatPublic(const std::string& text) {
+  const std::string line = text + ", " + PlayerData::_TempPrivateRoomName +
+                           ", C: " + PlayerData::_TempCreatedPrivateRoom;
+  engine::Log::Debug("[FriendController] Trace: " + line);
+  FriendController* service = Held();
+  if (!service || !service->publishDebugTraces) return;
+  hosted::ChatClient* client = service->chatClient_.get();
+  if (client && client->CanChat()) client->PublishMessage(service->ROOMDEBUG, line);
+}
+
+// ---- Back-end ---------------------------------------------------------------------------------
+
+void FriendController::RaiseFailure(BackendApiType kind) {
+  OnGetDataFailure.Raise(kind);
+}
+
+void FriendController::HandleOnLoginComplete(const std::any& playerId) {
+  const std::string* id = std::any_cast<std::string>(&playerId);
+  myID = id ? *id : std::string();
+  engine::Log::Debug("[FriendController] Back-end login succeeded: " + myID);
+  SetDisplayName();
+  CallAfterBackendLogin.Run();
+}
+
+void FriendController::SetDisplayName() {
+  if (!IsBackendLoggedIn()) return;
+  engine::Ref<FriendController> self(this);
+  HostedServices::Backend().UpdateUserTitleDisplayName(
+      BackendController::myDisplayName(),
+      [self](const std::string& name) {
+        engine::Log::Debug("[FriendController] Display name set: " + name);
+        if (FriendController* me = self.get()) me->BroadcastRefreshLater();
+      },
+      [](const hosted::BackendErrorInfo& error) {
+        engine::Log::Error("[Backend] SetDisplayName Fail. Error: " + error.ErrorReport());
+      });
+}
+
+void FriendController::BroadcastRefreshLater() {
+  engine::Ref<FriendController> self(this);
+  engine().Scheduler().Delay(
+      kRefreshDelaySeconds,
+      [self] {
+        if (FriendController* me = self.get()) me->SendPublicMessage(CloudMsgEnums::Type::Refresh);
+      },
+      {}, this);
+}
+
+void FriendController::GetLeaderboard(const std::string& statistic, int version,
+                                      std::function<void(const LeaderboardPage&)> onCompleted) {
+  if (!IsBackendLoggedIn()) return;
+  engine::Ref<FriendController> self(this);
+  HostedServices::Backend().GetLeaderboard(
+      statistic, 0, kLeaderboardPageSize, version,
+      [self, statistic,
+       onCompleted = std::move(onCompleted)](const hosted::LeaderboardResult& result) {
+        if (!self) return;
+        LeaderboardPage page;
+        page.reserve(result.leaderboard.size());
+        for (const hosted::LeaderboardEntry& entry : result.leaderboard) {
+          engine::Log::Debugf("[FriendController] {}: {} {}", statistic, entry.displayName,
+                              entry.statValue);
+          page.emplace_back(entry.displayName, entry.statValue);
+        }
+        if (onCompleted) onCompleted(page);
+      },
+      [self](const hosted::BackendErrorInfo& error) {
+        engine::Log::Error("[Backend] GetLeaderboard Fail. Error: " + error.ErrorReport());
+        if (FriendController* me = self.get()) me->RaiseFailure(BackendApiType::Search);
+      });
+}
+
+void FriendController::GetAllPlayers() {
+  LoadDirectory(/*replace=*/true);
+}
+
+void FriendController::LoadDirectory(bool replace) {
+  engine::Ref<FriendController> self(this);
+  GetLeaderboard(kPlayerListStatistic, 0, [self, replace](const LeaderboardPage& page) {
+    FriendController* me = self.get();
+    if (!me) return;
+    if (replace) {
+      me->_tempStrangerAndFriend = {};
+      for (const auto& [name, value] : page) {
+        if (name.empty() || IsBlank(name)) continue;
+        AddPlayerIntoList(me->_tempStrangerAndFriend, name);
+        me->maxValuePlayer = std::max(me->maxValuePlayer, value);
+      }
+      engine::Log::Debugf("[LIST]: {}", me->_tempStrangerAndFriend.size());
+      OnGetAllPlayerComplete.Raise(me->_tempStrangerAndFriend);
+      me->_tempDataReady[BackendDataReadyEnum::Search] = true;
+      return;
+    }
+    for (const auto& [name, value] : page) AddPlayerIntoList(me->_tempStrangerAndFriend, name);
+    OnRefresh.Raise();
+  });
+}
+
+void FriendController::PostOwnDirectoryEntry(const IdentityList& /*directory*/) {
+  if (isSentRefresh) return;
+  isSentRefresh = true;
+  // Above every listed player, so the directory (the top 100) holds the players seen last. A
+  // directory already at the top value keeps the player at that value.
+  const std::int32_t value = maxValuePlayer == std::numeric_limits<std::int32_t>::max()
+                                 ? maxValuePlayer
+                                 : maxValuePlayer + 1;
+  engine::Ref<FriendController> self(this);
+  BackendController::Instance().SetStats(kPlayerListStatistic, value, [self] {
+    // ReloadPlayerListWhenNewAccount: the others reload their directories a little later.
+    if (FriendController* me = self.get()) me->BroadcastRefreshLater();
+  });
+}
+
+void FriendController::RefreshData() {
+  if (refreshPending_) return;  // one reload covers every refresh asked meanwhile
+  refreshPending_ = true;
+  engine::Log::Debug("[FriendController] RefreshData");
+  engine::Ref<FriendController> self(this);
+  engine().Scheduler().Delay(
+      kRefreshDelaySeconds,
+      [self] {
+        FriendController* me = self.get();
+        if (!me) return;
+        me->refreshPending_ = false;
+        me->LoadDirectory(/*replace=*/false);
+      },
+      {}, this);
+}
+
+void FriendController::GetAllFriends() {
+  if (!IsBackendLoggedIn()) return;
+  _tempDataReady[BackendDataReadyEnum::Friend] = false;
+  engine::Ref<FriendController> self(this);
+  HostedServices::Backend().GetFriendsList(
+      [self](const std::vector<hosted::FriendInfo>& friends) {
+        FriendController* me = self.get();
+        if (!me) return;
+        me->_tempFriendOffline = {};
+        me->_tempFriend = {};
+        for (const hosted::FriendInfo& info : friends) {
+          AddPlayerIntoList(me->_tempFriendOffline, info.titleDisplayName);
+          AddPlayerIntoList(me->_tempFriend, info.titleDisplayName);
+          engine::Log::Debug("[FriendController] Friend: " + info.titleDisplayName);
+        }
+        // A player who is no friend any more is not shown online either.
+        std::erase_if(me->_tempFriendOnline, [&](const std::string& entry) {
+          return !FriendIdentity::FindById(me->_tempFriend, FriendIdentity::IdPart(entry));
+        });
+        me->AddFriendsToGetStatus(me->_tempFriendOffline);
+        me->AddFriendsToGetStatus(me->_tempFriendOnline);
+        OnGetAllFriendComplete.Raise(me->_tempFriendOffline);
+        me->_tempDataReady[BackendDataReadyEnum::Friend] = true;
+      },
+      [self](const hosted::BackendErrorInfo& error) {
+        engine::Log::Error("[Backend] GetAllFriends Fail. Error: " + error.ErrorReport());
+        if (FriendController* me = self.get()) me->RaiseFailure(BackendApiType::Friend);
+      });
+}
+
+void FriendController::AddFriend(const std::string& identity) {
+  HostedServices::Backend().AddFriendByTitleDisplayName(
+      identity, [identity] { engine::Log::Debug("[FriendController] Friend added: " + identity); },
+      [](const hosted::BackendErrorInfo& error) {
+        engine::Log::Error("[Backend] AddFriend Fail. Error: " + error.ErrorReport());
+      });
+}
+
+bool FriendController::IsBackendDataReady(BackendDataReadyEnum kind) const {
+  const auto it = _tempDataReady.find(kind);
+  return it == _tempDataReady.end() || it->second;
+}
+
+// ---- Lists ------------------------------------------------------------------------------------
+
+void FriendController::AddPlayerIntoList(IdentityList& list, const std::string& identity) {
+  FriendIdentity::AddPlayerIntoList(list, identity);
+}
+
+void FriendController::ReAdjustTempVariable() {
+  for (const std::string& online : _tempFriendOnline) {
+    if (FriendIdentity::IsIdentity(online))
+      FriendIdentity::RemovePlayerFromList(_tempFriendOffline, online);
+  }
+}
+
+FriendController::IdentityList FriendController::Search(const std::string& text) const {
+  const std::string needle = Lower(text);
+  IdentityList found;
+  for (const std::string& entry : _tempStrangerAndFriend) {
+    if (Lower(entry).find(needle) != std::string::npos) found.push_back(entry);
+  }
+  return found;
+}
