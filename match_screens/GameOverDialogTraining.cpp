@@ -14,6 +14,7 @@
 #include "match/ModeControllerExtension.h"
 #include "match_screens/HudText.h"
 #include "services/Analytics.h"
+#include "services/TavlinAdvertising.h"
 
 using EventEnums::EventID;
 
@@ -21,6 +22,11 @@ void GameOverDialogTraining::OnEnable() {
   BaseDialog::OnEnable();
   EventDispatcherExtension::RegisterListener<&GameOverDialogTraining::HandleRetry>(
       this, EventID::OnRetry);
+  // Moved clear of the banner advert once it is shown.
+  engine::Ref<GameOverDialogTraining> self(this);
+  bannerSubscription_ = TavlinAdvertising::BannerAdCompleted().Subscribe([self](int height) {
+    if (GameOverDialogTraining* dialog = self.get()) dialog->HandleBannerAdCompleted(height);
+  });
   Analytics::SetCurrentScreen("scene_TrainingGameOver");
   SoundManagerExtension::PlayAudioMusic(this, AudioEnums::MusicId::Results, true, false);
 }
@@ -29,6 +35,8 @@ void GameOverDialogTraining::OnDisable() {
   BaseDialog::OnDisable();
   EventDispatcherExtension::RemoveListener<&GameOverDialogTraining::HandleRetry>(this,
                                                                                  EventID::OnRetry);
+  TavlinAdvertising::BannerAdCompleted().Unsubscribe(bannerSubscription_);
+  bannerSubscription_ = 0;
 }
 
 void GameOverDialogTraining::Start() {

@@ -24,4 +24,7 @@ class GameOverDialogTraining : public BaseDialog {
   void RefreshUI(const std::any& payload) override;
   void AdaptBanner(float points) override;
   void HandleRetry(const std::any& payload);
+
+ private:
+  int bannerSubscription_ = 0;
 };

@@ -22,6 +22,7 @@
 #include "match/ModeControllerExtension.h"
 #include "match_screens/HudText.h"
 #include "match_screens/SkeletonGraphic.h"
+#include "services/AdController.h"
 #include "services/Analytics.h"
 
 using EventEnums::EventID;
@@ -115,6 +116,7 @@ RevengeButton* GameOverDialogOnline::Revenge() const {
 
 void GameOverDialogOnline::EnableHud() {
   BaseDialog::EnableHud();
+  AdController::ShowBannerAds("default", AdController::Position::Top);
   const bool hungIn = PlayerData::_TempIsOpponentHangIn || PlayerData::_TempYouHangIn;
   if (ModeControllerExtension::IsBotEnabled(this)) {
     if (!hungIn) {

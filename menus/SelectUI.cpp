@@ -14,6 +14,7 @@
 #include "match/ModeController.h"
 #include "menus/DifficultyControls.h"
 #include "menus/MenuWidgets.h"
+#include "services/AdController.h"
 
 // ---- ModeListAdapter ---------------------------------------------------------------------------
 
@@ -135,6 +136,11 @@ void SelectUI::GoToSceneMode() {
 
 void TrainingSelectUI::Awake() {
   ModeController::Instance().CurrentMode = ModeEnums::Type::Training;
+}
+
+void TrainingSelectUI::OnDisable() {
+  SelectUI::OnDisable();
+  AdController::DestroyBannerAds("default");
 }
 
 void TrainingSelectUI::GoToSceneMode() {

@@ -70,6 +70,8 @@ class SelectUI : public RealtimeCallbacks {
 class TrainingSelectUI : public SelectUI {
  public:
   void Awake() override;
+  // The base's steps, then the banner advert goes.
+  void OnDisable() override;
   void GoToSceneMode() override;
 
  protected:

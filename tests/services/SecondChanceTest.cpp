@@ -10,8 +10,13 @@
 #include "engine/script/TestDriver.h"
 #include "engine/ui/Slider.h"
 #include "hosted/ads/AdSdk.h"
+#include "hosted/ads/BannerView.h"
+#include "match_screens/GameOverDialogTraining.h"
+#include "minigame2048/Minigame2048AdSeams.h"
+#include "services/AdController.h"
 #include "services/AdDemand.h"
 #include "services/AdOverlay.h"
+#include "services/AdsManager.h"
 #include "services/AdsState.h"
 #include "services/TavlinBaseAds.h"
 #include "tests/match_screens/ScreenFixture.h"
@@ -135,6 +140,39 @@ TEST_F(SecondChanceTest, WithoutALoadedAdvertOrANetworkTheBarRunsOn) {
     Engine().Scenes().LoadScene(SceneEnums::GetSceneString(SceneID::SceneStartMenu));
     Seconds(0.5);
   }
+}
+
+// The screens that show or drop the banner: the training selection drops it when it goes, the
+// training result moves clear of it and the 2048 screen asks for it at the bottom.
+TEST_F(SecondChanceTest, BannersFollowTheScreens) {
+  PlayerData::SaveDifficulty(0);
+  ASSERT_TRUE(Engine().Boot(GameBoot::kBootScene));
+  Seconds(1.0);
+  AdsManager* adapter = AdsManager::instance(Engine());
+  Load(SceneID::SceneTrainingSelect);
+  AdController::ShowBannerAds("default", AdController::Position::Top);
+  Seconds(1.0);
+  EXPECT_TRUE(Overlay().BannerVisible());
+  Load(SceneID::SceneStartMenu);
+  Seconds(0.2);
+  EXPECT_FALSE(adapter->CurrentBanner()) << "destroyed with the training selection";
+  EXPECT_FALSE(Overlay().BannerVisible());
+
+  Load(SceneID::SceneGameOverTraining);
+  Seconds(1.0);
+  auto* dialog = Engine().FindObjectOfType<GameOverDialogTraining>();
+  ASSERT_NE(dialog, nullptr);
+  const float before = dialog->gameObject().transform().localPosition.y;
+  AdController::ShowBannerAds("default", AdController::Position::Top);
+  Seconds(1.0);
+  EXPECT_GT(dialog->gameObject().transform().localPosition.y, before) << "moved below the banner";
+
+  Minigame2048AdSeams::Get().showBannerAds("default");
+  Seconds(1.0);
+  ASSERT_TRUE(adapter->CurrentBanner());
+  EXPECT_EQ(adapter->CurrentBanner()->Position(), hosted::ads::AdPosition::Bottom);
+  Minigame2048AdSeams::Get().destroyBannerAds();
+  EXPECT_FALSE(adapter->CurrentBanner());
 }
 
 }  // namespace
