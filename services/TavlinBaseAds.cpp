@@ -70,16 +70,6 @@ void TavlinBaseAds::OnDestroy() {
   if (fetchSubscription_ != 0) state_->onFetchSuccessful.Unsubscribe(fetchSubscription_);
 }
 
-void TavlinBaseAds::PostToMain(std::function<void(TavlinBaseAds&)> fn) {
-  // Any thread: the engine's queue runs it at the start of the next frame.
-  auto queue = engine().MainThread().lock();
-  if (!queue) return;
-  engine::Ref<TavlinBaseAds> self(this);
-  queue->Post([self, fn = std::move(fn)] {
-    if (TavlinBaseAds* policy = self.get()) fn(*policy);
-  });
-}
-
 void TavlinBaseAds::Subscribe() {
   auto subs = std::make_shared<Subscriptions>();
   subs->state = state_;

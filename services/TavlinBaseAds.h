@@ -120,8 +120,6 @@ class TavlinBaseAds : public engine::Component {
   void onInterstitialEvent();
   void onBannerEvent(float height);
   void StartAllowanceWait();
-  // Hands `fn(policy)` to the main thread while the policy lives (from any thread).
-  void PostToMain(std::function<void(TavlinBaseAds&)> fn);
   static bool IsMilestone(int n, int every) { return n == 1 || n % every == 0; }
   static int NextCount(const char* key);
   bool Online() const;
