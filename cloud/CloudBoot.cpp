@@ -3,7 +3,9 @@
 #include "cloud/BackendController.h"
 #include "cloud/HostedServices.h"
 #include "cloud/InviteRoomPopupTemplate.h"
+#include "cloud/NetworkCloud.h"
 #include "cloud/NetworkControllerChat.h"
+#include "cloud/NetworkControllerPush.h"
 #include "core/CoreHooks.h"
 #include "engine/core/Engine.h"
 #include "engine/net/HttpClient.h"
@@ -25,6 +27,7 @@ void InstallHooks() {
     for (const auto& [name, value] : fields) update[name] = value;
     NetworkController::Instance().UpdateDatabase(userId, update);
   };
+  NetworkCloud::InitCloudMessage = [] { NetworkController::Instance().Push().InitCloudMessage(); };
 }
 
 void InstallChatConnection(engine::Engine& engine) {

@@ -147,13 +147,36 @@ std::shared_ptr<CloudSignIn> SignIn() {
   return state.signIn;
 }
 
+namespace {
+// The deployment's settings file, the one the services themselves read.
+hosted::MessageServiceSettings DeploymentSettings() {
+  return hosted::LoadMessageServiceSettings(GameServices::PersistentDataPath() / "services" /
+                                            "services.json");
+}
+}  // namespace
+
 std::string BackendTitleId() {
   HostedServicesState& state = State();
   if (!state.settings.backendTitleId.empty()) return state.settings.backendTitleId;
-  // The deployment's settings file, the one the services themselves read.
-  return hosted::LoadMessageServiceSettings(GameServices::PersistentDataPath() / "services" /
-                                            "services.json")
-      .backendTitleId;
+  return DeploymentSettings().backendTitleId;
+}
+
+std::string PushHost() {
+  HostedServicesState& state = State();
+  if (!state.settings.pushHost.empty()) return state.settings.pushHost;
+  return ServicesConnection::PushBaseUrl();
+}
+
+std::string PushServerKey() {
+  HostedServicesState& state = State();
+  if (!state.settings.pushServerKey.empty()) return state.settings.pushServerKey;
+  return DeploymentSettings().pushServerKey;
+}
+
+std::string PushSenderId() {
+  HostedServicesState& state = State();
+  if (!state.settings.pushSenderId.empty()) return state.settings.pushSenderId;
+  return DeploymentSettings().pushSenderId;
 }
 
 }  // namespace HostedServices

@@ -28,6 +28,13 @@ struct HostedServicesSettings {
   // The web address the back-end client probes for connectivity. Empty (the default): no
   // request is sent and the device's reachability alone decides.
   std::string probeUrl;
+  // The push service's HTTP interface: the host part of its addresses ("http://HOST:PORT";
+  // empty: the embedded services' own endpoint), its server key (a secret: never compiled in,
+  // logged or shown) and the app's sender id. An empty key or sender id is read from the
+  // deployment's settings file, the one the services read.
+  std::string pushHost;
+  std::string pushServerKey;
+  std::string pushSenderId;
 };
 
 // The platform's sign-in instance: the current user, the anonymous sign-in and the sign-out.
@@ -65,6 +72,11 @@ std::shared_ptr<hosted::ChatCredentials> ChatCredentials();
 std::shared_ptr<hosted::ServiceLink> OpenLink(std::uint16_t serviceId);
 // The title id the back-end login names: the configured one, else the settings file's.
 std::string BackendTitleId();
+// The push service's host part, server key and sender id: the configured ones, else the
+// embedded endpoint's address and the settings file's key and id.
+std::string PushHost();
+std::string PushServerKey();
+std::string PushSenderId();
 // The held sign-in instance, or a new one when none is held or the held one was disposed.
 std::shared_ptr<CloudSignIn> SignIn();
 

@@ -26,6 +26,7 @@ class Engine;
 class HttpClient;
 }  // namespace engine
 class NetworkCloud;
+class NetworkControllerPush;
 
 // The process-wide holder of the game's network services. This file declares the whole
 // controller; its duties live in separate files:
@@ -136,6 +137,9 @@ class NetworkController : public engine::Component,
   void ServiceChat();
   void EnablePush();
   void DisablePush();
+  // The push half (cloud/NetworkControllerPush.cpp): a component of its own on this object,
+  // made on first use.
+  NetworkControllerPush& Push();
 
   // ---- Fields -------------------------------------------------------------------------------
   // The connectivity probe is wanted (set by the online screens).

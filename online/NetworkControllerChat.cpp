@@ -1,6 +1,7 @@
 // The chat part of the network controller: the chat connection and challenge invitations live
 // in NetworkControllerChat, a component on the controller's own object; the real-time core calls
-// into it at the steps below. Push messages have no part here yet.
+// into it at the steps below. Push messages are the NetworkControllerPush component's, made here
+// when the controller is first enabled.
 #include "cloud/NetworkControllerChat.h"
 
 #include "core/EventDispatcher.h"
@@ -28,7 +29,10 @@ void NetworkController::EnableChat() {
 }
 void NetworkController::DisableChat() {}
 void NetworkController::ServiceChat() {}
-void NetworkController::EnablePush() {}
+// The push component enables and disables with this object.
+void NetworkController::EnablePush() {
+  Push();
+}
 void NetworkController::DisablePush() {}
 
 void NetworkController::SetInviteAvailable(bool available) {

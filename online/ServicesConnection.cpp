@@ -16,6 +16,8 @@ namespace {
 // Held on the engine, so every engine (every test) has its own.
 struct Box {
   std::shared_ptr<hosted::net::Transport> transport;
+  // What the embedded services publish (null while a server is used).
+  std::shared_ptr<hosted::MessageServicesInfo> info;
   bool handedToRealtime = false;
 };
 
@@ -36,6 +38,7 @@ void UseServer(const std::string& host, std::uint16_t port) {
 void UseTransport(std::shared_ptr<hosted::net::Transport> transport) {
   Box& box = TheBox();
   box.transport = std::move(transport);
+  box.info.reset();
   box.handedToRealtime = false;
 }
 
@@ -48,10 +51,21 @@ std::shared_ptr<hosted::net::Transport> Transport() {
     std::error_code error;
     std::filesystem::create_directories(options.dataDir, error);
     if (error) engine::Log::Warning("[ServicesConnection] No services folder: " + error.message());
+    // The push endpoint checks the deployment's key and sender id, the ones the game sends.
+    const hosted::MessageServiceSettings file =
+        hosted::LoadMessageServiceSettings(options.dataDir / "services.json");
+    options.messaging.pushServerKey = file.pushServerKey;
+    options.messaging.pushSenderId = file.pushSenderId;
+    box.info = options.messaging.info;
     box.transport = hosted::MakeEmbeddedServices(
         options, [&e]() { return static_cast<std::int64_t>(e.Time().Monotonic() * 1000.0); });
   }
   return box.transport;
+}
+
+std::string PushBaseUrl() {
+  Box& box = TheBox();
+  return box.info ? box.info->PushBaseUrl() : std::string();
 }
 
 void PrepareRealtime() {

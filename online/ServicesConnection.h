@@ -20,6 +20,9 @@ void UseServer(const std::string& host, std::uint16_t port);
 void UseTransport(std::shared_ptr<hosted::net::Transport> transport);
 // The transport, made on first use.
 std::shared_ptr<hosted::net::Transport> Transport();
+// "http://HOST:PORT" of the embedded services' push endpoint; empty when a server is used or the
+// endpoint is not running.
+std::string PushBaseUrl();
 // Hands the transport to the real-time client once per engine, before its first online
 // connection (the embedded services are only started when a player goes online).
 void PrepareRealtime();

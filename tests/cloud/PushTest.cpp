@@ -1,0 +1,338 @@
+#include <gtest/gtest.h>
+
+#include <any>
+#include <atomic>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cloud/CloudBoot.h"
+#include "cloud/Data.h"
+#include "cloud/HostedServices.h"
+#include "cloud/NetworkCloud.h"
+#include "cloud/NetworkControllerChat.h"
+#include "cloud/NetworkControllerPush.h"
+#include "core/CoreHooks.h"
+#include "core/PlayerData.h"
+#include "engine/net/HttpClient.h"
+#include "hosted/cloud/CloudMessaging.h"
+#include "hosted/push/PushEndpoint.h"
+#include "match/MatchSeams.h"
+#include "online/NetworkController.h"
+#include "tests/cloud/CloudWorld.h"
+#include "tests/support/LoopbackHttpServer.h"
+
+namespace cloudtest {
+namespace {
+
+using CloudMsgEnums::Type;
+
+// 11 characters, a colon and 140 characters, like the push service's keys.
+const std::string kServerKey = "AAAAq7Zx0Pc:" + std::string(70, 'S') + std::string(70, 'k');
+const std::string kSenderId = "418220653176";
+
+// Counts the challenge events the push side raises and keeps the last record.
+struct Received {
+  int invitations = 0;
+  int refusals = 0;
+  Data last;
+  int invitationId = 0;
+  int refusalId = 0;
+  Received() {
+    invitationId = NetworkControllerChat::OnInvitationMessage.Subscribe([this](const std::any& a) {
+      ++invitations;
+      last = std::any_cast<Data>(a);
+    });
+    refusalId =
+        NetworkControllerChat::OnRefuseChallengeMessage.Subscribe([this](const std::any& a) {
+          ++refusals;
+          last = std::any_cast<Data>(a);
+        });
+  }
+  ~Received() {
+    NetworkControllerChat::OnInvitationMessage.Unsubscribe(invitationId);
+    NetworkControllerChat::OnRefuseChallengeMessage.Unsubscribe(refusalId);
+  }
+};
+
+class PushTest : public CloudWorld {
+ protected:
+  void TearDown() override {
+    Stop();
+    if (endpoint_) endpoint_->Stop();
+    CoreHooks::Clear();
+    MatchSeams::Reset();
+    NetworkCloud::InitCloudMessage = nullptr;
+  }
+
+  // The push service on loopback over the world's cloud service, with the deployment's key.
+  void StartEndpoint() {
+    hosted::PushEndpointConfig config;
+    config.serverKey = kServerKey;
+    config.senderId = kSenderId;
+    config.databasePath = dir_.File("push.db");
+    endpoint_ = std::make_unique<hosted::PushEndpoint>(config, cloudService_);
+    ASSERT_TRUE(endpoint_->Start());
+  }
+
+  // Starts the game on the device with the push settings pointing at `host`.
+  void StartDevice(const std::string& device, const std::string& host,
+                   const std::string& senderId = kSenderId) {
+    Start(device);
+    HostedServicesSettings settings = HostedServices::Settings();
+    settings.pushHost = host;
+    settings.pushServerKey = kServerKey;
+    settings.pushSenderId = senderId;
+    HostedServices::Configure(settings);
+    CloudBoot::InstallHooks();
+  }
+
+  NetworkControllerPush& Push() { return NetworkController::Instance().Push(); }
+
+  // Frames, letting the loopback answers arrive between them and the service host send what
+  // the push endpoint's thread queued, until `done` holds.
+  template <typename Pred>
+  bool PushFramesUntil(Pred done, int limit = 400) {
+    for (int i = 0; i < limit; ++i) {
+      if (done()) return true;
+      if (engine::HttpClient* http = Push().Http()) http->Poll(5);
+      services_.AdvanceHost(10);
+      Engine().Step(kFrame);
+    }
+    return done();
+  }
+  void PushFrames(int count) {
+    PushFramesUntil([] { return false; }, count);
+  }
+
+  // Signs the device in (its cloud set-up) and waits for the stored group key.
+  void SignInAndRegister(engine::LogCapture& log) {
+    Engine().Scheduler().Start(NetworkController::Instance().SetUpCloud(), "SetUpCloud",
+                               &NetworkController::Instance());
+    ASSERT_TRUE(PushFramesUntil([] { return !PlayerData::LoadNotificationKey().empty(); }));
+    EXPECT_TRUE(log.Contains(" FSM RequestPermissionAsync  completed"));
+  }
+
+  // A push to `target` through the service's send endpoint, as another device's game sends it.
+  std::string SendAsPeer(const std::string& target, const nlohmann::json& data) {
+    engine::HttpClient client;
+    engine::HttpRequest request;
+    request.method = "POST";
+    request.url = endpoint_->BaseUrl() + "/fcm/send";
+    request.headers = {{"Content-Type", "application/json"},
+                       {"Authorization", "key=" + kServerKey}};
+    request.body = nlohmann::json{{"to", target}, {"time_to_live", 30}, {"data", data}}.dump();
+    std::optional<engine::HttpResponse> answer;
+    client.Send(request, [&](const engine::HttpResponse& r) { answer = r; });
+    for (int i = 0; i < 400 && !answer; ++i) client.Poll(10);
+    return answer ? answer->body : std::string();
+  }
+
+  std::unique_ptr<hosted::PushEndpoint> endpoint_;
+};
+
+TEST_F(PushTest, TheFirstTokenMakesTheDeviceGroupAndAChallengePushIsShown) {
+  StartEndpoint();
+  StartDevice("pc", endpoint_->BaseUrl());
+  engine::LogCapture log;
+  SignInAndRegister(log);
+  const std::string uid = PlayerData::LoadUserId();
+  const std::string token = PlayerData::LoadToken();
+  ASSERT_FALSE(token.empty());
+
+  // The request named the group after the user and listed the one token, in this order.
+  EXPECT_TRUE(log.Contains(R"(Create Group Body: {"operation":"create","notification_key_name":")" +
+                           uid + R"(","registration_ids":[")" + token + R"("]})"));
+  // The service knows the group under that name, with the key the device stored.
+  std::optional<std::string> found;
+  Push().RequestNotificationKey(uid, [&](const std::string& answer) { found = answer; });
+  ASSERT_TRUE(PushFramesUntil([&] { return found.has_value(); }));
+  ASSERT_TRUE(Notification::FromJson(*found)) << *found;
+  EXPECT_EQ(Notification::FromJson(*found)->notification_key, PlayerData::LoadNotificationKey());
+
+  // Another player's challenge to the group reaches this device and is handled as from chat.
+  Received received;
+  const nlohmann::json invitation = {{"msgType", "0"},      {"nickName", "Mira"},
+                                     {"userId", "482913"},  {"room", "RoomAbCdEfGhIjKlMnOpQrSt"},
+                                     {"questionType", "1"}, {"difficulty", 2},
+                                     {"region", "eu"}};
+  EXPECT_NE(SendAsPeer(PlayerData::LoadNotificationKey(), invitation).find(R"("success":1)"),
+            std::string::npos);
+  ASSERT_TRUE(PushFramesUntil([&] { return received.invitations == 1; }));
+  EXPECT_EQ(received.last.nickName, "Mira");
+  EXPECT_EQ(received.last.room, "RoomAbCdEfGhIjKlMnOpQrSt");
+  EXPECT_EQ(received.last.difficulty, 0);  // a push record carries no difficulty
+  EXPECT_EQ(PlayerData::_TempPrivateRoomName, "RoomAbCdEfGhIjKlMnOpQrSt");
+  EXPECT_EQ(NetworkControllerChat::_TempInviterID, "482913");
+
+  // The server key went out in every request and never into the log.
+  for (const auto& line : log.Lines())
+    EXPECT_EQ(line.text.find(kServerKey.substr(12)), std::string::npos) << line.text;
+  EXPECT_TRUE(log.Contains("HTTP Request Header: Authorization : "));
+}
+
+TEST_F(PushTest, ASentPushCarriesThePlayersRecordAndARefusalIsRaisedWhilePopupIsOpen) {
+  StartEndpoint();
+  StartDevice("pc", endpoint_->BaseUrl());
+  engine::LogCapture log;
+  SignInAndRegister(log);
+  PlayerData::SaveNickName("Ola");
+  PlayerData::_TempCreatedPrivateRoom = "RoomZyXwVuTsRqPoNmLkJiHg";
+  // An incoming-challenge popup is open: invitations are not taken, refusals still are.
+  NetworkController::Instance().SetInviteAvailable(false);
+
+  Received received;
+  // To its own group: the push path has no own-sender test.
+  Push().SendMessage(PlayerData::LoadNotificationKey(), Type::RefuseChallenge);
+  ASSERT_TRUE(PushFramesUntil([&] { return received.refusals == 1; }));
+  EXPECT_EQ(received.last.msgType, "2");
+  EXPECT_EQ(received.last.nickName, "Ola");
+  EXPECT_EQ(received.last.userId, NetworkControllerChat::OwnChatUserId());
+  EXPECT_EQ(received.last.room, "RoomZyXwVuTsRqPoNmLkJiHg");
+  EXPECT_TRUE(PushFramesUntil([&] { return log.Contains("[NetworkController] Result:{"); }));
+  EXPECT_TRUE(log.Contains(R"("priority":"high","content_available":true,"time_to_live":30,)"));
+
+  // The same push as an invitation is dropped while the popup is open.
+  Push().SendMessage(PlayerData::LoadNotificationKey(), Type::Invitation);
+  EXPECT_TRUE(PushFramesUntil([&] { return log.Count("[NetworkController] Result:{") == 2; }));
+  EXPECT_TRUE(PushFramesUntil([&] { return log.Count("Received a new data from") == 2; }));
+  EXPECT_EQ(received.invitations, 0);
+  for (const auto& line : log.Lines())
+    EXPECT_EQ(line.text.find(kServerKey.substr(12)), std::string::npos) << line.text;
+}
+
+TEST_F(PushTest, HostileOrMalformedPushRecordsAreDropped) {
+  Start("pc");
+  Received received;
+  const std::map<std::string, std::string> good = {{"msgType", "0"},      {"nickName", "Mira"},
+                                                   {"userId", "482913"},  {"room", "RoomA"},
+                                                   {"questionType", "0"}, {"region", "eu"}};
+  struct Case {
+    const char* name;
+    std::map<std::string, std::string> change;
+    bool raised;
+  };
+  const std::vector<Case> cases = {
+      {"a playable invitation", {}, true},
+      {"a refusal", {{"msgType", "2"}}, true},
+      {"a type given with trailing text", {{"msgType", "0x"}}, false},
+      {"a friend message type", {{"msgType", "4"}}, false},
+      {"a type out of range", {{"msgType", "99"}}, false},
+      {"no chat user id", {{"userId", ""}}, false},
+      {"an id that is not a number", {{"userId", "48291a"}}, false},
+      {"an id longer than any unique id", {{"userId", "12345678901"}}, false},
+      {"an over-long nickname", {{"nickName", std::string(129, 'n')}}, false},
+      {"a control character in the room", {{"room", "Room\nA"}}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    hosted::PushMessage message{"push", "m1", good};
+    for (const auto& [key, value] : c.change) message.data[key] = value;
+    const int before = received.invitations + received.refusals;
+    Push().OnMessageReceived(message);
+    EXPECT_EQ(received.invitations + received.refusals - before, c.raised ? 1 : 0);
+  }
+  // An empty member map is ignored at once.
+  const int before = received.invitations + received.refusals;
+  Push().OnMessageReceived(hosted::PushMessage{"push", "m2", {}});
+  EXPECT_EQ(received.invitations + received.refusals, before);
+}
+
+TEST_F(PushTest, ATokenAfterAStoredKeyIsNeitherSentNorStored) {
+  Start("pc");
+  PlayerData::SaveUserID("uid-1");
+  PlayerData::SaveNotificationKey("APA91bKept");
+  engine::LogCapture log;
+  Push().OnTokenReceived("token-2");
+  Frames(5);
+  EXPECT_TRUE(log.Contains("[NetworkController] Received Registration Token: token-2"));
+  EXPECT_TRUE(log.Contains("Notification Key Registered Before"));
+  EXPECT_FALSE(log.Contains("Create Group"));
+  EXPECT_EQ(PlayerData::LoadToken(), "");
+  EXPECT_EQ(Push().Http(), nullptr);
+  EXPECT_EQ(PlayerData::LoadNotificationKey(), "APA91bKept");
+}
+
+// A stand-in push service that answers the device-group requests in turn.
+class ScriptedPushService {
+ public:
+  explicit ScriptedPushService(std::vector<std::pair<int, std::string>> answers)
+      : answers_(std::move(answers)) {
+    server_.Server().Post("/fcm/notification",
+                          [this](const httplib::Request& req, httplib::Response& res) {
+                            const std::size_t n = requests_++;
+                            lastBody_ = req.body;
+                            const auto& [status, body] = answers_[std::min(n, answers_.size() - 1)];
+                            res.status = status;
+                            res.set_content(body, "application/json");
+                          });
+    started_ = server_.Start();
+  }
+  bool Started() const { return started_; }
+  std::string Host() const { return "http://127.0.0.1:" + std::to_string(server_.Port()); }
+  int Requests() const { return static_cast<int>(requests_.load()); }
+
+ private:
+  std::vector<std::pair<int, std::string>> answers_;
+  LoopbackHttpServer server_;
+  std::atomic<std::size_t> requests_{0};
+  std::string lastBody_;
+  bool started_ = false;
+};
+
+TEST_F(PushTest, ATokenBeforeTheFirstSignInWaitsForTheUserId) {
+  ScriptedPushService service({{200, R"({"notification_key":"APA91bFirst"})"}});
+  ASSERT_TRUE(service.Started());
+  StartDevice("pc", service.Host());
+  PlayerData::SaveUserID("");
+  Push().OnTokenReceived("token-1");
+  EXPECT_EQ(PlayerData::LoadToken(), "token-1");
+  Frames(20);
+  EXPECT_EQ(Push().Http(), nullptr) << "nothing may go out before the user id";
+
+  PlayerData::SaveUserID("uid-7");
+  Frames(1);
+  ASSERT_NE(Push().Http(), nullptr);
+  EXPECT_EQ(Push().Http()->Active(), 1u) << "the request goes out in the first frame after";
+  ASSERT_TRUE(PushFramesUntil([] { return !PlayerData::LoadNotificationKey().empty(); }));
+  EXPECT_EQ(PlayerData::LoadNotificationKey(), "APA91bFirst");
+  EXPECT_EQ(service.Requests(), 1);
+  Stop();  // the game's connections close before the service stops
+}
+
+TEST_F(PushTest, AFailedGroupAnswerStoresNothingAndTriesOnceMoreKeepingThatKey) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<int, std::string>> answers;
+    std::string key;
+    int requests;
+  };
+  const std::vector<Case> cases = {
+      {"an error, then a key: the second group's key is kept",
+       {{500, R"({"error":"InternalServerError"})"}, {200, R"({"notification_key":"APA91bTwo"})"}},
+       "APA91bTwo",
+       2},
+      {"errors only: no third attempt", {{401, R"({"error":"Unauthorized"})"}}, "", 2},
+      {"an answer that is no JSON object", {{200, "<html>busy</html>"}}, "", 2},
+      {"a key that is empty", {{200, R"({"notification_key":""})"}}, "", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedPushService service(c.answers);
+    ASSERT_TRUE(service.Started());
+    StartDevice(std::string("pc-") + std::to_string(&c - cases.data()), service.Host());
+    PlayerData::SaveUserID("uid-3");
+    Push().OnTokenReceived("token-3");
+    // Time for every answer and any further attempt.
+    PushFrames(120);
+    EXPECT_EQ(PlayerData::LoadNotificationKey(), c.key);
+    EXPECT_EQ(service.Requests(), c.requests);
+    EXPECT_EQ(PlayerData::LoadToken(), "token-3");
+    Stop();
+  }
+}
+
+}  // namespace
+}  // namespace cloudtest
