@@ -61,6 +61,8 @@ void View::Hide(bool instant) {
     if (gameObject().activeSelf()) gameObject().SetActive(false);
     return;
   }
+  // A hide already under way goes on: hidden again every frame, it would never end.
+  if (!visible_ && !instant) return;
   KillAnimation();
   visible_ = false;
   GameObject& o = gameObject();

@@ -110,6 +110,25 @@ TEST_F(PopupsTest, AnimatedShowAndHideFinishInTheirTime) {
   EXPECT_FLOAT_EQ(pause->GetComponent<CanvasGroup>()->alpha, 1);
 }
 
+// A caller that hides the popup every frame (a screen's per-frame check) lets the running
+// hide finish instead of starting it over; an instant hide still ends it at once.
+TEST_F(PopupsTest, HidingAgainWhileAHideRunsLetsItFinish) {
+  Popup* pause = popups.Get("Pause");
+  auto* behaviour = pause->GetComponent<Behaviour>();
+  popups.Show("Pause", true);
+  for (int i = 0; i < 30 && pause->gameObject().activeSelf(); ++i) {
+    popups.Hide("Pause");
+    Frames(engine, 1);
+  }
+  EXPECT_FALSE(pause->gameObject().activeSelf());
+  EXPECT_EQ(behaviour->disabled, 1);
+  popups.Show("Pause", true);
+  popups.Hide("Pause");
+  Frames(engine, 2);
+  popups.Hide("Pause", true);
+  EXPECT_FALSE(pause->gameObject().activeSelf());
+}
+
 TEST_F(PopupsTest, AutoHideEndsAPopupAfterItsDelay) {
   Popup* guide = popups.Get("Guide");
   guide->autoHideAfter = 2;
