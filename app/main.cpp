@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "core/GameBoot.h"
+#include "crosspromotion/CrossPromotionState.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/MainLoop.h"
@@ -99,6 +100,9 @@ int main(int argc, char** argv) {
     engine.SetService<engine::FrameHost>(host);
   }
   GameBoot::RegisterGame(engine);
+  // The "more games" wall's cloud app is set up in the game; the web host is a setting.
+  CrossPromotionState::Configure(engine,
+                                 CrossPromotionDeployment::ForGame(engine.Options().dataDir));
   if (!engine.Boot(GameBoot::kBootScene)) return 1;
 
   int code = 0;

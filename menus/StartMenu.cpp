@@ -9,6 +9,7 @@
 #include "core/SceneEnums.h"
 #include "core/SoundManager.h"
 #include "core/TextExtension.h"
+#include "crosspromotion/MoreGamesWall.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/ui/Button.h"
@@ -190,9 +191,8 @@ void Build(engine::Engine& e) {
             "@", "3"},
            830);
 
-  // The more-games wall's caption.
-  engine::Text* ourGames = MenuWidgets::Label(*canvas, "OurGamesDesc", {40, 1040, 640, 60}, "", 25,
-                                              GamePalette::kOnDarkSoft);
+  // The more-games button; its caption is set with the menu's texts.
+  engine::Text* ourGames = MoreGamesWall::AddButton(*canvas);
   auto* dialog = canvas->AddComponent<StartMenuDialog>();
   dialog->ourGamesDesc = ourGames;
   dialog->identity = identity;
@@ -203,6 +203,8 @@ void Build(engine::Engine& e) {
   first->SetActive(false);
   auto* menu = canvas->AddComponent<StartMenu>();
   menu->firstStart = first;
+  // Last, so the wall draws over the whole menu.
+  MoreGamesWall::AddWall(*canvas);
 }
 
 }  // namespace StartMenuScreen
