@@ -62,16 +62,17 @@ engine::Button* RoundButton(engine::GameObject& parent, const std::string& name,
 }  // namespace
 
 engine::Text* AddButton(engine::GameObject& canvas) {
-  engine::Button* button = MenuWidgets::Button(canvas, kButtonName, {70, 1120, 280, 110}, "",
-                                               GamePalette::kIdle, 25, "G");
+  // A soft pill between the modes and the foot row, so it reads as a way out of the game.
+  engine::Button* button = MenuWidgets::Button(canvas, kButtonName, {70, 1004, 580, 92}, "",
+                                               engine::Color{82, 72, 184, 255}, 30, "G");
   engine::GameObject* text = button->gameObject().Find("Text");
   auto* label = text ? text->GetComponent<engine::Text>() : nullptr;
   if (label) {
-    text->GetComponent<engine::RectTransform>()->SetStretch({12, 8, 12, 8});
+    text->GetComponent<engine::RectTransform>()->SetStretch({24, 6, 24, 6});
     label->wrap = false;
     label->bestFit = true;
     label->minSize = 16;
-    label->maxSize = 30;
+    label->maxSize = 32;
     label->SetColor(GamePalette::kOnDark);
   }
   return label;
