@@ -57,6 +57,10 @@ Renderer::~Renderer() {
   if (surface_) SDL_FreeSurface(surface_);
 }
 
+void Renderer::ReleaseThreadState() {
+  SDL_TLSCleanup();
+}
+
 std::unique_ptr<Renderer> Renderer::CreateOffscreen(int width, int height) {
   if (width <= 0 || height <= 0) {
     Log::Errorf("[Renderer] Bad frame size {} x {}", width, height);

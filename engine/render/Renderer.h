@@ -74,6 +74,10 @@ class Renderer {
   static constexpr int kDesignWidth = 720;
   static constexpr int kDesignHeight = 1280;
 
+  // Frees what the drawing library keeps for the calling thread (the text of its last error).
+  // The game draws on its main thread; a thread of its own that drew calls this before it ends.
+  static void ReleaseThreadState();
+
   // A software renderer drawing into memory: tests, benchmarks and headless tools.
   static std::unique_ptr<Renderer> CreateOffscreen(int width = kDesignWidth,
                                                    int height = kDesignHeight);

@@ -13,6 +13,7 @@
 #include "core/GameBoot.h"
 #include "core/SceneEnums.h"
 #include "engine/popup/Popups.h"
+#include "engine/render/Renderer.h"
 #include "match/ModeController.h"
 #include "match_screens/HudText.h"
 #include "match_screens/OnlineGameOverDialog.h"
@@ -59,7 +60,11 @@ class SideThread {
         pending_ = false;
       }
       changed_.notify_all();
-      if (stop) return;
+      if (stop) {
+        // A game of this thread may have drawn: the drawing library's thread state goes too.
+        engine::Renderer::ReleaseThreadState();
+        return;
+      }
     }
   }
 
