@@ -30,6 +30,7 @@
 #include "match_screens/SceneLayout.h"
 #include "match_screens/SkeletonGraphic.h"
 #include "online/OnlineSelectScreen.h"
+#include "online/PreparationRoomScreen.h"
 #include "online/RandomSearchScreen.h"
 
 namespace {
@@ -319,6 +320,7 @@ void Register(engine::Engine& e) {
   e.Scenes().Register(SceneEnums::GetSceneString(S::SceneGameOverOnline), BuildGameOver);
   RandomSearchScreen::Register(e);
   OnlineSelectScreen::Register(e);
+  PreparationRoomScreen::Register(e);
 }
 
 }  // namespace OnlineScenes
