@@ -10,6 +10,7 @@
 #include "engine/script/TestDriver.h"
 #include "friends/FriendChallengeHost.h"
 #include "friends/FriendController.h"
+#include "friends/FriendIdentity.h"
 #include "online/ConnectPlayerPopup.h"
 #include "online/DuelWorld.h"
 #include "online/OnlineSelectUI.h"
@@ -177,6 +178,8 @@ TEST_F(FriendDuel, AnAcceptedFriendChallengeBringsBothIntoTheMatch) {
   ASSERT_TRUE(RunUntil([](BootedSide&) { return true; },
                        [](BootedSide& s) { return s.PopupShown(InviteRoomPopup::kPopupName); }, 8));
   b.Run([&] {
+    // One invitation, the private kind, from Alice.
+    EXPECT_EQ(PlayerData::_TempOpponentID, std::string(FriendIdentity::IdPart(aliceIdentity)));
     EXPECT_TRUE(FriendController::BLOCK_CHALLENGE_FRIEND);
     EXPECT_FALSE(Friends().ChallengeFriend(aliceIdentity));
     ASSERT_TRUE(Click(*bob, "AcceptButton"));
@@ -210,6 +213,27 @@ TEST_F(FriendDuel, ARefusedFriendChallengeShowsTheFailureAndLeavesTheRoom) {
     EXPECT_EQ(Friends().joinState(), nullptr);
     EXPECT_TRUE(alice->On(S::SceneStartMenu));
   });
+}
+
+// Leaving the screen before the friend answers ends the challenge and its room: the friend
+// who accepts late lands in no empty room.
+TEST_F(FriendDuel, LeavingTheScreenEndsAPendingChallenge) {
+  BecomeFriendsForAChallenge();
+  a.Run([&] { ASSERT_TRUE(Friends().ChallengeFriend(bobIdentity)); });
+  ASSERT_TRUE(RunUntil([](BootedSide&) { return true; },
+                       [](BootedSide& s) { return s.PopupShown(InviteRoomPopup::kPopupName); }, 8));
+  a.Run([&] {
+    alice->Engine().Scenes().LoadScene(SceneEnums::GetSceneString(S::SceneTrainingSelect));
+  });
+  Run(0.5);
+  a.Run([&] {
+    EXPECT_FALSE(alice->Side().Client().IsConnected());
+    EXPECT_EQ(Friends().joinState(), nullptr);
+  });
+  b.Run([&] { ASSERT_TRUE(Click(*bob, "AcceptButton")); });
+  Run(5);
+  a.Run([&] { EXPECT_EQ(alice->Hud(), nullptr); });
+  b.Run([&] { EXPECT_EQ(bob->Hud(), nullptr); });
 }
 
 // In the online lobby the lobby's own host drives the challenge: one private state on the
