@@ -212,3 +212,37 @@ TEST_F(DownloadTest, NoHostOrNoNetworkAsksNobody) {
 
 }  // namespace
 }  // namespace crosspromotiontest
+
+namespace crosspromotiontest {
+namespace {
+
+// The game reads its web host from "crosspromotion.json" in its data folder; anything but an
+// http or https folder address is ignored, so the download asks nobody.
+TEST(CrossPromotionDeploymentTest, TheGameTakesOnlyAnHttpFolderFromItsSettingsFile) {
+  TempDir dir;
+  const struct {
+    const char* file;
+    const char* address;
+  } cases[] = {
+      {R"({"resourceBaseAddress": "https://promo.example/games/"})",
+       "https://promo.example/games/"},
+      {R"({"resourceBaseAddress": "http://127.0.0.1:8080/"})", "http://127.0.0.1:8080/"},
+      {R"({"resourceBaseAddress": "https://promo.example/games"})", ""},
+      {R"({"resourceBaseAddress": "file:///etc/"})", ""},
+      {R"({"resourceBaseAddress": "javascript:alert/"})", ""},
+      {R"({"resourceBaseAddress": "https://promo.example/?a=/"})", ""},
+      {R"({"resourceBaseAddress": 7})", ""},
+      {"{broken", ""},
+  };
+  for (const auto& c : cases) {
+    std::ofstream(dir.Path() / "crosspromotion.json") << c.file;
+    const auto deployment = CrossPromotionDeployment::ForGame(dir.Path());
+    EXPECT_TRUE(deployment.cloudApp) << c.file;
+    EXPECT_EQ(deployment.resourceBaseAddress, c.address) << c.file;
+  }
+  fs::remove(dir.Path() / "crosspromotion.json");
+  EXPECT_EQ(CrossPromotionDeployment::ForGame(dir.Path()).resourceBaseAddress, "");
+}
+
+}  // namespace
+}  // namespace crosspromotiontest
