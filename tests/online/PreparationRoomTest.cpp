@@ -371,3 +371,120 @@ TEST_F(PreparationRoom, RendersTheRoom) {
 
 }  // namespace
 }  // namespace onlinetest
+
+namespace onlinetest {
+namespace {
+
+// A friend's room that is not there: each failed join says so and is tried again after a
+// growing pause, and after the last try the network error tells the player instead of an
+// endless loop of joins.
+TEST_F(PreparationRoom, AFailedJoinByNameIsRetriedAfterGrowingPausesThenGivenUp) {
+  a.Run([&] {
+    PlayerData::_TempPrivateRoomName = "RoomNobody";
+    Enter(*alice);
+    EventDispatcherExtension::PostEvent(Controller(*alice), EventID::OnRoomPrivacyChanged, nullptr,
+                                        std::any(PrivacyState::JoinPrivateRoom));
+  });
+  RunAlice(0.9);
+  a.Run([&] {
+    EXPECT_TRUE(alice->PopupShown(OpponentDisconnectedForeverPopup::kName));
+    EXPECT_EQ(Controller(*alice)->RetriesUsed(), 1);
+    EXPECT_FALSE(alice->PopupShown(NetworkErrorPopup::kName));
+  });
+  // 1 + 2 + 4 + 8 + 16 + 30 seconds of pauses.
+  RunAlice(62);
+  a.Run([&] {
+    EXPECT_EQ(Controller(*alice)->RetriesUsed(), PreparationController::kMaxRetries);
+    EXPECT_EQ(alice->Engine().Scheduler().Count(PreparationController::COROUTINE_RETRY_TAG), 0);
+    EXPECT_TRUE(alice->PopupShown(NetworkErrorPopup::kName));
+    EXPECT_EQ(RoomOf(*alice), nullptr);
+  });
+}
+
+// The opponent leaves before the match: the panel waits again, and the next room found shows
+// its owner (the room this player stood in before does not count any more).
+TEST_F(PreparationRoom, AnOpponentWhoLeavesIsForgottenAndTheNextRoomShowsItsOwner) {
+  std::string aliceRoom;
+  a.Run([&] {
+    Enter(*alice);
+    aliceRoom = PreparationController::OwnRoomName();
+  });
+  RunAlice(1.5);
+  Peer eve(world, "Eve");
+  eve.client.Settings().fixedRegion.clear();
+  ASSERT_TRUE(eve.client.ConnectUsingSettings());
+  for (int i = 0; i < 10 && !eve.client.IsConnectedAndReady(); ++i) ServicePeer(eve);
+  ASSERT_TRUE(eve.client.JoinRoom(aliceRoom));
+  for (int i = 0; i < 10 && !eve.client.InRoom(); ++i) ServicePeer(eve);
+  RunAlice(0.5);
+  a.Run([&] {
+    EXPECT_EQ(Read(*alice, "Opponent/Name"), "Eve");
+    EXPECT_FALSE(Shown(*alice, "SearchButton"));
+    EXPECT_EQ(alice->Engine().Scheduler().Count(PreparationController::COROUTINE_GO_TO_SCENE), 1);
+  });
+  std::unique_ptr<Peer> faye = PeerRoom("Faye", {{"victory", "5"}});
+  eve.client.Disconnect();
+  RunAlice(2);
+  for (int i = 0; i < 5; ++i) ServicePeer(*faye);
+  a.Run([&] {
+    EXPECT_EQ(Controller(*alice)->ConnectState, State::EnterSomeOneRoom);
+    ASSERT_NE(RoomOf(*alice), nullptr);
+    EXPECT_EQ(RoomOf(*alice)->name, "RoomFaye");
+    EXPECT_TRUE(Shown(*alice, "Opponent"));
+    EXPECT_EQ(Read(*alice, "Opponent/Name"), "Faye");
+    EXPECT_EQ(Read(*alice, "Opponent/Victories"), "Victories: 5");
+    EXPECT_FALSE(alice->On(S::SceneOnlineTrueFalse));
+  });
+}
+
+// The search button opens the popup host's search panel, which makes the room private: the
+// player's room is made again, hidden from random joins.
+TEST_F(PreparationRoom, TheSearchButtonMakesTheRoomPrivate) {
+  a.Run([&] { Enter(*alice); });
+  RunAlice(1.5);
+  a.Run([&] {
+    ASSERT_TRUE(RoomOf(*alice) && RoomOf(*alice)->isVisible);
+    engine::TestDriver driver(alice->Engine(), BootedSide::kFrame);
+    ASSERT_TRUE(driver.Click("SearchButton"));
+    EXPECT_TRUE(UIController::Instance()->CheckActivePopup(UIEnums::Popup::SearchOpponent));
+  });
+  RunAlice(1.5);
+  a.Run([&] {
+    EXPECT_EQ(NetworkController::PrivacyStateMachine().CurrentState, PrivacyState::Private);
+    const rt::Room* room = RoomOf(*alice);
+    ASSERT_NE(room, nullptr);
+    EXPECT_FALSE(room->isVisible);
+    EXPECT_EQ(room->name, PreparationController::OwnRoomName());
+    // A private room waits for the friend: no bot is sent in.
+    EXPECT_EQ(alice->Engine().Scheduler().Count(PreparationController::COROUTINE_BOT_TAG), 0);
+  });
+}
+
+// A top banner covers none of the room's controls, and goes when the room does.
+TEST_F(PreparationRoom, TheTopBannerCoversNoControlAndLeavesWithTheRoom) {
+  a.Run([&] {
+    Enter(*alice);
+    alice->Side().Step(1.0);
+    auto* overlay = alice->Engine().FindObjectOfType<AdOverlay>();
+    ASSERT_NE(overlay, nullptr);
+    ASSERT_TRUE(overlay->BannerVisible());
+    engine::TestDriver driver(alice->Engine(), BootedSide::kFrame);
+    const engine::GameObject* strip = driver.Find("AdCanvas/AdBanner");
+    ASSERT_NE(strip, nullptr);
+    const float bannerBottom = strip->GetComponent<engine::RectTransform>()->ScreenRect().Bottom();
+    ASSERT_GT(bannerBottom, 0);
+    for (const char* name : {"HomeButton", "Player", "SearchButton", "NetworkStatus"}) {
+      const engine::RectF rect =
+          driver.Find(name)->GetComponent<engine::RectTransform>()->ScreenRect();
+      EXPECT_GE(rect.y, bannerBottom) << name;
+      EXPECT_LE(rect.Bottom(), 1280.0f) << name;
+    }
+    ASSERT_TRUE(driver.Click("HomeButton"));
+    alice->Side().Step(0.5);
+    EXPECT_TRUE(alice->On(S::SceneStartMenu));
+    EXPECT_FALSE(overlay->BannerVisible());
+  });
+}
+
+}  // namespace
+}  // namespace onlinetest
