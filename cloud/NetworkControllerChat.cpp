@@ -146,24 +146,27 @@ void NetworkControllerChat::ConnectChat(const std::string& /*userId*/) {
     return;
   }
   engine::Log::Debug("[ChatController] Connect Chat...");
-  if (!chatClient_) {
-    hosted::ChatClientConfig config;
-    config.openLink = settings->openLink;
-    config.credentials =
-        settings->credentials ? settings->credentials : std::make_shared<hosted::ChatCredentials>();
-    config.tokenWaitMs = settings->tokenWaitMs;
-    engine::Engine* owner = &engine();
-    config.nowMs = [owner] {
-      return static_cast<std::int64_t>(owner->Time().Monotonic() * 1000.0);
-    };
-    chatClient_ = std::make_unique<hosted::ChatClient>(*this, std::move(config));
-    chatClient_->chatRegion = kChatRegion;
-  }
+  if (!chatClient_) chatClient_ = settings->MakeClient(engine(), *this);
+  if (!settings->Connect(*chatClient_, OwnChatUserId())) ScheduleReconnect();
+}
+
+std::unique_ptr<hosted::ChatClient> ChatConnectionSettings::MakeClient(
+    engine::Engine& engine, hosted::ChatListener& listener) const {
+  hosted::ChatClientConfig config;
+  config.openLink = openLink;
+  config.credentials = credentials ? credentials : std::make_shared<hosted::ChatCredentials>();
+  config.tokenWaitMs = tokenWaitMs;
+  engine::Engine* owner = &engine;
+  config.nowMs = [owner] { return static_cast<std::int64_t>(owner->Time().Monotonic() * 1000.0); };
+  auto client = std::make_unique<hosted::ChatClient>(listener, std::move(config));
+  client->chatRegion = kChatRegion;
+  return client;
+}
+
+bool ChatConnectionSettings::Connect(hosted::ChatClient& client, const std::string& userId) const {
   const hosted::realtime::RealtimeSettings& realtime = GameServices::Realtime().Settings();
-  const std::string appId = settings->appId.empty() ? realtime.appId : settings->appId;
-  const std::string version =
-      settings->appVersion.empty() ? realtime.gameVersion : settings->appVersion;
-  if (!chatClient_->Connect(appId, version, OwnChatUserId())) ScheduleReconnect();
+  return client.Connect(appId.empty() ? realtime.appId : appId,
+                        appVersion.empty() ? realtime.gameVersion : appVersion, userId);
 }
 
 void NetworkControllerChat::ScheduleReconnect() {

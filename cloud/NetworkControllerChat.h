@@ -23,6 +23,14 @@ struct ChatConnectionSettings {
   std::string appId;
   std::string appVersion;
   std::int64_t tokenWaitMs = 30000;
+
+  // A chat client for `listener` on these settings, in the game's chat region and timed by the
+  // engine's monotonic clock.
+  std::unique_ptr<hosted::ChatClient> MakeClient(engine::Engine& engine,
+                                                 hosted::ChatListener& listener) const;
+  // Connects `client` as `userId` under these settings' application and version (the real-time
+  // client's when left empty). False when the attempt could not start.
+  bool Connect(hosted::ChatClient& client, const std::string& userId) const;
 };
 
 // The chat side of the network controller: the connection to the chat service and the

@@ -18,8 +18,6 @@
 
 namespace {
 
-constexpr const char* kChatRegion = "asia";
-
 bool IsBlank(const std::string& text) {
   return std::all_of(text.begin(), text.end(),
                      [](unsigned char c) { return std::isspace(c) != 0; });
@@ -183,24 +181,8 @@ void FriendController::ConnectChat(const std::string& /*userId*/) {
   }
   chatAppSettings = *settings;
   engine::Log::Debug("[FriendController] Connect Chat...");
-  if (!chatClient_) {
-    hosted::ChatClientConfig config;
-    config.openLink = settings->openLink;
-    config.credentials =
-        settings->credentials ? settings->credentials : std::make_shared<hosted::ChatCredentials>();
-    config.tokenWaitMs = settings->tokenWaitMs;
-    engine::Engine* owner = &engine();
-    config.nowMs = [owner] {
-      return static_cast<std::int64_t>(owner->Time().Monotonic() * 1000.0);
-    };
-    chatClient_ = std::make_unique<hosted::ChatClient>(*this, std::move(config));
-    chatClient_->chatRegion = kChatRegion;
-  }
-  const hosted::realtime::RealtimeSettings& realtime = GameServices::Realtime().Settings();
-  const std::string appId = settings->appId.empty() ? realtime.appId : settings->appId;
-  const std::string version =
-      settings->appVersion.empty() ? realtime.gameVersion : settings->appVersion;
-  if (!chatClient_->Connect(appId, version, OwnChatUserId())) ScheduleReconnect();
+  if (!chatClient_) chatClient_ = settings->MakeClient(engine(), *this);
+  if (!settings->Connect(*chatClient_, OwnChatUserId())) ScheduleReconnect();
 }
 
 void FriendController::ScheduleReconnect() {
