@@ -352,6 +352,25 @@ TEST_F(PreparationRoom, ALostConnectionShowsTheNetworkErrorAndStopsOnlyTheRoomsT
     EXPECT_EQ(s.Count("SOMEONE_ELSES_TIMER"), 1);
     EXPECT_FALSE(ModeController::Instance().IsBot);
     EXPECT_FALSE(alice->On(S::SceneOnlineTrueFalse));
+    // No disconnect callback comes for a client that is already disconnected: a change of
+    // privacy connects again at once.
+    ASSERT_EQ(alice->Side().Client().State(), rt::ClientState::Disconnected);
+    Controller(*alice)->BehaveState(PrivacyState::Private);
+    EXPECT_NE(alice->Side().Client().State(), rt::ClientState::Disconnected);
+  });
+}
+
+// A computer match leaves the client in offline mode; the room still searches online.
+TEST_F(PreparationRoom, AClientLeftOfflineByAComputerMatchSearchesOnlineAgain) {
+  a.Run([&] {
+    alice->Side().Client().SetOfflineMode(true);
+    Enter(*alice);
+  });
+  RunAlice(1.5);
+  a.Run([&] {
+    EXPECT_FALSE(alice->Side().Client().OfflineMode());
+    ASSERT_NE(RoomOf(*alice), nullptr);
+    EXPECT_EQ(RoomOf(*alice)->name, PreparationController::OwnRoomName());
   });
 }
 
