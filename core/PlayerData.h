@@ -158,6 +158,10 @@ class PlayerData {
   static std::filesystem::path NewAvatarPath();
   static std::filesystem::path AvatarOpponentPath();
   static std::filesystem::path SHARE_PATH();
+  // The stored pictures of the share button, 1920 x 1080: "Arts/share" (shared as it is) and
+  // "Arts/share_bg" (the background of the rendered result picture). Drawn once and kept.
+  static std::shared_ptr<const engine::Image> ShareImage();
+  static std::shared_ptr<const engine::Image> ShareImageBg();
 
   // Subscribers of the avatar-changed notification (parameterless handlers). The handle returned
   // by Subscribe removes the handler again.

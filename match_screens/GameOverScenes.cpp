@@ -19,7 +19,9 @@
 #include "match_screens/GameOverTwoPlayerDialog.h"
 #include "match_screens/GamePalette.h"
 #include "match_screens/ResultView.h"
+#include "match_screens/ShareButton.h"
 #include "match_screens/SkeletonGraphic.h"
+#include "match_screens/TrophyGraphic.h"
 #include "menus/MenuWidgets.h"
 #include "menus/UIController.h"
 
@@ -106,29 +108,6 @@ void HomeButton(GameObject& canvas, RectF r) {
       });
 }
 
-// The trophy of a new best score: a cup with two handles on a stem and a base.
-GameObject* Trophy(GameObject& parent, RectF r) {
-  GameObject* trophy = engine::ui::CreatePanel(parent, "Cup", r);
-  const auto part = [&](const char* name, RectF p, engine::ImageShape shape) {
-    engine::UiImage* image = engine::ui::CreateImage(
-        *trophy, name, {p.x * r.w, p.y * r.h, p.w * r.w, p.h * r.h}, GamePalette::kTime);
-    image->shape = shape;
-    image->cornerRadius = 10;
-    image->raycastTarget = false;
-    return image;
-  };
-  for (const float x : {0.0f, 0.62f}) {
-    engine::UiImage* handle = part("Handle", {x, 0.08f, 0.38f, 0.42f}, engine::ImageShape::Circle);
-    handle->SetColor(engine::colors::kClear);
-    handle->outlineWidth = 6;
-    handle->outlineColor = GamePalette::kTime;
-  }
-  part("Bowl", {0.18f, 0.0f, 0.64f, 0.58f}, engine::ImageShape::Rounded);
-  part("Stem", {0.42f, 0.55f, 0.16f, 0.22f}, engine::ImageShape::Rectangle);
-  part("Base", {0.22f, 0.76f, 0.56f, 0.2f}, engine::ImageShape::Rounded);
-  return trophy;
-}
-
 }  // namespace
 
 namespace GameOverScenes {
@@ -141,7 +120,7 @@ void BuildTraining(engine::Engine& e) {
       MenuWidgets::Card(*dialogObject, "Card", {50, 150, 620, 420}, GamePalette::kCard, 48);
   card->gradientTo = GamePalette::kCardShade;
   auto* dialog = dialogObject->AddComponent<GameOverDialogTraining>();
-  dialog->cupImage = Trophy(card->gameObject(), {250, 24, 120, 110});
+  dialog->cupImage = TrophyGraphic::Build(card->gameObject(), {250, 24, 120, 110});
   dialog->gameOverTitle =
       Bold(card->gameObject(), "Title", {30, 140, 560, 64}, 50, GamePalette::kInk);
   dialog->scoreDesc =
@@ -149,8 +128,11 @@ void BuildTraining(engine::Engine& e) {
   dialog->averageSpeedDesc = MenuWidgets::Label(card->gameObject(), "AverageSpeed",
                                                 {30, 344, 560, 54}, "", 34, GamePalette::kInkSoft);
   MiniList(*dialogObject, {90, 600, 540, 470}, false);
-  EventButton(*dialogObject, "RetryButton", {160, 1110, 400, 116}, "Retry", GamePalette::kTrue,
+  EventButton(*dialogObject, "RetryButton", {70, 1110, 330, 116}, "Retry", GamePalette::kTrue,
               EventID::OnRetry, "Return");
+  dialog->shareButton =
+      &ShareButton::Create(*dialogObject, {420, 1110, 230, 116}, ShareButton::Mode::FixedImage, "S")
+           ->gameObject();
   HomeButton(*canvas, {30, 40, 84, 84});
 }
 

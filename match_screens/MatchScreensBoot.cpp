@@ -3,6 +3,7 @@
 #include "core/CoreHooks.h"
 #include "match/MatchModeSeams.h"
 #include "match_screens/EmotionEffect.h"
+#include "match_screens/ImageShare.h"
 #include "match_screens/InMatchPopupTemplates.h"
 #include "match_screens/ResultButtonTemplates.h"
 #include "match_screens/TrainingScenes.h"
@@ -17,6 +18,7 @@ void Register(engine::Engine& engine) {
   InMatchPopupTemplates::Register(engine);
   TrainingScenes::Register(engine);
   EmotionEffect::RegisterTemplate(engine);
+  ImageShare::RegisterTemplate(engine);
   CoreHooks::showPausePopup = [] {
     if (UIController* host = UIController::Instance()) host->ShowPausePopUp();
   };

@@ -28,6 +28,7 @@
 #include "match_screens/OnlineUI.h"
 #include "match_screens/ResultButtonTemplates.h"
 #include "match_screens/SceneLayout.h"
+#include "match_screens/ShareButton.h"
 #include "match_screens/SkeletonGraphic.h"
 #include "online/OnlineSelectScreen.h"
 #include "online/PreparationRoomScreen.h"
@@ -310,6 +311,10 @@ void BuildGameOver(engine::Engine& e) {
   Buttonlike(retry, GamePalette::kIdle);
   auto* retryButton = retry->AddComponent<RetryButton>();
   retryButton->title = Label(retry, "Text", {0, 0, 520, 80}, 40, GamePalette::kOnDark);
+
+  dialog->bigShareButton =
+      &ShareButton::Create(*canvas, {200, 1144, 320, 96}, ShareButton::Mode::FixedImage, "S")
+           ->gameObject();
 }
 
 void Register(engine::Engine& e) {

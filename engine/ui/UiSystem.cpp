@@ -123,6 +123,12 @@ void UiSystem::Draw(Renderer& renderer) {
   }
 }
 
+void UiSystem::DrawSubtree(Renderer& renderer, GameObject& root, const RectF& frame) {
+  LayoutTree(root);
+  UiDrawContext context{renderer, *this, Locale()};
+  DrawTree(root, UiGeometry{frame, {}}, std::nullopt, context);
+}
+
 void UiSystem::DrawTree(GameObject& object, const UiGeometry& g, std::optional<RectF> clip,
                         UiDrawContext& context) {
   if (!object.activeInHierarchy()) return;

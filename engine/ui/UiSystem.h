@@ -48,6 +48,10 @@ class UiSystem {
   void RenderFrame(Renderer& renderer, Color clear = colors::kBlack);
   // Lays out and draws into a frame already begun.
   void Draw(Renderer& renderer);
+  // Lays out and draws one object's subtree into a frame already begun, the object covering
+  // `frame`: an off-screen picture (a template under no canvas) rendered at a size of its own.
+  // The object must be active; canvases are not involved.
+  void DrawSubtree(Renderer& renderer, GameObject& root, const RectF& frame);
 
   // Hit testing: the topmost raycast target under a design point (null when none). Inactive
   // objects, disabled graphics, graphics that are no raycast target, subtrees whose canvas

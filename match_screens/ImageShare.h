@@ -1,0 +1,99 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "engine/core/Component.h"
+#include "engine/core/Ref.h"
+#include "engine/core/Routine.h"
+#include "engine/render/Color.h"
+#include "engine/render/Image.h"
+
+namespace engine {
+class Engine;
+class GameObject;
+class Text;
+class UiImage;
+}  // namespace engine
+
+// The camera of the result picture: it frames its own object's subtree (which lies under no
+// canvas, so it is never on screen) and renders it at a size of its own.
+class CaptureCamera : public engine::Component {
+ public:
+  engine::Color clearColor = engine::colors::kClear;
+
+  // The subtree drawn into a width x height picture; nothing when it cannot be drawn.
+  std::optional<engine::Image> Render(int width, int height);
+};
+
+// The result picture: a hidden template with the mode, the question type, the score and a
+// trophy over the share background, rendered at 1920 x 1080 and written as a PNG file to
+// PlayerData::SHARE_PATH for the share button to hand on. One instance per game, made from the
+// stored template "ImageShare" on first use and kept across screens.
+class ImageShare : public engine::Component {
+ public:
+  static constexpr const char* kTemplateName = "ImageShare";
+  static constexpr int RES_WIDTH = 1920;
+  static constexpr int RES_HEIGHT = 1080;
+  // 32-bit colour with alpha, 8 bits a channel.
+  static constexpr int textureFormat = 5;
+  static constexpr const char* kRenderTag = "IMAGE_SHARE_RENDER_TAG";
+
+  enum class Combination : int {
+    simple = 0,
+    shadow = 1,
+    gameViewAndMockupScreen = 2,
+    mockupAndMockupScreen = 3
+  };
+
+  struct Offset {
+    int x = 0;
+    int y = 0;
+  };
+
+  engine::Ref<engine::Text> mode;
+  engine::Ref<engine::Text> questionType;
+  engine::Ref<engine::Text> score;
+  engine::Ref<engine::GameObject> trophy;
+  engine::Ref<engine::UiImage> background;
+  engine::Ref<CaptureCamera> captureCamera;
+  // The rendered picture between rendering and writing.
+  std::optional<engine::Image> textureToBeEncoded;
+
+  // The held instance, else one in the loaded objects, else a new one from the template.
+  static ImageShare& Instance();
+  // Registers the template "ImageShare".
+  static void RegisterTemplate(engine::Engine& engine);
+
+  void Awake() override;
+
+  // Fill the picture and start rendering it to the file. False (and a log line, nothing
+  // rendered) when a score has no text.
+  bool CreateOnlineScreen(float scoreLocal, float scoreOpponent, const std::string& questionType);
+  bool CreateOfflineScreen(float score, const std::string& questionType, bool isTrophy);
+  // The background and the two titles.
+  void CreateBasic(const std::string& modeText, const std::string& questionTypeText);
+  // Renders at the end of the frame and writes the PNG file.
+  void TakeScreenshot();
+  // Renders now and returns the picture without writing it.
+  std::optional<engine::Image> TakeTexture();
+  static std::optional<engine::Image> GameView(CaptureCamera& camera, int width, int height);
+
+  // Blends `foreground` over `background` at `offset` into `result` (which takes the
+  // background's size when it has another).
+  static void Combine(const engine::Image& background, const engine::Image& foreground,
+                      engine::Image& result, Offset offset, Combination combination,
+                      bool alphaBlended);
+  // The foreground centred on the background.
+  static engine::Image Simple(const engine::Image& background, const engine::Image& foreground,
+                              bool alphaBlended);
+
+  // The score texts as the picture shows them: shortest form, and whole points.
+  static std::string ShortestFloat(float value);
+  static std::string WholeNumber(float value);
+  // Small capitals in rich text: lower-case letters become capitals drawn smaller.
+  static std::string SmallCaps(const std::string& text);
+
+ private:
+  engine::Routine RenderRoutine(int width, int height);
+};
