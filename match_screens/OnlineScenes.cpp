@@ -30,6 +30,7 @@
 #include "match_screens/SceneLayout.h"
 #include "match_screens/ShareButton.h"
 #include "match_screens/SkeletonGraphic.h"
+#include "menus/AbandonPopup.h"
 #include "online/OnlineSelectScreen.h"
 #include "online/PreparationRoomScreen.h"
 #include "online/RandomSearchScreen.h"
@@ -132,6 +133,18 @@ Hud BuildHud(engine::Engine& e, bool trueFalse) {
   engine::Text* name = Label(theirs, "OpponentName", {24, 0, 220, 100}, 40, GamePalette::kOnDark,
                              engine::TextAlign::MiddleLeft, engine::kStyleNormal);
   engine::Text* rival = Label(theirs, "RivalScore", {250, 0, 96, 100}, 64, GamePalette::kTime);
+  // Giving up, between the two scores: a white flag on a round face.
+  GameObject* giveUp = Node(canvas, "AbandonButton");
+  Rect(giveUp).SetTopLeft(248, 62, 72, 72);
+  Shape(giveUp, engine::ImageShape::Circle, {255, 255, 255, 40})->raycastTarget = true;
+  GameObject* pole = Node(giveUp, "Pole");
+  Rect(pole).SetTopLeft(22, 16, 6, 42);
+  Shape(pole, engine::ImageShape::Rectangle, GamePalette::kOnDark);
+  GameObject* flag = Node(giveUp, "Flag");
+  Rect(flag).SetTopLeft(28, 17, 26, 20);
+  Shape(flag, engine::ImageShape::Rounded, GamePalette::kOnDark, 4);
+  giveUp->AddComponent<engine::Button>()->AddShortcut("Escape");
+  giveUp->AddComponent<AbandonButton>();
 
   engine::Slider* timeBar = engine::ui::CreateSlider(*canvas, "TimeBar", {60, 176, 600, 30});
   timeBar->GetComponent<engine::UiImage>()->SetColor({0, 0, 0, 70});

@@ -85,10 +85,12 @@ ShareButton* ShareButton::Create(engine::GameObject& parent, engine::RectF r, Mo
     const engine::PointF a{dots[1].x * side, dots[1].y * side};
     const engine::PointF b{dots[stroke].x * side, dots[stroke].y * side};
     const float length = std::hypot(b.x - a.x, b.y - a.y);
-    engine::UiImage* bar = engine::ui::CreateImage(
-        *sign, "Stroke", {(a.x + b.x) / 2 - length / 2, (a.y + b.y) / 2 - 3, length, 6},
-        GamePalette::kOnDark);
+    engine::UiImage* bar =
+        engine::ui::CreateImage(*sign, "Stroke", {0, 0, length, 6}, GamePalette::kOnDark);
     bar->raycastTarget = false;
+    // Placed by its centre, which it turns about.
+    bar->GetComponent<engine::RectTransform>()->SetAnchored({0, 0}, length, 6, (a.x + b.x) / 2,
+                                                            (a.y + b.y) / 2);
     bar->gameObject().transform().localRotation =
         std::atan2(b.y - a.y, b.x - a.x) * 180.0f / 3.14159265f;
   }

@@ -4,6 +4,9 @@
 #include "engine/core/Engine.h"
 #include "match_screens/GameOverScenes.h"
 #include "match_screens/TwoPlayerScenes.h"
+#include "menus/AbandonPopup.h"
+#include "menus/GuidePopup.h"
+#include "menus/HelpMenu.h"
 #include "menus/SelectUI.h"
 #include "menus/StartMenu.h"
 #include "menus/UIControllerTemplate.h"
@@ -20,6 +23,9 @@ void Register(engine::Engine& e) {
                       SelectScreens::BuildTwoPlayerSelect);
   TwoPlayerScenes::Register(e);
   GameOverScenes::Register(e);
+  AbandonPopup::RegisterTemplate(e);
+  GuidePopup::RegisterTemplate(e);
+  HelpMenu::RegisterTemplate(e);
 }
 
 }  // namespace MenuScreens

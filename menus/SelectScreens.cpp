@@ -14,6 +14,7 @@
 #include "engine/ui/VirtualList.h"
 #include "match_screens/GamePalette.h"
 #include "menus/DifficultyControls.h"
+#include "menus/GuidePopup.h"
 #include "menus/MenuWidgets.h"
 #include "menus/OperationControls.h"
 #include "menus/SelectScreenParts.h"
@@ -64,6 +65,19 @@ engine::GameObject* CreateRow(engine::GameObject& content) {
   auto* banner = board->AddComponent<BannerUI_2048Minigame>();
   banner->gridBackground = cover;
   cover->gameObject().SetActive(false);
+  // The entry's guide, on the card's top-right corner (above the preview).
+  engine::Button* info = MenuWidgets::Button(picture, "ButtonInfo", {kCardWidth - 92, 16, 76, 76},
+                                             "?", GamePalette::kIdleDeep, 46);
+  if (auto* disc = info->GetComponent<engine::UiImage>()) {
+    disc->shape = engine::ImageShape::Circle;
+    disc->outlineWidth = 5;
+    disc->outlineColor = GamePalette::kCard;
+  }
+  auto* guide = info->gameObject().AddComponent<GuideButton>();
+  engine::Ref<GuideButton> guideRef(guide);
+  info->onClick.AddPersistentListener([guideRef] {
+    if (GuideButton* g = guideRef.get()) g->ShowTutorial();
+  });
   return row;
 }
 
@@ -79,6 +93,9 @@ void BindRow(engine::GameObject& row, const ModeListItemModel& item) {
     auto* background = image->GetComponent<engine::UiImage>();
     background->SetColor(face);
     background->gradientTo = engine::Lerp(face, engine::colors::kBlack, 0.25f);
+  }
+  if (engine::GameObject* info = row.Find("Image/ButtonInfo")) {
+    if (auto* guide = info->GetComponent<GuideButton>()) guide->Init(item.mode, item.questionType);
   }
   if (engine::GameObject* preview = row.Find("Image/Preview2048")) {
     preview->SetActive(item.questionType == QuestionEnums::Type::Minigame2048);

@@ -20,6 +20,7 @@
 #include "match/ModeController.h"
 #include "match_screens/GamePalette.h"
 #include "menus/DifficultyControls.h"
+#include "menus/HelpMenu.h"
 #include "menus/MenuWidgets.h"
 #include "menus/UIController.h"
 #include "profile/StartMenuEntries.h"
@@ -155,11 +156,15 @@ void Build(engine::Engine& e) {
   MenuWidgets::Label(header->gameObject(), "Caption", {136, 16, 360, 40}, "Player", 26,
                      GamePalette::kInkSoft, engine::TextAlign::MiddleLeft);
   engine::Text* identity =
-      MenuWidgets::Label(header->gameObject(), "Identity", {136, 52, 360, 64}, "", 38,
+      MenuWidgets::Label(header->gameObject(), "Identity", {136, 52, 284, 64}, "", 38,
                          GamePalette::kInk, engine::TextAlign::MiddleLeft);
   identity->bestFit = true;
   identity->maxSize = 38;
   identity->minSize = 18;
+  engine::Button* help = MenuWidgets::Button(header->gameObject(), "HelpButton", {424, 27, 68, 76},
+                                             "?", GamePalette::kIdle, 40, "F2");
+  engine::Engine* engineOfMenu = &e;
+  help->onClick.AddPersistentListener([engineOfMenu] { HelpMenu::Open(*engineOfMenu); });
   engine::Button* info = MenuWidgets::Button(header->gameObject(), "InfoButton", {500, 27, 68, 76},
                                              "i", GamePalette::kIdle, 40, "F1");
   info->onClick.AddPersistentListener([] {
