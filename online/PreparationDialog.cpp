@@ -37,6 +37,12 @@ namespace {
 constexpr const char* kTag = "[PreparationDialog] ";
 constexpr float kScreenHeight = 1280;
 
+// The height of the banner reported last (0: none).
+int& LastBannerPixels() {
+  static thread_local int pixels = 0;
+  return pixels;
+}
+
 const std::string* Property(const rt::Player& player, const char* key) {
   auto it = player.customProperties.find(key);
   return it == player.customProperties.end() ? nullptr : &it->second;
@@ -75,11 +81,15 @@ void PreparationDialog::Awake() {
 
 void PreparationDialog::OnEnable() {
   BaseDialog::OnEnable();
-  AdController::ShowBannerAds("default", AdController::Position::Top);
+  // Subscribed first: a banner that is loaded already reports its height at once.
   bannerSubscription_ = TavlinAdvertising::BannerAdCompleted().Subscribe(
       [self = engine::Ref<PreparationDialog>(this)](int height) {
         if (PreparationDialog* dialog = self.get()) dialog->HandleBannerAdCompleted(height);
       });
+  AdController::ShowBannerAds("default", AdController::Position::Top);
+  // A banner shown before and hidden since comes back without a new report of its height: the
+  // room makes room for the height reported last.
+  if (bannerPixels_ == 0 && LastBannerPixels() > 0) HandleBannerAdCompleted(LastBannerPixels());
 }
 
 void PreparationDialog::OnDisable() {
@@ -136,6 +146,7 @@ void PreparationDialog::RefreshUI(const std::any& payload) {
 void PreparationDialog::HandleBannerAdCompleted(int heightPixels) {
   BaseDialog::HandleBannerAdCompleted(heightPixels);
   bannerPixels_ = std::max(0, heightPixels);
+  LastBannerPixels() = bannerPixels_;
   isAdapted = false;
 }
 

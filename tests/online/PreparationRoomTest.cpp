@@ -385,6 +385,23 @@ TEST_F(PreparationRoom, RendersTheRoom) {
     const auto dir = std::filesystem::path(ARENA_TEST_BINARY_DIR) / "screens";
     std::filesystem::create_directories(dir);
     ASSERT_TRUE(renderer->Screenshot(dir / "preparation-room.png"));
+    alice->Engine().Scenes().LoadScene(SceneEnums::GetSceneString(S::SceneStartMenu));
+    alice->Side().Step(BootedSide::kFrame);
+    alice->Side().Client().Disconnect();
+  });
+  RunAlice(0.5);
+  // And once an opponent is found.
+  std::unique_ptr<Peer> eve =
+      PeerRoom("Eve", {{"victory", "42"}, {"defeat", "17"}, {"defaultAvatar", "child_female"}});
+  a.Run([&] { Enter(*alice); });
+  RunAlice(1);
+  a.Run([&] {
+    ASSERT_TRUE(Shown(*alice, "Opponent"));
+    auto renderer = engine::Renderer::CreateOffscreen();
+    ASSERT_NE(renderer, nullptr);
+    engine::UiSystem::Of(alice->Engine()).RenderFrame(*renderer);
+    const auto dir = std::filesystem::path(ARENA_TEST_BINARY_DIR) / "screens";
+    ASSERT_TRUE(renderer->Screenshot(dir / "preparation-room-versus.png"));
   });
 }
 
@@ -479,30 +496,35 @@ TEST_F(PreparationRoom, TheSearchButtonMakesTheRoomPrivate) {
   });
 }
 
-// A top banner covers none of the room's controls, and goes when the room does.
+// A top banner covers none of the room's controls, and goes when the room does; a banner
+// loaded already when the room opens again is made room for as well.
 TEST_F(PreparationRoom, TheTopBannerCoversNoControlAndLeavesWithTheRoom) {
-  a.Run([&] {
-    Enter(*alice);
-    alice->Side().Step(1.0);
-    auto* overlay = alice->Engine().FindObjectOfType<AdOverlay>();
-    ASSERT_NE(overlay, nullptr);
-    ASSERT_TRUE(overlay->BannerVisible());
-    engine::TestDriver driver(alice->Engine(), BootedSide::kFrame);
-    const engine::GameObject* strip = driver.Find("AdCanvas/AdBanner");
-    ASSERT_NE(strip, nullptr);
-    const float bannerBottom = strip->GetComponent<engine::RectTransform>()->ScreenRect().Bottom();
-    ASSERT_GT(bannerBottom, 0);
-    for (const char* name : {"HomeButton", "Player", "SearchButton", "NetworkStatus"}) {
-      const engine::RectF rect =
-          driver.Find(name)->GetComponent<engine::RectTransform>()->ScreenRect();
-      EXPECT_GE(rect.y, bannerBottom) << name;
-      EXPECT_LE(rect.Bottom(), 1280.0f) << name;
-    }
-    ASSERT_TRUE(driver.Click("HomeButton"));
-    alice->Side().Step(0.5);
-    EXPECT_TRUE(alice->On(S::SceneStartMenu));
-    EXPECT_FALSE(overlay->BannerVisible());
-  });
+  for (int visit = 0; visit < 2; ++visit) {
+    SCOPED_TRACE(visit);
+    a.Run([&] {
+      Enter(*alice);
+      alice->Side().Step(1.0);
+      auto* overlay = alice->Engine().FindObjectOfType<AdOverlay>();
+      ASSERT_NE(overlay, nullptr);
+      ASSERT_TRUE(overlay->BannerVisible());
+      engine::TestDriver driver(alice->Engine(), BootedSide::kFrame);
+      const engine::GameObject* strip = driver.Find("AdCanvas/AdBanner");
+      ASSERT_NE(strip, nullptr);
+      const float bannerBottom =
+          strip->GetComponent<engine::RectTransform>()->ScreenRect().Bottom();
+      ASSERT_GT(bannerBottom, 0);
+      for (const char* name : {"HomeButton", "Player", "SearchButton", "NetworkStatus"}) {
+        const engine::RectF rect =
+            driver.Find(name)->GetComponent<engine::RectTransform>()->ScreenRect();
+        EXPECT_GE(rect.y, bannerBottom) << name;
+        EXPECT_LE(rect.Bottom(), 1280.0f) << name;
+      }
+      ASSERT_TRUE(driver.Click("HomeButton"));
+      alice->Side().Step(0.5);
+      EXPECT_TRUE(alice->On(S::SceneStartMenu));
+      EXPECT_FALSE(overlay->BannerVisible());
+    });
+  }
 }
 
 }  // namespace
