@@ -34,6 +34,7 @@
 #include "online/OnlineSelectScreen.h"
 #include "online/PreparationRoomScreen.h"
 #include "online/RandomSearchScreen.h"
+#include "online/WaitingScreens.h"
 
 namespace {
 
@@ -339,6 +340,7 @@ void Register(engine::Engine& e) {
   RandomSearchScreen::Register(e);
   OnlineSelectScreen::Register(e);
   PreparationRoomScreen::Register(e);
+  WaitingScreens::Register(e);
 }
 
 }  // namespace OnlineScenes

@@ -14,6 +14,7 @@
 #include "match_screens/GamePalette.h"
 #include "match_screens/TermCaption.h"
 #include "menus/UIController.h"
+#include "online/SearchOpponent.h"
 
 namespace {
 
@@ -116,6 +117,7 @@ engine::GameObject* BuildHost(engine::Engine& e, engine::GameObject* parent) {
   host->infoIcons = part("InfoIcons", 300, 120);
   host->sfxList = part("SfxList", 240, 190);
   host->searchOpponent = part("SearchOpponent", 120, 160);
+  SearchOpponentPanel::Build(*host->searchOpponent.get());
   host->adDemand = part("AdDemand", 100, 320);
   host->difficultySelector = part("DifficultySelector", 270, 150);
 
