@@ -67,9 +67,18 @@ void Flat(engine::Button* button) {
     image->gradientTo.reset();
 }
 
+// The owner of the row's rows, to reload after an answer.
+void ReloadScreen() {
+  if (FriendUI* ui = FriendUI::Instance()) ui->Reload();
+}
+
+}  // namespace
+
+// ---- Row template ------------------------------------------------------------------------------
+
 // The row template: its face is the detail button; name, id and the three button groups on
 // top.
-engine::GameObject* BuildRow(engine::GameObject& holder, const std::string& name) {
+engine::GameObject* FriendUI::BuildRow(engine::GameObject& holder, const std::string& name) {
   engine::Button* face =
       MenuWidgets::Button(holder, name, {0, 0, kListW, kRowH}, "", GamePalette::kCard, 24);
   if (auto* image = face->GetComponent<engine::UiImage>()) {
@@ -115,13 +124,6 @@ engine::GameObject* BuildRow(engine::GameObject& holder, const std::string& name
   item->refuseTitle = Caption(item->refuseButton.get());
   return &row;
 }
-
-// The owner of the row's rows, to reload after an answer.
-void ReloadScreen() {
-  if (FriendUI* ui = FriendUI::Instance()) ui->Reload();
-}
-
-}  // namespace
 
 // ---- PlayerFriendListItem ----------------------------------------------------------------------
 

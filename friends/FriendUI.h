@@ -83,6 +83,8 @@ class FriendUI : public engine::Component {
   static void BuildScene(engine::Engine& engine);
   // The badge text for this many received requests; empty when the badge is hidden.
   static std::string BadgeText(size_t requests);
+  // The row template, named `name`, under `holder`.
+  static engine::GameObject* BuildRow(engine::GameObject& holder, const std::string& name);
   // Hands the player's id and the store link to the device's share sheet.
   static void Share();
 
