@@ -17,6 +17,7 @@
 #include "online/NetworkController.h"
 #include "online/PrivateRoomConnection.h"
 #include "online/RoomStateHost.h"
+#include "services/AdController.h"
 #include "services/Analytics.h"
 #include "services/AnalyticsEvents.h"
 
@@ -216,6 +217,7 @@ void WaitingRoom::Awake() {
 
 void WaitingRoom::Start() {
   WaitingScreen::Start();
+  AdController::ShowBannerAds("default", AdController::Position::Top);
   Analytics::SetCurrentScreen(AnalyticsScreens::kOnlinePreparationRoom);
 }
 
@@ -227,6 +229,8 @@ void WaitingRoom::OnEnable() {
 
 void WaitingRoom::OnDisable() {
   WaitingScreen::OnDisable();
+  // The banner goes with the screen that asked for it.
+  AdController::HideBannerAds("default");
   if (g_room.get() == this) g_room = nullptr;
 }
 

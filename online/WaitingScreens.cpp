@@ -88,11 +88,11 @@ void BuildWaitingRoom(engine::Engine& e) {
   auto* room = canvas->AddComponent<WaitingRoom>();
   room->host = host;
 
-  room->startAGameText = Caption(*canvas, "StartAGame", {60, 90, 600, 110}, 44);
+  room->startAGameText = Caption(*canvas, "StartAGame", {60, 150, 600, 110}, 44);
   room->startAGameText->style = engine::kStyleBold;
 
   engine::UiImage* idCard =
-      MenuWidgets::Card(*canvas, "MyIdCard", {60, 230, 600, 90}, GamePalette::kCard, 30);
+      MenuWidgets::Card(*canvas, "MyIdCard", {60, 290, 600, 90}, GamePalette::kCard, 30);
   room->myPlayerIdText =
       MenuWidgets::Label(idCard->gameObject(), "MyPlayerIdText", {24, 0, 300, 90}, "", 28,
                          GamePalette::kInkSoft, engine::TextAlign::MiddleLeft);
@@ -100,7 +100,7 @@ void BuildWaitingRoom(engine::Engine& e) {
                                 GamePalette::kIdle, engine::TextAlign::MiddleRight);
   room->id->style = engine::kStyleBold;
 
-  engine::Button* random = MenuWidgets::Button(*canvas, "PlayRandomButton", {60, 360, 600, 110}, "",
+  engine::Button* random = MenuWidgets::Button(*canvas, "PlayRandomButton", {60, 410, 600, 110}, "",
                                                GamePalette::kTrue, 40);
   if (engine::GameObject* text = random->gameObject().Find("Text"))
     room->playerARandomText = text->GetComponent<engine::Text>();
@@ -112,24 +112,24 @@ void BuildWaitingRoom(engine::Engine& e) {
     if (WaitingRoom* r = self.get()) r->StartNormal();
   });
 
-  room->orText = Caption(*canvas, "Or", {60, 490, 600, 60}, 32, GamePalette::kOnDarkSoft);
+  room->orText = Caption(*canvas, "Or", {60, 530, 600, 60}, 32, GamePalette::kOnDarkSoft);
 
   engine::Button* friendButton = MenuWidgets::Button(
-      *canvas, "InviteFriendButton", {60, 570, 600, 110}, "", GamePalette::kIdle, 36);
+      *canvas, "InviteFriendButton", {60, 600, 600, 110}, "", GamePalette::kIdle, 36);
   if (engine::GameObject* text = friendButton->gameObject().Find("Text"))
     room->inviteFriend = text->GetComponent<engine::Text>();
   friendButton->onClick.AddPersistentListener([] {
     if (UIController* popups = UIController::Instance()) popups->ShowSearchOpponentPopup();
   });
 
-  room->waitingForOpponentText = Caption(*canvas, "WaitingForOpponent", {60, 720, 600, 90}, 34);
+  room->waitingForOpponentText = Caption(*canvas, "WaitingForOpponent", {60, 730, 600, 90}, 34);
   room->opponentName = Caption(*canvas, "OpponentName", {60, 820, 600, 80}, 44);
   room->opponentName->style = engine::kStyleBold;
   CancelButton(*canvas, {310, 1150, 100, 100});
 
   // The wait for the friend's acceptance, shown while a challenge is out.
   engine::UiImage* acceptCard =
-      MenuWidgets::Card(*canvas, "InviteAccept", {60, 920, 600, 200}, GamePalette::kCard, 36);
+      MenuWidgets::Card(*canvas, "InviteAccept", {60, 910, 600, 200}, GamePalette::kCard, 36);
   engine::GameObject& accept = acceptCard->gameObject();
   room->waitingForOpponentAcceptText =
       Caption(accept, "WaitingForOpponentAccept", {24, 10, 552, 110}, 30, GamePalette::kInk);

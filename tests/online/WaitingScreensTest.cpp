@@ -20,6 +20,7 @@
 #include "engine/script/TestDriver.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/InputField.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "match/ModeController.h"
 #include "menus/UIController.h"
@@ -28,6 +29,7 @@
 #include "online/WaitingComponents.h"
 #include "online/WaitingRoom.h"
 #include "online/WaitingScreens.h"
+#include "services/AdOverlay.h"
 
 namespace onlinetest {
 namespace {
@@ -107,9 +109,25 @@ TEST_F(Waiting, TheWaitingScreensAreScenesWithTheirCaptions) {
   EXPECT_EQ(driver.ReadText("StartAGame"),
             GameText::Translate("Text_desc_preparation_starting", true));
   EXPECT_FALSE(InviteAcceptShown());
+  // The top banner comes with the waiting room and covers none of its controls.
+  Run(1);
+  auto* overlay = game->Engine().FindObjectOfType<AdOverlay>();
+  ASSERT_NE(overlay, nullptr);
+  ASSERT_TRUE(overlay->BannerVisible());
+  const engine::GameObject* strip = driver.Find("AdCanvas/AdBanner");
+  ASSERT_NE(strip, nullptr);
+  const float bannerBottom = strip->GetComponent<engine::RectTransform>()->ScreenRect().Bottom();
+  for (const char* name :
+       {"StartAGame", "MyIdCard", "PlayRandomButton", "InviteFriendButton", "CancelSearchButton"}) {
+    const engine::RectF rect =
+        driver.Find(name)->GetComponent<engine::RectTransform>()->ScreenRect();
+    EXPECT_GE(rect.y, bannerBottom) << name;
+    EXPECT_LE(rect.Bottom(), 1280.0f) << name;
+  }
 
   game->Engine().Scenes().LoadScene(WaitingScreens::kWaitingViewScene);
   Run(0.3);
+  EXPECT_FALSE(overlay->BannerVisible());
   EXPECT_EQ(WaitingRoom::Instance(), nullptr);
   ASSERT_NE(WaitingView::Instance(), nullptr);
   EXPECT_EQ(WaitingView::Instance()->debugRoomState(), "Normal Room");
