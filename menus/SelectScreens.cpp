@@ -66,8 +66,8 @@ engine::GameObject* CreateRow(engine::GameObject& content) {
   banner->gridBackground = cover;
   cover->gameObject().SetActive(false);
   // The entry's guide, on the card's top-right corner (above the preview).
-  engine::Button* info = MenuWidgets::Button(picture, "ButtonInfo", {kCardWidth - 92, 16, 76, 76},
-                                             "?", GamePalette::kIdleDeep, 46);
+  engine::Button* info = MenuWidgets::Button(picture, "ButtonInfo", {kCardWidth - 66, 8, 58, 58},
+                                             "i", GamePalette::kIdleDeep, 38);
   if (auto* disc = info->GetComponent<engine::UiImage>()) {
     disc->shape = engine::ImageShape::Circle;
     disc->outlineWidth = 5;

@@ -15,6 +15,7 @@
 #include "engine/ui/UiFactory.h"
 #include "engine/ui/UiImage.h"
 #include "match_screens/GamePalette.h"
+#include "match_screens/ShareButton.h"
 #include "match_screens/TermCaption.h"
 #include "menus/MenuWidgets.h"
 #include "menus/UIController.h"
@@ -326,8 +327,8 @@ void BuildGameOver(engine::Engine& e) {
   Caption(c, "Title", {30, 240, 560, 64}, 44, GamePalette::kInkSoft, "Text_desc_score");
   dialog->scoreDesc = Bold(c, "Score", {30, 310, 560, 200}, 170, GamePalette::kIdle);
 
-  engine::Button* retry = MenuWidgets::Button(*dialogObject, "RetryButton", {160, 860, 400, 116},
-                                              "", GamePalette::kTrue, 44, "Return");
+  engine::Button* retry = MenuWidgets::Button(*dialogObject, "RetryButton", {70, 860, 330, 116}, "",
+                                              GamePalette::kTrue, 44, "Return");
   if (GameObject* text = retry->gameObject().Find("Text")) {
     text->AddComponent<TermCaption>()->term = "Text_desc_button_retry";
   }
@@ -340,6 +341,10 @@ void BuildGameOver(engine::Engine& e) {
     EventDispatcherExtension::PostEvent(b, EventID::OnRetry, b);
   });
   dialog->retryBigButton = &retry->gameObject();
+  // The result picture names a match score, which a 2048 game has not: share the game's picture.
+  dialog->shareButton =
+      &ShareButton::Create(*dialogObject, {420, 860, 230, 116}, ShareButton::Mode::Screenshot, "S")
+           ->gameObject();
   HomeButton(*canvas);
 }
 

@@ -205,12 +205,14 @@ TEST_F(ShareTest, WithoutThePermissionATapOnlyAsksAndOnlyTheFirstButtonRequests)
   EXPECT_FALSE(std::filesystem::exists(PlayerData::SHARE_PATH()));
 }
 
-TEST_F(ShareTest, ScreenshotModeSharesTheStoredPicture) {
-  engine::GameObject* canvas = engine::ui::CreateCanvas(Engine(), "Canvas");
-  ShareButton* button =
-      ShareButton::Create(*canvas, {200, 600, 320, 110}, ShareButton::Mode::Screenshot);
-  ASSERT_NE(button, nullptr);
-  Step();
+TEST_F(ShareTest, The2048ResultSharesTheStoredPicture) {
+  ModeController::Instance().CurrentMode = ModeEnums::Type::Training;
+  PlayerData::_TempScore2048 = 3260;
+  Load(SceneID::SceneGameOverMinigame2048);
+  Seconds(0.5);
+  SaveFrame("result_2048_share.png");
+  ASSERT_EQ(Engine().FindObject("ShareButton")->GetComponent<ShareButton>()->mode,
+            ShareButton::Mode::Screenshot);
   Click("ShareButton");
   const auto shared = StepUntilPicture(Outbox() / "Arena.png");
   ASSERT_TRUE(shared);

@@ -94,6 +94,7 @@ TEST_F(HelpGuideTest, CarouselGuideShowsThePictureAndTextOfItsEntry) {
   Boot();
   Click("ModeButtonTraining");
   ASSERT_EQ(Engine().Scenes().ActiveSceneName(), "SceneTrainingSelect");
+  Save("training_select_guide_button.png");
   struct Case {
     Q type;
     const char* term;
