@@ -161,8 +161,13 @@ void AdsManager::ShowBanner(AdPosition position) {
     // A banner at the other edge is rebuilt where it is asked for now.
     if (!is_destroy_banner_ && banner_->Position() == position) {
       banner_->Show();
-      // One that failed to load is asked for again; one loading or loaded is left alone.
-      if (!banner_->IsLoaded()) banner_->Load(CreateAdRequest());
+      // One that failed to load is asked for again; one loading is left alone. One loaded is
+      // reported again, so the screen that asks for it now learns its height and makes room.
+      if (!banner_->IsLoaded()) {
+        banner_->Load(CreateAdRequest());
+      } else {
+        state_->bannerEvent.Invoke(banner_->GetHeightInPixels());
+      }
       return;
     }
     is_destroy_banner_ = false;

@@ -397,6 +397,15 @@ TEST_F(Lobby, TheTopBannerCoversNoControlAndLeavesWithTheLobby) {
     ASSERT_TRUE(driver.Click("HomeButton"));
     alice->Side().Step(0.5);
     EXPECT_FALSE(overlay->BannerVisible());
+    // Back again: the banner shown once more still leaves room for the controls.
+    ASSERT_TRUE(EnterLobby(*alice));
+    alice->Side().Step(1.0);
+    ASSERT_TRUE(overlay->BannerVisible());
+    for (const char* name : {"HomeButton", "ModeTitle"}) {
+      const engine::RectF rect =
+          driver.Find(name)->GetComponent<engine::RectTransform>()->ScreenRect();
+      EXPECT_GE(rect.y, bannerBottom) << name << " on the second visit";
+    }
   });
 }
 

@@ -110,7 +110,8 @@ TEST_F(AdAdapterTest, BannerRequestsReuseRebuildOrRetryTheBanner) {
   StepSeconds(1.0);
   EXPECT_EQ(adapter.CurrentBanner(), first) << "the same banner is shown again";
   EXPECT_TRUE(first->IsVisible());
-  EXPECT_EQ(heights.size(), 1u) << "without a new load";
+  // Without a new load, the height is reported again for the screen that asked this time.
+  EXPECT_EQ(heights, (std::vector<float>{100, 100}));
 
   network->SetReachable(false);
   adapter.ShowBanner(AdPosition::Top);
@@ -119,7 +120,7 @@ TEST_F(AdAdapterTest, BannerRequestsReuseRebuildOrRetryTheBanner) {
   adapter.ShowBanner(AdPosition::Top);
   StepSeconds(1.0);
   EXPECT_NE(adapter.CurrentBanner(), first) << "asked for offline: rebuilt";
-  EXPECT_EQ(heights.size(), 2u);
+  EXPECT_EQ(heights.size(), 3u);
 
   adapter.ShowBanner(AdPosition::Bottom);
   StepSeconds(1.0);
