@@ -292,3 +292,27 @@ TEST(Scheduler, AFailureInANestedRoutineEndsTheWholeChain) {
   EXPECT_TRUE(j.lines.empty());
   EXPECT_EQ(engine.Scheduler().Count("CHAIN"), 0);
 }
+
+// The predicate written straight into the co_await, as game code writes it, is kept until it
+// holds (a compiler may otherwise lose a temporary awaiter's members).
+TEST(Scheduler, WaitUntilWrittenInTheAwaitKeepsItsPredicate) {
+  Engine engine;
+  bool flag = false;
+  bool done = false;
+  int polls = 0;
+  engine.Scheduler().Start([](bool& f, bool& d, int& n) -> Routine {
+    const bool* watched = &f;
+    co_await WaitUntil([&] {
+      ++n;
+      return *watched;
+    });
+    d = true;
+  }(flag, done, polls));
+  RunSeconds(engine, 1);
+  EXPECT_FALSE(done);
+  EXPECT_GT(polls, 30);
+  flag = true;
+  engine.Step(kFrame);
+  engine.Step(kFrame);
+  EXPECT_TRUE(done);
+}
