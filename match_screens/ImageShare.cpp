@@ -123,15 +123,23 @@ Pixel Blend(const Pixel& b, const Pixel& f, ImageShare::Combination combination,
 // ---- CaptureCamera --------------------------------------------------------------------------
 
 std::optional<engine::Image> CaptureCamera::Render(int width, int height) {
-  if (width <= 0 || height <= 0 || !gameObject().activeInHierarchy()) return std::nullopt;
+  if (width <= 0 || height <= 0 || viewWidth <= 0 || viewHeight <= 0 ||
+      !gameObject().activeInHierarchy()) {
+    return std::nullopt;
+  }
   auto renderer = engine::Renderer::CreateOffscreen(width, height);
   if (!renderer) {
     engine::Log::Error("[ImageShare] No renderer for the picture");
     return std::nullopt;
   }
   renderer->BeginFrame(clearColor);
-  engine::UiSystem::Of(engine()).DrawSubtree(
-      *renderer, gameObject(), {0, 0, static_cast<float>(width), static_cast<float>(height)});
+  const float sx = static_cast<float>(width) / viewWidth;
+  const float sy = static_cast<float>(height) / viewHeight;
+  const bool scaled = sx != 1 || sy != 1;
+  if (scaled) renderer->PushTransform(engine::Transform2D::Scale(sx, sy));
+  engine::UiSystem::Of(engine()).DrawSubtree(*renderer, gameObject(),
+                                             {0, 0, viewWidth, viewHeight});
+  if (scaled) renderer->PopTransform();
   renderer->EndFrame();
   return renderer->ReadFrame();
 }
@@ -251,6 +259,14 @@ std::optional<engine::Image> ImageShare::TakeTexture() {
 
 std::optional<engine::Image> ImageShare::GameView(CaptureCamera& camera, int width, int height) {
   return camera.Render(width, height);
+}
+
+bool ImageShare::SetRenderTexture(CaptureCamera& camera, engine::Image& target) {
+  if (!target.Valid()) return false;
+  std::optional<engine::Image> picture = camera.Render(target.width, target.height);
+  if (!picture) return false;
+  target = std::move(*picture);
+  return true;
 }
 
 void ImageShare::Combine(const engine::Image& background, const engine::Image& foreground,

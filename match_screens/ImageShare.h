@@ -17,10 +17,13 @@ class UiImage;
 }  // namespace engine
 
 // The camera of the result picture: it frames its own object's subtree (which lies under no
-// canvas, so it is never on screen) and renders it at a size of its own.
+// canvas, so it is never on screen), laid out at the view size, and renders it scaled to the
+// size asked for.
 class CaptureCamera : public engine::Component {
  public:
   engine::Color clearColor = engine::colors::kClear;
+  float viewWidth = 1920;
+  float viewHeight = 1080;
 
   // The subtree drawn into a width x height picture; nothing when it cannot be drawn.
   std::optional<engine::Image> Render(int width, int height);
@@ -78,6 +81,9 @@ class ImageShare : public engine::Component {
   // Renders now and returns the picture without writing it.
   std::optional<engine::Image> TakeTexture();
   static std::optional<engine::Image> GameView(CaptureCamera& camera, int width, int height);
+  // Renders the camera into `target` at the target's own size; false (target unchanged) when
+  // the target has no size or nothing could be drawn.
+  static bool SetRenderTexture(CaptureCamera& camera, engine::Image& target);
 
   // Blends `foreground` over `background` at `offset` into `result` (which takes the
   // background's size when it has another).

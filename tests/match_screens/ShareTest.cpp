@@ -88,6 +88,7 @@ class ShareTest : public screentest::ScreenTest {
 
 TEST_F(ShareTest, OnlinePictureShowsBothScoresAndTheTrophyOnlyForAWin) {
   ModeController::Instance().CurrentMode = ModeEnums::Type::Online;
+  ImageShare& share = ImageShare::Instance();
   struct Case {
     float local, opponent;
     const char* score;
@@ -97,7 +98,6 @@ TEST_F(ShareTest, OnlinePictureShowsBothScoresAndTheTrophyOnlyForAWin) {
                         Case{5, 5, "5 - 5", false}, Case{12.5f, 3, "12.5 - 3", true}}) {
     SCOPED_TRACE(c.score);
     std::filesystem::remove(PlayerData::SHARE_PATH());
-    ImageShare& share = ImageShare::Instance();
     ASSERT_TRUE(share.CreateOnlineScreen(c.local, c.opponent, "True or False"));
     const auto picture = StepUntilPicture(PlayerData::SHARE_PATH());
     ASSERT_TRUE(picture);
@@ -121,6 +121,13 @@ TEST_F(ShareTest, OnlinePictureShowsBothScoresAndTheTrophyOnlyForAWin) {
                                  std::filesystem::copy_options::overwrite_existing);
     }
   }
+  // The camera renders into a picture of any size, and refuses one of no size.
+  engine::Image small{192, 108, std::vector<std::uint8_t>(192 * 108 * 4)};
+  ASSERT_TRUE(ImageShare::SetRenderTexture(*share.captureCamera, small));
+  EXPECT_EQ(small.width, 192);
+  EXPECT_GT(PixelAt(small, 42, 76).r, 200) << "the card, scaled down";
+  engine::Image none;
+  EXPECT_FALSE(ImageShare::SetRenderTexture(*share.captureCamera, none));
   // One instance, kept across screens.
   Load(SceneID::SceneStartMenu);
   EXPECT_EQ(&ImageShare::Instance(), Engine().FindObjectOfType<ImageShare>());
