@@ -103,17 +103,16 @@ void NetworkControllerChat::OnDisable() {
 void NetworkControllerChat::Update() {
   if (chatClient_) chatClient_->Service();
   // Reconnections start here, after the client's own callbacks have returned.
-  if (reconnectDue_ && Now() >= nextAttemptAt_) ConnectChat();
+  if (pacing_.Due(Now())) ConnectChat();
 }
 
 void NetworkControllerChat::OnApplicationQuit() {
-  quitting_ = true;
-  reconnectDue_ = false;
+  pacing_.Quit();
   if (chatClient_) chatClient_->Disconnect(hosted::ChatDisconnectCause::DisconnectByClientLogic);
 }
 
 void NetworkControllerChat::OnDestroy() {
-  quitting_ = true;
+  pacing_.Quit();
   chatClient_.reset();
 }
 
@@ -128,18 +127,14 @@ std::string NetworkControllerChat::OwnChatUserId() {
 }
 
 void NetworkControllerChat::ConnectChat(const std::string& /*userId*/) {
-  if (quitting_) return;
+  if (pacing_.Quitting()) return;
   if (chatClient_) {
     const hosted::ChatState state = chatClient_->State();
     if (state == hosted::ChatState::Connecting || state == hosted::ChatState::Connected ||
         state == hosted::ChatState::Disconnecting)
       return;  // one attempt at a time
   }
-  if (Now() < nextAttemptAt_) {
-    reconnectDue_ = true;  // the pending attempt runs when its wait is over
-    return;
-  }
-  reconnectDue_ = false;
+  if (!pacing_.BeginAttempt(Now())) return;
   const ChatConnectionSettings* settings = engine().Service<ChatConnectionSettings>();
   if (!settings || !settings->openLink) {
     engine::Log::Warning("[ChatController] No chat service to connect to");
@@ -147,7 +142,35 @@ void NetworkControllerChat::ConnectChat(const std::string& /*userId*/) {
   }
   engine::Log::Debug("[ChatController] Connect Chat...");
   if (!chatClient_) chatClient_ = settings->MakeClient(engine(), *this);
-  if (!settings->Connect(*chatClient_, OwnChatUserId())) ScheduleReconnect();
+  if (!settings->Connect(*chatClient_, OwnChatUserId())) pacing_.Failed(Now());
+}
+
+bool ChatReconnectPacing::BeginAttempt(double now) {
+  if (quitting_) return false;
+  if (now < nextAttemptAt_) {
+    due_ = true;
+    return false;
+  }
+  due_ = false;
+  return true;
+}
+
+void ChatReconnectPacing::Failed(double now) {
+  if (quitting_) return;
+  due_ = true;
+  nextAttemptAt_ = now + wait_;
+  wait_ = std::min(wait_ * 2, kLongestRetrySeconds);
+}
+
+void ChatReconnectPacing::Connected() {
+  wait_ = kFirstRetrySeconds;
+  due_ = false;
+  nextAttemptAt_ = 0;
+}
+
+void ChatReconnectPacing::Quit() {
+  quitting_ = true;
+  due_ = false;
 }
 
 std::unique_ptr<hosted::ChatClient> ChatConnectionSettings::MakeClient(
@@ -169,13 +192,6 @@ bool ChatConnectionSettings::Connect(hosted::ChatClient& client, const std::stri
                         appVersion.empty() ? realtime.gameVersion : appVersion, userId);
 }
 
-void NetworkControllerChat::ScheduleReconnect() {
-  if (quitting_) return;
-  reconnectDue_ = true;
-  nextAttemptAt_ = Now() + retryWait_;
-  retryWait_ = std::min(retryWait_ * 2, kLongestRetrySeconds);
-}
-
 // ---- Chat listener --------------------------------------------------------------------------
 
 void NetworkControllerChat::DebugReturn(int level, const std::string& message) {
@@ -185,14 +201,12 @@ void NetworkControllerChat::DebugReturn(int level, const std::string& message) {
 void NetworkControllerChat::OnChatStateChange(hosted::ChatState state) {
   engine::Log::Debugf("[ChatController] {} ", hosted::ChatStateName(state));
   // Never reconnect from inside the client's callback: the next frame does it.
-  if (state == hosted::ChatState::Disconnected) ScheduleReconnect();
+  if (state == hosted::ChatState::Disconnected) pacing_.Failed(Now());
 }
 
 void NetworkControllerChat::OnConnected() {
   engine::Log::Debug("[ChatController] Connected...");
-  retryWait_ = kFirstRetrySeconds;
-  reconnectDue_ = false;
-  nextAttemptAt_ = 0;
+  pacing_.Connected();
   chatClient_->SetOnlineStatus(kOnlineStatus);
   chatStatus_ = kOnlineStatus;
   chatClient_->Subscribe({ROOM_NAME});

@@ -33,6 +33,31 @@ struct ChatConnectionSettings {
   bool Connect(hosted::ChatClient& client, const std::string& userId) const;
 };
 
+// When a chat client of the game may try to connect: one attempt at a time, a failed or lost
+// connection tried again after a wait that doubles from 1 s to 30 s, the wait reset by a
+// connection, nothing at all once the owner is quitting. Times are the owner's clock, seconds.
+class ChatReconnectPacing {
+ public:
+  static constexpr double kFirstRetrySeconds = 1.0;
+  static constexpr double kLongestRetrySeconds = 30.0;
+
+  // Whether an attempt may start now. One asked for during the wait runs when the wait is over.
+  bool BeginAttempt(double now);
+  // The attempt failed or the connection was lost: try again after the next wait.
+  void Failed(double now);
+  void Connected();
+  void Quit();
+  bool Quitting() const { return quitting_; }
+  // An attempt waits and its time has come (the owner starts it from its frame step).
+  bool Due(double now) const { return due_ && now >= nextAttemptAt_; }
+
+ private:
+  bool quitting_ = false;
+  bool due_ = false;
+  double nextAttemptAt_ = 0;
+  double wait_ = kFirstRetrySeconds;
+};
+
 // The chat side of the network controller: the connection to the chat service and the
 // challenge invitations it carries. An inviter's device sends an invitation naming its private
 // room; this side shows the incoming-challenge popup, or refuses at once while the player is in
@@ -51,8 +76,8 @@ class NetworkControllerChat : public engine::Component,
   // Seconds that must pass between two private invitations taken (strictly more).
   static constexpr double kInvitationPacingSeconds = 3.0;
   // Reconnection back-off: the first wait, doubled after each failed attempt up to the last.
-  static constexpr double kFirstRetrySeconds = 1.0;
-  static constexpr double kLongestRetrySeconds = 30.0;
+  static constexpr double kFirstRetrySeconds = ChatReconnectPacing::kFirstRetrySeconds;
+  static constexpr double kLongestRetrySeconds = ChatReconnectPacing::kLongestRetrySeconds;
 
   // Raised by the receipt rules with the received `Data`. Process-wide; subscribe while
   // enabled and unsubscribe when disabled.
@@ -134,16 +159,11 @@ class NetworkControllerChat : public engine::Component,
   void ShowOrRefuse(const Data& data, CloudMsgEnums::Type type);
   // An invitation with values this game can play (question type, age band, region).
   static bool IsPlayable(const Data& data);
-  void ScheduleReconnect();
   double Now() const;
 
   std::unique_ptr<hosted::ChatClient> chatClient_;
   int chatStatus_ = 0;
-  bool quitting_ = false;
-  // Reconnection: the earliest time of the next attempt and the wait after a failed one.
-  bool reconnectDue_ = false;
-  double nextAttemptAt_ = 0;
-  double retryWait_ = kFirstRetrySeconds;
+  ChatReconnectPacing pacing_;
   // The invitation shown and not yet answered.
   bool awaitingAnswer_ = false;
   CloudMsgEnums::Type shownType_ = CloudMsgEnums::Type::Invitation;

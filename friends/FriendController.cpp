@@ -79,7 +79,7 @@ void FriendController::OnEnable() {
                     {BackendDataReadyEnum::Friend, false},
                     {BackendDataReadyEnum::OtherInvitation, false},
                     {BackendDataReadyEnum::MyInvitation, false}};
-  ConnectChat(OwnChatUserId());
+  ConnectChat(NetworkControllerChat::OwnChatUserId());
 
   engine::Ref<FriendController> self(this);
   auto bind = [self](void (FriendController::*load)()) {
@@ -129,26 +129,21 @@ void FriendController::OnDisable() {
 void FriendController::Update() {
   if (chatClient_) chatClient_->Service();
   // Reconnections start here, after the client's own callbacks have returned.
-  if (reconnectDue_ && Now() >= nextAttemptAt_) ConnectChat();
+  if (pacing_.Due(Now())) ConnectChat();
 }
 
 void FriendController::OnApplicationQuit() {
-  quitting_ = true;
-  reconnectDue_ = false;
+  pacing_.Quit();
   if (chatClient_) chatClient_->Disconnect(hosted::ChatDisconnectCause::DisconnectByClientLogic);
 }
 
 void FriendController::OnDestroy() {
-  quitting_ = true;
+  pacing_.Quit();
   chatClient_.reset();
 }
 
 double FriendController::Now() const {
   return engine().Time().unscaledTime();
-}
-
-std::string FriendController::OwnChatUserId() {
-  return std::to_string(PlayerData::UniqueId());
 }
 
 std::string FriendController::GetPlayerDisplayName() {
@@ -162,18 +157,14 @@ bool FriendController::IsBackendLoggedIn() {
 // ---- Chat connection --------------------------------------------------------------------------
 
 void FriendController::ConnectChat(const std::string& /*userId*/) {
-  if (quitting_) return;
+  if (pacing_.Quitting()) return;
   if (chatClient_) {
     const hosted::ChatState state = chatClient_->State();
     if (state == hosted::ChatState::Connecting || state == hosted::ChatState::Connected ||
         state == hosted::ChatState::Disconnecting)
       return;  // one attempt at a time
   }
-  if (Now() < nextAttemptAt_) {
-    reconnectDue_ = true;  // the pending attempt runs when its wait is over
-    return;
-  }
-  reconnectDue_ = false;
+  if (!pacing_.BeginAttempt(Now())) return;
   const ChatConnectionSettings* settings = engine().Service<ChatConnectionSettings>();
   if (!settings || !settings->openLink) {
     engine::Log::Warning("[FriendController] No chat service to connect to");
@@ -182,14 +173,8 @@ void FriendController::ConnectChat(const std::string& /*userId*/) {
   chatAppSettings = *settings;
   engine::Log::Debug("[FriendController] Connect Chat...");
   if (!chatClient_) chatClient_ = settings->MakeClient(engine(), *this);
-  if (!settings->Connect(*chatClient_, OwnChatUserId())) ScheduleReconnect();
-}
-
-void FriendController::ScheduleReconnect() {
-  if (quitting_) return;
-  reconnectDue_ = true;
-  nextAttemptAt_ = Now() + retryWait_;
-  retryWait_ = std::min(retryWait_ * 2, kLongestRetrySeconds);
+  if (!settings->Connect(*chatClient_, NetworkControllerChat::OwnChatUserId()))
+    pacing_.Failed(Now());
 }
 
 void FriendController::DebugReturn(int /*level*/, const std::string& /*message*/) {
@@ -200,14 +185,12 @@ void FriendController::OnChatStateChange(hosted::ChatState state) {
   LogChat("OnChatStateChange");
   // Friend messages, requests and pings stop while the connection is down: it comes back on
   // its own, never from inside the client's callback (the next frames do it).
-  if (state == hosted::ChatState::Disconnected) ScheduleReconnect();
+  if (state == hosted::ChatState::Disconnected) pacing_.Failed(Now());
 }
 
 void FriendController::OnConnected() {
   engine::Log::Debug("[FriendController]: OnConnected.");
-  retryWait_ = kFirstRetrySeconds;
-  reconnectDue_ = false;
-  nextAttemptAt_ = 0;
+  pacing_.Connected();
   chatClient_->SetOnlineStatus(kStatusOnline);
   chatClient_->SetOnlineStatus(kStatusLookingForGame);
   chatClient_->Subscribe({ROOMDEBUG});

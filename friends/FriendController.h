@@ -55,8 +55,8 @@ class FriendController : public RealtimeCallbacks,
   static constexpr int kStatusLookingForGame = 5;
   static constexpr int kStatusOffline = 0;
   // Reconnection back-off of the chat connection: the first wait, doubled up to the last.
-  static constexpr double kFirstRetrySeconds = 1.0;
-  static constexpr double kLongestRetrySeconds = 30.0;
+  static constexpr double kFirstRetrySeconds = ChatReconnectPacing::kFirstRetrySeconds;
+  static constexpr double kLongestRetrySeconds = ChatReconnectPacing::kLongestRetrySeconds;
 
   using LeaderboardPage = std::vector<std::pair<std::string, std::int32_t>>;
   using IdentityList = std::vector<std::string>;
@@ -239,9 +239,7 @@ class FriendController : public RealtimeCallbacks,
   void OnLeftRoom() override;
 
  private:
-  void ScheduleReconnect();
   double Now() const;
-  static std::string OwnChatUserId();
   Data MakeRecord(CloudMsgEnums::Type type, const std::string& room) const;
   // The directory page: `add` keeps the current directory and its highest value.
   void LoadDirectory(bool replace);
@@ -261,10 +259,7 @@ class FriendController : public RealtimeCallbacks,
   void EndChallenge();
 
   std::unique_ptr<hosted::ChatClient> chatClient_;
-  bool quitting_ = false;
-  bool reconnectDue_ = false;
-  double nextAttemptAt_ = 0;
-  double retryWait_ = kFirstRetrySeconds;
+  ChatReconnectPacing pacing_;
   // Chat user ids registered for status reports, registered again after a reconnection.
   std::vector<std::string> watchedIds_;
   bool refreshPending_ = false;

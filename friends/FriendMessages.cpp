@@ -55,7 +55,7 @@ Data FriendController::MakeRecord(CloudMsgEnums::Type type, const std::string& r
   Data data;
   data.msgType = std::to_string(static_cast<int>(type));
   data.nickName = PlayerData::LoadNickName();
-  data.userId = OwnChatUserId();
+  data.userId = NetworkControllerChat::OwnChatUserId();
   data.room = room;
   data.questionType =
       std::to_string(static_cast<int>(ModeControllerExtension::GetCurrentQuestionType(this)));
@@ -84,7 +84,7 @@ bool FriendController::SendPublicMessage(CloudMsgEnums::Type type) {
 void FriendController::SendRequestAddFriend(const std::string& identity) {
   if (!Id::IsIdentity(identity)) return;
   const std::string target(Id::IdPart(identity));
-  if (target == OwnChatUserId()) return;
+  if (target == NetworkControllerChat::OwnChatUserId()) return;
   // The request is kept as the player's user data, so its answer can be told from a forged
   // one; without the back-end nothing is sent.
   if (!IsBackendLoggedIn()) {
@@ -334,7 +334,8 @@ void FriendController::OnPrivateMessage(const std::string& sender, const std::st
   if (!data) return;
   std::optional<Type> type = CloudMsgEnums::GetType(data->msgType);
   if (!type || *type < Type::RequestMakeFriend || *type > Type::Refresh) return;
-  if (sender == OwnChatUserId()) return;  // the service's copy of what this player sent
+  if (sender == NetworkControllerChat::OwnChatUserId())
+    return;  // the service's copy of what this player sent
   // The chat service authenticated the sender; a record that names someone else is forged.
   if (data->userId != sender) {
     engine::Log::Warning("[FriendController] Dropped a message whose record names another sender");
@@ -412,7 +413,7 @@ void FriendController::OnGetMessages(const std::string& channelName,
                                      const std::vector<std::string>& messages) {
   engine::Log::Debug("[FriendController]: OnGetMessages.");
   bool reload = false;
-  const std::string own = OwnChatUserId();
+  const std::string own = NetworkControllerChat::OwnChatUserId();
   for (size_t i = 0; i < messages.size(); ++i) {
     const std::string sender = i < senders.size() ? senders[i] : std::string();
     std::optional<Data> data = Data::FromJson(messages[i]);
