@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -135,7 +136,8 @@ Problems CompareWithEnglish(const std::string& code, const Terms& english, const
   return problems;
 }
 
-// The text with sample values in its format items (numbers: the common case) and its tags.
+// The text with a number (the common value) in each format item; its tags are left for the
+// layout to read, as a label reads them.
 std::string Sample(const std::string& text) {
   static const std::regex item(R"(\{\d+(?:,-?\d+)?(?::[^{}]*)?\})");
   return std::regex_replace(text, item, "12");
@@ -212,10 +214,10 @@ std::string Report(const Problems& problems) {
 class TermTablesTest : public coretest::CoreTest {
  protected:
   std::filesystem::path Folder() const { return GameServices::GameDataPath() / "locale"; }
-  static engine::TextSystem& Text() {
-    static engine::TextSystem text(std::make_shared<engine::FontLibrary>());
-    return text;
-  }
+  engine::TextSystem& Text() { return text_; }
+
+ private:
+  engine::TextSystem text_{std::make_shared<engine::FontLibrary>()};
 };
 
 TEST_F(TermTablesTest, EveryEnabledLanguageHasOneTableUnderItsOwnCode) {
