@@ -154,7 +154,7 @@ void Build(engine::Engine& e) {
       MenuWidgets::Card(header->gameObject(), "Avatar", {18, 15, 100, 100}, GamePalette::kTime);
   avatar->shape = engine::ImageShape::Circle;
   avatar->gradientTo = GamePalette::kTimeDeep;
-  ProfileWidgets::TermText(header->gameObject(), "Caption", {136, 16, 360, 40}, "Text_desc_player",
+  ProfileWidgets::TermText(header->gameObject(), "Caption", {136, 16, 284, 40}, "Text_desc_player",
                            26, GamePalette::kInkSoft, engine::TextAlign::MiddleLeft);
   engine::Text* identity =
       MenuWidgets::Label(header->gameObject(), "Identity", {136, 52, 284, 64}, "", 38,
