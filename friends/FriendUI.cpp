@@ -486,7 +486,7 @@ void FriendUI::Update() {
   } else {
     if (engine::Text* error = errorText.get()) {
       error->gameObject().SetActive(true);
-      SetPlain(errorText, kDisconnected);
+      SetPlain(errorText, GameText::Translate(kDisconnectedTerm, true));
     }
     engine().Scheduler().KillOwner(this);
     SetLoading(false);
@@ -776,7 +776,7 @@ engine::Routine FriendUI::RebuildSearch() {
   if (added == 0 && currentScene == FriendScene::Search) {
     dropEmpty(searchOtherRows, header, added);
     if (engine::Text* warning = warningText.get()) {
-      SetPlain(warningText, kNoPlayer);
+      SetPlain(warningText, GameText::Translate(kNoPlayerTerm, true));
       warning->gameObject().SetActive(true);
     }
   }

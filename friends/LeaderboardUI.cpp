@@ -294,7 +294,7 @@ void LeaderboardUI::Update() {
   } else {
     if (engine::Text* error = errorText.get()) {
       error->gameObject().SetActive(true);
-      SetPlain(errorText, kDisconnected);
+      SetPlain(errorText, GameText::Translate(kDisconnectedTerm, true));
     }
     engine().Scheduler().KillOwner(this);
     SetLoading(false);

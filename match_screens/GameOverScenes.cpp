@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/EventDispatcher.h"
+#include "core/GameText.h"
 #include "core/SceneEnums.h"
 #include "core/SoundManager.h"
 #include "engine/core/Engine.h"
@@ -128,7 +129,8 @@ void BuildTraining(engine::Engine& e) {
   dialog->averageSpeedDesc = MenuWidgets::Label(card->gameObject(), "AverageSpeed",
                                                 {30, 344, 560, 54}, "", 34, GamePalette::kInkSoft);
   MiniList(*dialogObject, {90, 600, 540, 470}, false);
-  EventButton(*dialogObject, "RetryButton", {70, 1110, 330, 116}, "Retry", GamePalette::kTrue,
+  EventButton(*dialogObject, "RetryButton", {70, 1110, 330, 116},
+              GameText::Translate("Text_desc_button_retry", true), GamePalette::kTrue,
               EventID::OnRetry, "Return");
   dialog->shareButton =
       &ShareButton::Create(*dialogObject, {420, 1110, 230, 116}, ShareButton::Mode::FixedImage, "S")
@@ -170,7 +172,8 @@ void BuildTwoPlayer(engine::Engine& e) {
       dialog->brainPlayer1 = brain;
     }
   }
-  EventButton(*dialogObject, "ReplayButton", {210, 592, 300, 96}, "Replay", GamePalette::kTrue,
+  EventButton(*dialogObject, "ReplayButton", {210, 592, 300, 96},
+              GameText::Translate("Text_desc_button_replay", true), GamePalette::kTrue,
               EventID::OnAcceptReplay, "Return");
   HomeButton(*canvas, {24, 598, 84, 84});
 }

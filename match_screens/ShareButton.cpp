@@ -23,6 +23,7 @@
 #include "engine/device/NativeAlert.h"
 #include "engine/device/Permissions.h"
 #include "engine/device/ShareService.h"
+#include "engine/locale/Format.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
@@ -64,9 +65,17 @@ std::string ShareMessage(const std::string& url) {
   return GameText::Translate("Text_desc_share", false) + "\n" + url;
 }
 
+// The toast after a share: where the picture went, or that it could not be shared (the
+// share's own message, which names the cause, goes to the log).
 void ReportShare(const engine::ShareResult& result) {
   if (!result.ok) engine::Log::Warning("[ShareButton] Sharing failed: " + result.message);
-  if (ToastUI* toast = ToastUI::Instance()) toast->Show(result.message);
+  const std::string text =
+      result.ok
+          ? engine::Format(
+                GameText::Translate("Text_desc_share_saved", true),
+                (result.file.parent_path().filename() / result.file.filename()).generic_string())
+          : GameText::Translate("Text_desc_share_failed", true);
+  if (ToastUI* toast = ToastUI::Instance()) toast->Show(text);
 }
 
 }  // namespace

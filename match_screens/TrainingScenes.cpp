@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/GameText.h"
 #include "core/SceneEnums.h"
 #include "core/SceneExtension.h"
 #include "core/SoundManager.h"
@@ -327,7 +328,7 @@ void BuildTrueFalse(engine::Engine& e) {
   auto* ui = static_cast<TrainingTrueFalseUI*>(hud.ui);
   ui->result = RowLabel(hud.row, "Result", GamePalette::kTimeDeep);
   Countdown(hud);
-  KeyHint(hud, "True: T or Left      False: F or Right      Pause: Esc");
+  KeyHint(hud, GameText::Translate("Text_desc_keyhint_truefalse", true));
 }
 
 void BuildMultipleChoice(engine::Engine& e) {
@@ -363,7 +364,7 @@ void BuildMultipleChoice(engine::Engine& e) {
   ui->bonusTimeObject = bonusTime;
 
   Countdown(hud);
-  KeyHint(hud, "Answer: 1  2  3  4      Pause: Esc");
+  KeyHint(hud, GameText::Translate("Text_desc_keyhint_multiplechoice", true));
 }
 
 void Register(engine::Engine& e) {

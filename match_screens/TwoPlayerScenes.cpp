@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/BaseDialog.h"
+#include "core/GameText.h"
 #include "core/SceneEnums.h"
 #include "core/SceneExtension.h"
 #include "core/SoundManager.h"
@@ -220,9 +221,13 @@ TwoPlayerUI* Build(engine::Engine& e, bool trueFalse) {
       engine::ui::CreateCanvas(e, trueFalse ? "TwoPlayerTrueFalse" : "TwoPlayerMultipleChoice");
   Background(canvas);
   Half one = BuildHalf(canvas, "Player1", false, trueFalse, GamePalette::kIdle, "1",
-                       trueFalse ? "True: A      False: D" : "Answer: 1  2  3  4");
+                       GameText::Translate(trueFalse ? "Text_desc_keyhint_player1_truefalse"
+                                                     : "Text_desc_keyhint_player1_multiplechoice",
+                                           true));
   Half two = BuildHalf(canvas, "Player2", true, trueFalse, GamePalette::kTime, "2",
-                       trueFalse ? "True: Left      False: Right" : "Answer: 7  8  9  0");
+                       GameText::Translate(trueFalse ? "Text_desc_keyhint_player2_truefalse"
+                                                     : "Text_desc_keyhint_player2_multiplechoice",
+                                           true));
   one.answers->GetComponent<AnswerKeys>()->keys =
       trueFalse ? std::vector<std::vector<std::string>>{{"A"}, {"D"}}
                 : AnswerKeys::MultipleChoiceKeys();

@@ -1,5 +1,6 @@
 #include <string>
 
+#include "core/GameText.h"
 #include "core/SceneEnums.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -166,7 +167,8 @@ void BuildCarousel(engine::GameObject& canvas, std::vector<ModeListItemModel> en
         if (UIController* host = UIController::Instance()) host->BackToHome();
       });
   if (!startButton) return;
-  MenuWidgets::Button(canvas, "StartButton", {130, 1130, 460, 120}, "PLAY", GamePalette::kTrue, 56,
+  MenuWidgets::Button(canvas, "StartButton", {130, 1130, 460, 120},
+                      GameText::Translate("Text_desc_button_play", true), GamePalette::kTrue, 56,
                       "Return")
       ->onClick.AddPersistentListener([self] {
         if (SelectUI* s = self.get()) s->GoToSceneMode();
@@ -207,8 +209,9 @@ namespace {
 void BuildDuration(engine::GameObject& canvas, DifficultySwitcher& switcher) {
   engine::UiImage* card =
       MenuWidgets::Card(canvas, "Duration", {60, 830, 600, 120}, GamePalette::kCard, 36);
-  MenuWidgets::Label(card->gameObject(), "Caption", {30, 10, 300, 44}, "Time (s)", 28,
-                     GamePalette::kInkSoft, engine::TextAlign::MiddleLeft);
+  MenuWidgets::Label(card->gameObject(), "Caption", {30, 10, 300, 44},
+                     GameText::Translate("Text_desc_time_seconds", true), 28, GamePalette::kInkSoft,
+                     engine::TextAlign::MiddleLeft);
   switcher.gamedurationTime =
       MenuWidgets::Label(card->gameObject(), "Value", {420, 10, 150, 44}, "", 34, GamePalette::kInk,
                          engine::TextAlign::MiddleRight);
@@ -233,7 +236,8 @@ void BuildSettings(engine::GameObject& canvas, float top) {
     op->operationImage = b->GetComponent<engine::UiImage>();
     view->operationButtons.push_back(engine::Ref<engine::GameObject>(&b->gameObject()));
   }
-  MenuWidgets::Button(panel, "AgeButton", {480, 25, 100, 100}, "Age", GamePalette::kTime, 32)
+  MenuWidgets::Button(panel, "AgeButton", {480, 25, 100, 100},
+                      GameText::Translate("Text_desc_button_age", true), GamePalette::kTime, 32)
       ->onClick.AddPersistentListener([] {
         if (UIController* host = UIController::Instance()) host->ShowAgeCategoriesPopup();
       });

@@ -23,6 +23,7 @@
 #include "menus/HelpMenu.h"
 #include "menus/MenuWidgets.h"
 #include "menus/UIController.h"
+#include "profile/ProfileWidgets.h"
 #include "profile/StartMenuEntries.h"
 #include "services/Analytics.h"
 
@@ -153,8 +154,8 @@ void Build(engine::Engine& e) {
       MenuWidgets::Card(header->gameObject(), "Avatar", {18, 15, 100, 100}, GamePalette::kTime);
   avatar->shape = engine::ImageShape::Circle;
   avatar->gradientTo = GamePalette::kTimeDeep;
-  MenuWidgets::Label(header->gameObject(), "Caption", {136, 16, 360, 40}, "Player", 26,
-                     GamePalette::kInkSoft, engine::TextAlign::MiddleLeft);
+  ProfileWidgets::TermText(header->gameObject(), "Caption", {136, 16, 284, 40}, "Text_desc_player",
+                           26, GamePalette::kInkSoft, engine::TextAlign::MiddleLeft);
   engine::Text* identity =
       MenuWidgets::Label(header->gameObject(), "Identity", {136, 52, 284, 64}, "", 38,
                          GamePalette::kInk, engine::TextAlign::MiddleLeft);

@@ -123,7 +123,10 @@ void BuildIdentityCard(engine::GameObject& root, ProfileMenu& menu) {
   edit->placeHolder = field->placeholder;
   edit->validMark = ProfileWidgets::Tick(c, "ValidMark", {566, 139, 62, 62});
   engine::Button* copy =
-      MenuWidgets::Button(c, "CopyButton", {562, 132, 76, 76}, "ID", GamePalette::kIdle, 28);
+      MenuWidgets::Button(c, "CopyButton", {562, 132, 76, 76}, "", GamePalette::kIdle, 28);
+  if (engine::GameObject* text = copy->gameObject().Find("Text")) {
+    text->AddComponent<TermLabel>()->term = "Text_desc_button_copyid";
+  }
   copy->gameObject().AddComponent<CopyButton>();
   edit->copyButton = &copy->gameObject();
   engine::Text* message = MenuWidgets::Label(c, "ValidCheck", {222, 214, 414, 70}, "", 24,

@@ -1,6 +1,7 @@
 #include "profile/SettingsControls.h"
 
 #include "core/DifficultyEnums.h"
+#include "core/EventDispatcher.h"
 #include "core/GameConfig.h"
 #include "core/GameServices.h"
 #include "core/GameText.h"
@@ -127,7 +128,9 @@ void VibrationToggle::Changed(bool value) {
 // ---- SettingsButton -------------------------------------------------------------------------
 
 void SettingsButton::OnEnable() {
-  if (engine::Text* label = text.get()) ProfileWidgets::SetRichTerm(label, "settings");
+  RefreshCaption({});
+  EventDispatcherExtension::RegisterListener<&SettingsButton::RefreshCaption>(
+      this, EventEnums::EventID::OnLanguageChanged);
   if (auto* button = GetComponent<engine::Button>()) {
     engine::Ref<SettingsButton> self(this);
     clickId_ = button->onClick.AddListener([self] {
@@ -137,7 +140,13 @@ void SettingsButton::OnEnable() {
 }
 
 void SettingsButton::OnDisable() {
+  EventDispatcherExtension::RemoveListener<&SettingsButton::RefreshCaption>(
+      this, EventEnums::EventID::OnLanguageChanged);
   if (auto* button = GetComponent<engine::Button>()) button->onClick.RemoveListener(clickId_);
+}
+
+void SettingsButton::RefreshCaption(const std::any& /*payload*/) {
+  if (engine::Text* label = text.get()) ProfileWidgets::SetRichTerm(label, "settings");
 }
 
 void SettingsButton::GoToSettings() {
@@ -145,6 +154,21 @@ void SettingsButton::GoToSettings() {
 }
 
 // ---- SettingsInfo ---------------------------------------------------------------------------
+
+void SettingsInfo::OnEnable() {
+  UpdateInfo();
+  EventDispatcherExtension::RegisterListener<&SettingsInfo::HandleLanguageChanged>(
+      this, EventEnums::EventID::OnLanguageChanged);
+}
+
+void SettingsInfo::OnDisable() {
+  EventDispatcherExtension::RemoveListener<&SettingsInfo::HandleLanguageChanged>(
+      this, EventEnums::EventID::OnLanguageChanged);
+}
+
+void SettingsInfo::HandleLanguageChanged(const std::any& /*payload*/) {
+  UpdateInfo();
+}
 
 std::string SettingsInfo::MathSymbols() {
   const ModeController& modes = ModeController::Instance();

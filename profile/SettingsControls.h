@@ -1,5 +1,6 @@
 #pragma once
 
+#include <any>
 #include <functional>
 #include <memory>
 #include <string>
@@ -121,6 +122,8 @@ class SettingsButton : public engine::Component {
   void OnEnable() override;
   void OnDisable() override;
   void GoToSettings();
+  // The caption follows the language.
+  void RefreshCaption(const std::any& payload);
 
  private:
   int clickId_ = 0;
@@ -132,7 +135,10 @@ class SettingsInfo : public engine::Component {
   engine::Ref<engine::Text> settings, difficulty, gameModeTitle, canculationTypeTitle, gameMode,
       mathSymbols;
 
-  void OnEnable() override { UpdateInfo(); }
+  // Filled when enabled and again after each language change.
+  void OnEnable() override;
+  void OnDisable() override;
+  void HandleLanguageChanged(const std::any& payload);
   void UpdateInfo();
   // The symbols of the operations shown for the current mode, each followed by a blank.
   static std::string MathSymbols();

@@ -83,7 +83,7 @@ TEST_F(TextAndToastTest, HindiIsDrawnAsUnicodeUnlessTheFontIsLegacy) {
   auto* demo = Engine().CreateObject("Demo")->AddComponent<DemoHindiConvert>();
   demo->result = Label();
   demo->Convert();
-  EXPECT_EQ(demo->result->text, "Player#f7d258 challenges you to a True or False duel!");
+  EXPECT_EQ(demo->result->text, "Player#f7d258 ने तुम्हें सही या गलत मुकाबले की चुनौती दी है!");
 }
 
 TEST_F(TextAndToastTest, ToastFadesInStaysAndFadesOut) {

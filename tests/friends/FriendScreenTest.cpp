@@ -190,7 +190,8 @@ TEST_F(FriendScreen, SearchGroupsFriendsRequestsAndOtherPlayers) {
   OnAlice([](engine::TestDriver& d) {
     EXPECT_TRUE(Listing(d, "FriendPanel").empty());
     EXPECT_TRUE(d.IsActive("Friends/WarningText"));
-    EXPECT_EQ(d.ReadText("Friends/WarningText"), FriendUI::kNoPlayer);
+    EXPECT_EQ(d.ReadText("Friends/WarningText"),
+              "Player doesn't exist or They are creating account.");
   });
   // Clearing the search brings the friend list back.
   Click(true, "Friends/FriendPanel/DeleteSearchButton");
@@ -278,7 +279,7 @@ TEST_F(FriendScreen, ALostConnectionEmptiesTheListUntilItReturns) {
     EXPECT_EQ(d.ReadText("Friends/Badge/Count"), "1");
     BackendController::Instance().isConnected = false;
     d.StepFrames(3);
-    EXPECT_EQ(d.ReadText("Friends/ErrorText"), FriendUI::kDisconnected);
+    EXPECT_EQ(d.ReadText("Friends/ErrorText"), "Disconnected. Please try again.");
     EXPECT_TRUE(Listing(d, "FriendPanel").empty());
     EXPECT_FALSE(d.IsActive("Friends/Loading"));
     BackendController::Instance().isConnected = true;

@@ -55,8 +55,8 @@ class Leaderboard : public FriendsWorld {
   void Settle() {
     BothReady();
     Run(8);
-    ASSERT_TRUE(RunUntil([] { return !BackendController::Instance().IsLoadingLeaderboard(); },
-                         Always, 5));
+    ASSERT_TRUE(
+        RunUntil([] { return !BackendController::Instance().IsLoadingLeaderboard(); }, Always, 5));
   }
   void Open() {
     OnAlice([](engine::TestDriver& d) {
@@ -139,7 +139,7 @@ TEST_F(Leaderboard, ALostConnectionEmptiesTheBoardUntilItReturns) {
   OnAlice([](engine::TestDriver&) { BackendController::Instance().isConnected = false; });
   OnAlice([](engine::TestDriver& d) { d.StepFrames(3); });
   OnAlice([](engine::TestDriver& d) {
-    EXPECT_EQ(d.ReadText("Leaderboard/ErrorText"), LeaderboardUI::kDisconnected);
+    EXPECT_EQ(d.ReadText("Leaderboard/ErrorText"), "Disconnected. Please try again.");
     EXPECT_EQ(Rows(d, "Leaderboard/WorldWidePanel"), 0);
     BackendController::Instance().isConnected = true;
     d.StepFrames(3);

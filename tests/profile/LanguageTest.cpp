@@ -120,6 +120,10 @@ TEST_F(LanguageTest, TheDropdownSwitchesForThisRunAndTheScreenFollows) {
   EXPECT_EQ(Read("Settings/SoundCard/SoundEffects"), "Efectos de sonido");
   EXPECT_EQ(Read("Settings/SoundCard/ISpeak"), "Hablo");
   EXPECT_EQ(Read("Settings/SoundCard/LanguageDropdown/Label"), "Español");
+  // The settings summary and the start menu's settings caption follow as well.
+  EXPECT_EQ(Read("Settings/SettingsInfo/Settings"), "Ajustes");
+  EXPECT_EQ(Read("Settings/SettingsInfo/Difficulty"), "Básico");
+  EXPECT_EQ(Read("StartMenu/SettingsButton/Text"), "Ajustes");
   auto* flag = Driver().Find("Settings/LanguageFlag")->GetComponent<engine::UiImage>();
   EXPECT_EQ(flag->Pixels()->rgba, LanguageIcon::GetIcon(LanguageEnums::LanguageId::Spanish)->rgba);
 }
