@@ -125,8 +125,8 @@ engine::GameObject* ModeCard(engine::GameObject& content) {
   for (const auto& [column, titleName, y, tint] :
        {std::tuple{"Chronometer", "ChronometerTitle", 62.0f, GamePalette::kTimeDeep},
         std::tuple{"Boolean", "BooleanTitle", 62.0f + kBoxHeight + 8, GamePalette::kTrueDeep}}) {
-    engine::UiImage* box =
-        MenuWidgets::Card(*row, column, {16, y, kBoxWidth, kBoxHeight}, GamePalette::kCardShade, 24);
+    engine::UiImage* box = MenuWidgets::Card(*row, column, {16, y, kBoxWidth, kBoxHeight},
+                                             GamePalette::kCardShade, 24);
     engine::GameObject& b = box->gameObject();
     engine::Text* title = MenuWidgets::Label(b, titleName, {16, 4, kBoxWidth - 32, 36}, "", 26,
                                              tint, engine::TextAlign::MiddleLeft);

@@ -45,14 +45,24 @@ void Log::Write(LogLevel level, std::string_view line) {
   std::fprintf(stderr, "[%s] %.*s\n", LevelName(level), static_cast<int>(line.size()), line.data());
 }
 
-void Log::SetEnabled(bool enabled) { gEnabled = enabled; }
-bool Log::Enabled() { return gEnabled || gForced; }
+void Log::SetEnabled(bool enabled) {
+  gEnabled = enabled;
+}
+bool Log::Enabled() {
+  return gEnabled || gForced;
+}
 bool Log::Enabled(LogLevel level) {
   return Enabled() && static_cast<int>(level) >= static_cast<int>(gLeast.load());
 }
-void Log::SetLeastLevel(LogLevel level) { gLeast = level; }
-LogLevel Log::LeastLevel() { return gLeast; }
-void Log::SetForcedOn(bool forced) { gForced = forced; }
+void Log::SetLeastLevel(LogLevel level) {
+  gLeast = level;
+}
+LogLevel Log::LeastLevel() {
+  return gLeast;
+}
+void Log::SetForcedOn(bool forced) {
+  gForced = forced;
+}
 
 Log::Sink Log::SetSink(Sink sink) {
   std::lock_guard lock(SinkMutex());
@@ -90,7 +100,9 @@ std::vector<LogCapture::Line> LogCapture::Lines() const {
   return state_->lines;
 }
 
-bool LogCapture::Contains(std::string_view fragment) const { return Count(fragment) > 0; }
+bool LogCapture::Contains(std::string_view fragment) const {
+  return Count(fragment) > 0;
+}
 
 size_t LogCapture::Count(std::string_view fragment) const {
   std::lock_guard lock(state_->mutex);

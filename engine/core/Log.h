@@ -27,7 +27,8 @@ class Log {
 
   template <typename... Args>
   static void Debugf(fmt::format_string<Args...> f, Args&&... args) {
-    if (Enabled(LogLevel::Debug)) Write(LogLevel::Debug, fmt::format(f, std::forward<Args>(args)...));
+    if (Enabled(LogLevel::Debug))
+      Write(LogLevel::Debug, fmt::format(f, std::forward<Args>(args)...));
   }
   template <typename... Args>
   static void Warningf(fmt::format_string<Args...> f, Args&&... args) {

@@ -148,9 +148,9 @@ TEST_F(StatisticScreenTest, ModeCardsGiveRatioOrHighScoreAndSpeedFromTheStore) {
   for (engine::GameObject* card : {cards->list->RowFor(0)}) {
     ModeViewHolder h;
     h.CollectViews(*card);
-    for (const auto& label : {h.chronometerRatioDesc, h.chronometerAverageScore,
-                              h.chronometerAverageSpeed, h.booleanRatioDesc,
-                              h.booleanAverageScore, h.booleanAverageSpeed}) {
+    for (const auto& label :
+         {h.chronometerRatioDesc, h.chronometerAverageScore, h.chronometerAverageSpeed,
+          h.booleanRatioDesc, h.booleanAverageScore, h.booleanAverageSpeed}) {
       SCOPED_TRACE(label->text);
       const auto layout = Layout(*label);
       EXPECT_EQ(layout->lines.size(), 1u);
