@@ -65,7 +65,8 @@ GameObject* MiniRow(GameObject& content, float width) {
   float x = 0;
   for (int i = 0; i < 4; ++i) {
     const float w = inner * parts[i];
-    Bold(*content2, names[i], {x, 0, w, height}, 36, GamePalette::kOnDark);
+    // Arithmetic reads left to right in every language.
+    Bold(*content2, names[i], {x, 0, w, height}, 36, GamePalette::kOnDark)->rightToLeft = false;
     x += w;
   }
   return row;

@@ -55,6 +55,8 @@ engine::Text* RowLabel(GameObject* row, const std::string& name, engine::Color c
   label->alignment = engine::TextAlign::MiddleCenter;
   label->wrap = false;
   label->richText = false;
+  // Arithmetic reads left to right in every language.
+  label->rightToLeft = false;
   label->text = text;
   label->SetColor(color);
   auto* fit = object->AddComponent<engine::ContentSizeFitter>();
@@ -72,6 +74,7 @@ engine::Text* SymbolLabel(GameObject* row) {
   label->alignment = engine::TextAlign::MiddleRight;
   label->wrap = false;
   label->richText = false;
+  label->rightToLeft = false;
   label->SetColor(GamePalette::kIdle);
   return label;
 }

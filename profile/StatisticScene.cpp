@@ -133,10 +133,11 @@ engine::GameObject* ModeCard(engine::GameObject& content) {
     title->bestFit = true;
     title->maxSize = 26;
     title->minSize = 16;
-    // One line each; a longer translation shrinks rather than wraps.
+    // One line each; a longer translation shrinks rather than wraps. The boxes are taller than
+    // the line pitch, so scripts with tall lines (Arabic, Thai) keep the size too.
     float lineY = 40;
     for (const char* line : {"RatioDesc", "AverageScore", "AverageSpeed"}) {
-      engine::Text* label = MenuWidgets::Label(b, line, {16, lineY, kBoxWidth - 32, 28}, "", 22,
+      engine::Text* label = MenuWidgets::Label(b, line, {16, lineY - 8, kBoxWidth - 32, 44}, "", 22,
                                                GamePalette::kInk, engine::TextAlign::MiddleLeft);
       label->wrap = false;
       label->bestFit = true;

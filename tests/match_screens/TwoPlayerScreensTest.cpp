@@ -2,9 +2,13 @@
 
 #include <algorithm>
 
+#include "core/GameServices.h"
 #include "core/PlayerData.h"
+#include "engine/locale/Localization.h"
 #include "engine/render/Renderer.h"
+#include "engine/text/TextLayout.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/VirtualList.h"
 #include "match/MatchMessages.h"
 #include "match/ModeControllerExtension.h"
 #include "match_screens/GameOverTwoPlayerDialog.h"
@@ -223,6 +227,39 @@ TEST_F(TwoPlayerScreensTest, BothHalvesStandUprightAndTheKeysStayAsTheyWere) {
   const bool trueIsRight = two[0]->IsCorrect;
   Key("Left");
   EXPECT_EQ(PlayerData::_TempScorePlayer2, trueIsRight ? 1.0f : 0.0f);
+}
+
+// Arithmetic reads left to right in a right-to-left language too: the spaced symbol keeps its
+// spaces before it (so it does not slide over the first number) and a result row reads "= 14".
+TEST_F(TwoPlayerScreensTest, TheArithmeticReadsLeftToRightInArabic) {
+  SetLanguage("ar");
+  const auto visual = [&](const engine::Ref<engine::Graphic>& g) {
+    const auto* label = dynamic_cast<const engine::Text*>(g.get());
+    if (!label) return std::string("<no label>");
+    const engine::Vec2 box = label->GetComponent<engine::RectTransform>()->Size();
+    const auto layout = label->Layout(engine::UiSystem::Of(Engine()).Text(),
+                                      &GameServices::Localization(), box.x, box.y);
+    std::string text;
+    for (const auto& line : layout->lines)
+      for (const auto& run : line.runs) text += run.text;
+    return text;
+  };
+  StartMatch(SceneID::SceneTwoPlayerTrueFalse);
+  Seconds(0.5);
+  for (const auto* symbol : {&Ui()->symbol, &Ui()->cloneSymbol}) {
+    const std::string shown = visual(*symbol);
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.front(), ' ') << "the spaces come first: " << shown;
+    EXPECT_NE(shown.back(), ' ') << shown;
+  }
+  PlayerData::_TempResults = {};
+  PlayerData::_TempResults.push({"1", "7", "7", "+", "14", true, false});
+  Load(SceneID::SceneGameOverTwoPlayer);
+  Seconds(0.5);
+  for (MiniResultView* view : Engine().FindObjectsOfType<MiniResultView>()) {
+    MiniResultView::MiniResultViewHolder holder(*view->list->RowFor(0));
+    EXPECT_EQ(visual(holder.result), "= 14");
+  }
 }
 
 TEST_F(TwoPlayerScreensTest, RendersAMatchAndItsResult) {

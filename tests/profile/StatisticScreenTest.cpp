@@ -159,6 +159,28 @@ TEST_F(StatisticScreenTest, ModeCardsGiveRatioOrHighScoreAndSpeedFromTheStore) {
   }
 }
 
+// In a script with tall lines (Arabic) the figures keep their size: only a longer text shrinks.
+TEST_F(StatisticScreenTest, FiguresKeepTheirSizeInEveryScript) {
+  Boot();
+  for (const char* code : {"en", "ar", "th"}) {
+    SCOPED_TRACE(code);
+    SetLanguage(code);
+    Click("StartMenu/StatisticButton");
+    ASSERT_EQ(Scene(), "SceneStatistic");
+    auto* cards = Engine().FindObjectOfType<ModeStatsView>();
+    ASSERT_NE(cards, nullptr);
+    ModeViewHolder h;
+    h.CollectViews(*cards->list->RowFor(0));
+    for (const auto& label : {h.chronometerRatioDesc, h.chronometerAverageSpeed,
+                              h.booleanAverageScore, h.booleanAverageSpeed}) {
+      const auto layout = Layout(*label);
+      EXPECT_EQ(layout->fontSize, 22) << label->text;
+      EXPECT_EQ(layout->lines.size(), 1u) << label->text;
+    }
+    Click("HomeButton");
+  }
+}
+
 // The arrows page one card on or back; each shows only where there is a card to go to, and
 // the keys do the same.
 TEST_F(StatisticScreenTest, TheArrowsPageThroughTheCardsBothWays) {
