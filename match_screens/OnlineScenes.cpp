@@ -60,7 +60,8 @@ engine::Text* RowLabel(GameObject* row, const std::string& name, engine::Color c
   label->style = engine::kStyleBold;
   label->alignment = width > 10 ? engine::TextAlign::MiddleRight : engine::TextAlign::MiddleCenter;
   label->wrap = false;
-  label->richText = false;  // keeps the spacing before the symbol as it is
+  label->richText = false;     // keeps the spacing before the symbol as it is
+  label->rightToLeft = false;  // arithmetic reads left to right in every language
   label->text = text;
   label->SetColor(color);
   if (width <= 10) {

@@ -5,7 +5,9 @@
 #include "core/EmotionType.h"
 #include "core/GameServices.h"
 #include "core/PlayerData.h"
+#include "engine/locale/Localization.h"
 #include "engine/render/Renderer.h"
+#include "engine/text/TextLayout.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiImage.h"
 #include "match/EmotionController.h"
@@ -117,6 +119,32 @@ TEST_F(OnlineScreenTest, TheBubblesStayClearOfTheQuestion) {
   }
   EXPECT_FALSE(HudText::Get(hud_->number1).empty());
   EXPECT_EQ(CountNear(frame, number1, GamePalette::kIdle), 0) << "no bubble over the number";
+}
+
+// In a right-to-left language the question still reads left to right: the spaced symbol of a
+// true/false question keeps its spaces before it instead of sliding over the first number.
+TEST_F(OnlineScreenTest, TheQuestionReadsLeftToRightInArabic) {
+  SetLanguage("ar");
+  const auto visual = [&](const engine::Ref<engine::Graphic>& g) {
+    const auto* label = dynamic_cast<const engine::Text*>(g.get());
+    if (!label) return std::string("<no label>");
+    const engine::Vec2 box = label->GetComponent<engine::RectTransform>()->Size();
+    const auto layout = label->Layout(engine::UiSystem::Of(Engine()).Text(),
+                                      &GameServices::Localization(), box.x, box.y);
+    std::string text;
+    for (const auto& line : layout->lines)
+      for (const auto& run : line.runs) text += run.text;
+    return text;
+  };
+  StartBotMatch();
+  const std::string online = visual(hud_->symbol);
+  ASSERT_FALSE(online.empty());
+  EXPECT_EQ(online.front(), ' ') << online;
+  Load(SceneID::SceneTrainingTrueFalse);
+  ASSERT_TRUE(StepUntil([&] { return QuestionOpen(); }, 10));
+  const std::string training = visual(Hud()->symbol);
+  ASSERT_FALSE(training.empty());
+  EXPECT_EQ(training.front(), ' ') << training;
 }
 
 }  // namespace

@@ -20,6 +20,8 @@
 #include "engine/render/Renderer.h"
 #include "engine/script/TestDriver.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiSystem.h"
 #include "match/ModeController.h"
@@ -359,6 +361,12 @@ TEST_F(Lobby, TheIdFieldLiftsTheContentsAndEnablesTheInviteOnlyWithAnId) {
     ASSERT_TRUE(driver.Click("FriendIdField"));
     driver.Type("12a3");
     EXPECT_TRUE(driver.IsInteractable("InviteButton")) << "usable as soon as an id is typed";
+    // The typed id shows beside the icon, not under it.
+    engine::UiSystem::Of(alice->Engine()).UpdateLayout();
+    const engine::RectF typed =
+        field->inputField->textComponent->GetComponent<engine::RectTransform>()->ScreenRect();
+    const engine::RectF iconRect = icon->GetComponent<engine::RectTransform>()->ScreenRect();
+    EXPECT_TRUE(typed.Intersect(iconRect).Empty());
     EXPECT_EQ(field->playWithFriendTitle->Alpha(), 1);
     driver.PressKey("Return");
     settle();
