@@ -12,6 +12,7 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/UiImage.h"
 #include "engine/ui/VirtualList.h"
+#include "match_screens/GamePalette.h"
 #include "profile/StatisticScreens.h"
 #include "tests/profile/ProfileFixture.h"
 
@@ -294,8 +295,21 @@ TEST_F(StatisticScreenTest, ScreenRendersWithAChart) {
   ASSERT_NE(Pie(), nullptr);
   EXPECT_EQ(Pie()->Value("Addition"), 40);
   Save("statistics.png");
+  // Where the next card peeks in at the right: a card, under the ">" arrow, on the general view;
+  // the background on the training view, which shows its own card alone and no arrow.
+  engine::UiSystem::Of(Engine()).UpdateLayout();
+  const engine::RectF list =
+      Driver().Find("Statistic/ModeStats")->GetComponent<engine::RectTransform>()->ScreenRect();
+  const int peekX = static_cast<int>(list.Right() - 10);
+  const int peekY = static_cast<int>(list.y + 20);
+  const int middleX = static_cast<int>(list.Center().x);
+  EXPECT_EQ(PixelAt(RenderedFrame(), peekX, peekY), GamePalette::kCard);
   Click("Statistic/TrainingGoBtn");
+  Frames(30);
   Save("statistics_training.png");
+  const engine::Image training = RenderedFrame();
+  EXPECT_NE(PixelAt(training, peekX, peekY), GamePalette::kCard) << "no second card";
+  EXPECT_EQ(PixelAt(training, middleX, peekY), GamePalette::kCard) << "the training card";
 }
 
 }  // namespace
