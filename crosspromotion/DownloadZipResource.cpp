@@ -102,6 +102,12 @@ engine::Routine DownloadZipResource::Run() {
   engine::Log::Debug("Link Version: " + linkVersion);
   engine::Preferences& prefs = GameServices::Prefs();
   currentVersion = prefs.GetInt(kVersionKey, 1);
+  if (base.empty()) {
+    // The usual desktop set-up: no web host is named, so the bundled animations are used.
+    engine::Log::Debug("[CrossPromotion] No web host is set: no animations are downloaded");
+    stage_ = Stage::Finished;
+    co_return;
+  }
   if (linkResource.empty() || linkVersion.empty()) {
     engine::Log::Error("Please include the resource and version link address");
     stage_ = Stage::Finished;

@@ -231,6 +231,7 @@ void QuestionController::HandleCreateQuestion(const std::any& payload) {
   row.operationSymbol = OperationEnums::GetOperationSymbol(
       static_cast<OperationEnums::Operation>(message->operatorIndex));
   row.questionIndex = std::to_string(PlayerData::_TempQuestionIndex);
+  row.result = fmt::format("{}", message->corrrectResult);
   PlayerData::_TempResults.push(row);
 
   currentQuestion_ = *message;

@@ -56,7 +56,8 @@ engine::Text* RowLabel(GameObject* row, const std::string& name, engine::Color c
   label->style = engine::kStyleBold;
   label->alignment = engine::TextAlign::MiddleCenter;
   label->wrap = false;
-  label->richText = false;  // keeps the leading spaces of the symbol as they are
+  label->richText = false;     // keeps the leading spaces of the symbol as they are
+  label->rightToLeft = false;  // arithmetic reads left to right in every language
   label->text = text;
   label->SetColor(color);
   auto* fit = object->AddComponent<engine::ContentSizeFitter>();
@@ -84,6 +85,7 @@ engine::Text* SymbolLabel(GameObject* row) {
   label->alignment = engine::TextAlign::MiddleRight;
   label->wrap = false;
   label->richText = false;
+  label->rightToLeft = false;
   label->SetColor(GamePalette::kIdle);
   return label;
 }

@@ -36,7 +36,7 @@ constexpr float kWidth = 720;
 constexpr float kHalfHeight = 640;
 constexpr float kCardWidth = 600;
 constexpr float kCardHeight = 190;
-constexpr float kCardCentre = 228;  // from the half's own top edge (the middle line)
+constexpr float kCardCentre = 228;  // from the half's top edge
 constexpr float kFontSize = 92;
 
 using SceneLayout::CountdownStarter;
@@ -56,6 +56,8 @@ engine::Text* RowLabel(GameObject* row, const std::string& name, engine::Color c
   label->alignment = engine::TextAlign::MiddleCenter;
   label->wrap = false;
   label->richText = false;
+  // Arithmetic reads left to right in every language.
+  label->rightToLeft = false;
   label->text = text;
   label->SetColor(color);
   auto* fit = object->AddComponent<engine::ContentSizeFitter>();
@@ -73,12 +75,13 @@ engine::Text* SymbolLabel(GameObject* row) {
   label->alignment = engine::TextAlign::MiddleRight;
   label->wrap = false;
   label->richText = false;
+  label->rightToLeft = false;
   label->SetColor(GamePalette::kIdle);
   return label;
 }
 
-// One player's half, drawn as that player sees it: the middle line at its top, the player's
-// own edge of the screen at its bottom.
+// One player's half. Both players face the same monitor, so both halves stand upright and are
+// laid out alike: score, question, answers, key hint.
 struct Half {
   GameObject* root = nullptr;
   GameObject* card = nullptr;
@@ -91,12 +94,10 @@ Half BuildHalf(GameObject* canvas, const std::string& name, bool upper, bool tru
                engine::Color accent, const std::string& player, const std::string& hint) {
   Half half;
   half.root = Node(canvas, name);
-  // Pivoted on its centre, so the turned half stays in place.
   Rect(half.root).SetAnchored({0, 0}, kWidth, kHalfHeight, kWidth / 2,
                               (upper ? 0 : kHalfHeight) + kHalfHeight / 2);
-  if (upper) half.root->transform().localRotation = 180;
 
-  // The player's tag and score on a pill by the middle line.
+  // The player's tag and score on a pill at the top of the half.
   GameObject* pill = Node(half.root, "ScorePanel");
   Rect(pill).SetAnchored({0.5f, 0}, 300, 92, 0, 70);
   auto* back = Shape(pill, engine::ImageShape::Rounded, {0, 0, 0, 64}, 46);

@@ -90,6 +90,8 @@ engine::GameObject* BuildFriend(engine::GameObject& canvas, OnlineSelectUI& lobb
   if (engine::Text* text = field->textComponent.get()) {
     text->fontSize = 44;
     text->SetColor(GamePalette::kInk);
+    // The typed id starts after the "#" icon, where the placeholder does.
+    text->GetComponent<engine::RectTransform>()->SetStretch({96, 4, 16, 4});
   }
   if (engine::Text* hint = field->placeholder.get()) {
     hint->fontSize = 30;
@@ -98,7 +100,7 @@ engine::GameObject* BuildFriend(engine::GameObject& canvas, OnlineSelectUI& lobb
   }
   friendButton->inputField = field;
 
-  // The icon rests at the field's left end and moves to its right end while the field is used.
+  // The icon rests at the field's left end, before the id.
   engine::GameObject& fieldObject = field->gameObject();
   friendButton->startPos = Point(fieldObject, "StartPos", 14, 14);
   friendButton->endPos = Point(fieldObject, "EndPos", 440 - 94, 14);

@@ -123,7 +123,8 @@ void LanguageDropdown::HandleValueChanged(int index) {
     return;
   }
   const std::string code = codes[static_cast<size_t>(index)];
-  GameServices::Localization().SetCurrentLanguage(code);
+  // Stored as well, so the language picked here is the language of the next start too.
+  LanguageController::Instance().ChangeLanguage(code);
   EventDispatcherExtension::PostEvent(this, EventID::OnLanguageChanged, this);
   engine::Log::Debug("Code changed to " + code);
   HandleDropdownCreated();

@@ -118,6 +118,11 @@ void BuildIdentityCard(engine::GameObject& root, ProfileMenu& menu) {
   field->textComponent->fontSize = 32;
   field->placeholder->fontSize = 32;
   field->placeholder->style = engine::kStyleNormal;
+  // The identity string (nickname, "#" and the id) shows whole, smaller when it is long.
+  field->placeholder->wrap = false;
+  field->placeholder->bestFit = true;
+  field->placeholder->maxSize = 32;
+  field->placeholder->minSize = 14;
   auto* edit = field->gameObject().AddComponent<NameEdit>();
   edit->playerNameField = field;
   edit->placeHolder = field->placeholder;
@@ -144,7 +149,7 @@ void BuildAvatarGrid(engine::GameObject& root, ProfileMenu& menu) {
       MenuWidgets::Card(*panel, "Card", {60, 180, 600, 880}, GamePalette::kCard, 44);
   engine::GameObject& c = card->gameObject();
   menu.selectAvatarTitle =
-      Caption(c, "Title", {30, 24, 540, 70}, 44, GamePalette::kInk, TextAlign::MiddleCenter);
+      Caption(c, "Title", {130, 24, 340, 70}, 44, GamePalette::kInk, TextAlign::MiddleCenter);
   menu.selectAvatarTitle->style = engine::kStyleBold;
   engine::GameObject* list = engine::ui::CreatePanel(c, "List", {45, 120, 510, 510});
   auto* grid = list->AddComponent<engine::GridLayoutGroup>();
@@ -153,6 +158,8 @@ void BuildAvatarGrid(engine::GameObject& root, ProfileMenu& menu) {
   grid->columns = 3;
   auto* view = c.AddComponent<SelectDefaultAvatarView>();
   view->list = list;
+  // The picture in use, photo or drawing, at the card's corner.
+  view->currentAvatarImage = RoundPicture(c, "CurrentAvatar", {30, 14, 92, 92});
   view->defaultAvatarButton = [](engine::GameObject& parent) {
     engine::GameObject* cell = engine::ui::CreatePanel(parent, "DefaultAvatar", {0, 0, 150, 150});
     engine::UiImage* outline =
@@ -170,7 +177,8 @@ void BuildAvatarGrid(engine::GameObject& root, ProfileMenu& menu) {
     return button;
   };
   engine::Ref<engine::GameObject> self(panel);
-  engine::Button* done = WideButton(c, "DoneButton", {150, 700, 300, 110}, GamePalette::kTrue, 40);
+  engine::Button* done =
+      WideButton(c, "DoneButton", {150, 700, 300, 110}, GamePalette::kTrue, 40, "Escape");
   CaptionOf(*done)->gameObject().AddComponent<TermLabel>()->term = "Text_desc_button_confirm";
   done->onClick.AddPersistentListener([self] {
     if (engine::GameObject* p = self.get()) p->SetActive(false);

@@ -28,6 +28,32 @@
 #include "profile/ProfileWidgets.h"
 #include "services/Analytics.h"
 
+// ---- The switches ---------------------------------------------------------------------------
+
+// Sound and music each have two stored flags, the icon buttons' preference and the slide
+// toggles' save-file value, and are heard only while both are on. Both styles show that one
+// state and set both flags, so neither can show "on" while the other has silenced the sound.
+namespace {
+
+bool SoundHeard() {
+  return Contains::IsSoundOn() && SoundManager::SFXOn();
+}
+void SetSoundHeard(const engine::Component* caller, bool on) {
+  Contains::SetIsSoundOn(on);
+  SoundManager::SetSFXOn(on);
+  SoundManagerExtension::SetStateSound(caller, on);
+}
+bool MusicHeard() {
+  return Contains::IsMusicOn() && SoundManager::MusicOn();
+}
+void SetMusicHeard(const engine::Component* caller, bool on) {
+  Contains::SetIsMusicOn(on);
+  SoundManager::SetMusicOn(on);
+  SoundManagerExtension::SetStateMusic(caller, on);
+}
+
+}  // namespace
+
 // ---- Icon buttons ---------------------------------------------------------------------------
 
 void SwitchIconButton::OnEnable() {
@@ -47,23 +73,17 @@ void SwitchIconButton::Flip() {
 }
 
 bool SoundButton::Flag() const {
-  return Contains::IsSoundOn();
+  return SoundHeard();
 }
 void SoundButton::SetFlag(bool on) {
-  Contains::SetIsSoundOn(on);
-}
-void SoundButton::Apply(bool on) {
-  SoundManagerExtension::SetStateSound(this, on);
+  SetSoundHeard(this, on);
 }
 
 bool MusicButton::Flag() const {
-  return Contains::IsMusicOn();
+  return MusicHeard();
 }
 void MusicButton::SetFlag(bool on) {
-  Contains::SetIsMusicOn(on);
-}
-void MusicButton::Apply(bool on) {
-  SoundManagerExtension::SetStateMusic(this, on);
+  SetMusicHeard(this, on);
 }
 
 bool VibrationButton::Flag() const {
@@ -103,19 +123,19 @@ void SettingToggle::ShowProgress(bool on) {
 }
 
 bool SoundToggle::Stored() const {
-  return SoundManager::SFXOn();
+  return SoundHeard();
 }
 void SoundToggle::Changed(bool value) {
-  SoundManager::SetSFXOn(value);
+  SetSoundHeard(this, value);
   engine::Log::Debug(std::string("Toggle SFX: ") + (SoundManager::SFXOn() ? "True" : "False"));
 }
 
 bool MusicToggle::Stored() const {
-  return SoundManager::MusicOn();
+  return MusicHeard();
 }
 void MusicToggle::Changed(bool value) {
   engine::Log::Debug(std::string("Toggle Music: ") + (SoundManager::MusicOn() ? "True" : "False"));
-  SoundManager::SetMusicOn(value);
+  SetMusicHeard(this, value);
 }
 
 bool VibrationToggle::Stored() const {

@@ -190,14 +190,17 @@ TEST_F(DownloadTest, ACorruptOrHostileArchiveIsRefusedWhole) {
 
 TEST_F(DownloadTest, NoHostOrNoNetworkAsksNobody) {
   WebHost host;
-  // The game's default: no web host is set, so nothing is contacted.
+  // The game's default: no web host is set, so nothing is contacted, and that is no error.
   Run("");
-  EXPECT_TRUE(log.Contains("Please include the resource and version link address"));
-  // Addresses that are not http or https folders are not used either.
+  EXPECT_TRUE(log.Contains("No web host is set"));
+  for (const auto& line : log.Lines()) EXPECT_NE(line.level, engine::LogLevel::Error) << line.text;
+  // Addresses that are not http or https folders are not used either: a set-up fault.
   for (const std::string& base :
        {std::string("file:///etc/"), std::string("ftp://127.0.0.1/"), host.Base() + "?x="}) {
+    log.Clear();
     Run(base);
     EXPECT_TRUE(DownloadZipResource::instance(Engine())->linkVersion.empty()) << base;
+    EXPECT_TRUE(log.Contains("Please include the resource and version link address")) << base;
   }
   EXPECT_EQ(host.versionRequests, 0);
 

@@ -1,3 +1,4 @@
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -135,6 +136,8 @@ TEST_F(MatchRules, UnsoundQuestionsAreDroppedBeforeAnyChange) {
   engine::Log::SetEnabled(false);
   EXPECT_EQ(PlayerData::_TempQuestionIndex, 1);
   EXPECT_EQ(PlayerData::_TempResults.size(), 1u);
+  EXPECT_EQ(PlayerData::_TempResults.top().result, fmt::format("{}", correct))
+      << "the row keeps the question's answer";
   EXPECT_EQ(Controller().tempCorrectResult, correct);
   const size_t before = QuestionsSeen();
   ASSERT_TRUE(NextQuestionArrives()) << "the pending next question was not cancelled";

@@ -20,6 +20,8 @@
 #include "engine/render/Renderer.h"
 #include "engine/script/TestDriver.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiSystem.h"
 #include "match/ModeController.h"
@@ -316,8 +318,9 @@ TEST_F(Lobby, EachChallengeCreatesARoomOfItsOwn) {
   EXPECT_NE(rooms[0], rooms[1]);
 }
 
-// The id field: typing lifts the screen's contents and turns the invite button off; leaving the
-// field empty puts everything back, leaving it with an id makes the button usable and pulse.
+// The id field: typing lifts the screen's contents; the caption and the icon stay where they
+// are, and the invite button is usable while the field holds an id (at once, as it is typed);
+// leaving the field with an id makes the button pulse.
 TEST_F(Lobby, TheIdFieldLiftsTheContentsAndEnablesTheInviteOnlyWithAnId) {
   a.Run([&] {
     ASSERT_TRUE(EnterLobby(*alice));
@@ -336,11 +339,12 @@ TEST_F(Lobby, TheIdFieldLiftsTheContentsAndEnablesTheInviteOnlyWithAnId) {
     EXPECT_TRUE(field->objectNeedToMoveWhileKeyboard.empty());
     field->objectNeedToMoveWhileKeyboard.emplace_back(panel);
 
+    EXPECT_NE(left, right);
     ASSERT_TRUE(driver.Click("FriendIdField"));
     settle();
     EXPECT_EQ(panel->transform().localPosition, rest + field->endMovePos);
-    EXPECT_EQ(icon->transform().localPosition, right);
-    EXPECT_EQ(field->playWithFriendTitle->Alpha(), 0);
+    EXPECT_EQ(icon->transform().localPosition, left) << "the icon keeps off the placeholder";
+    EXPECT_EQ(field->playWithFriendTitle->Alpha(), 1) << "the caption stays";
     EXPECT_TRUE(driver.IsActive("TextArea"));
     EXPECT_FALSE(driver.IsInteractable("InviteButton"));
 
@@ -356,11 +360,19 @@ TEST_F(Lobby, TheIdFieldLiftsTheContentsAndEnablesTheInviteOnlyWithAnId) {
 
     ASSERT_TRUE(driver.Click("FriendIdField"));
     driver.Type("12a3");
+    EXPECT_TRUE(driver.IsInteractable("InviteButton")) << "usable as soon as an id is typed";
+    // The typed id shows beside the icon, not under it.
+    engine::UiSystem::Of(alice->Engine()).UpdateLayout();
+    const engine::RectF typed =
+        field->inputField->textComponent->GetComponent<engine::RectTransform>()->ScreenRect();
+    const engine::RectF iconRect = icon->GetComponent<engine::RectTransform>()->ScreenRect();
+    EXPECT_TRUE(typed.Intersect(iconRect).Empty());
+    EXPECT_EQ(field->playWithFriendTitle->Alpha(), 1);
     driver.PressKey("Return");
     settle();
     EXPECT_EQ(field->TempName, "123") << "digits only";
     EXPECT_EQ(panel->transform().localPosition, rest);
-    EXPECT_EQ(icon->transform().localPosition, right);
+    EXPECT_EQ(icon->transform().localPosition, left);
     EXPECT_TRUE(driver.IsInteractable("InviteButton"));
     EXPECT_TRUE(field->IsPulsing());
     driver.StepSeconds(PlayWithFriendButton::kPulseSeconds * 3);
@@ -368,8 +380,10 @@ TEST_F(Lobby, TheIdFieldLiftsTheContentsAndEnablesTheInviteOnlyWithAnId) {
 
     ASSERT_TRUE(driver.Click("FriendIdField"));
     EXPECT_FALSE(field->IsPulsing());
-    EXPECT_FALSE(driver.IsInteractable("InviteButton"));
+    EXPECT_TRUE(driver.IsInteractable("InviteButton")) << "the id is still there";
     EXPECT_EQ(field->inviteButton->gameObject().transform().localScale, (engine::Vec3{1, 1, 1}));
+    for (int i = 0; i < 3; ++i) driver.PressKey("Backspace");
+    EXPECT_FALSE(driver.IsInteractable("InviteButton")) << "nothing to send once it is erased";
   });
 }
 
@@ -506,13 +520,12 @@ class Challenge : public Lobby {
     return chat && chat->chatClient() && chat->chatClient()->CanChat() &&
            HostedServices::Cloud().CurrentUser().has_value();
   }
-  // Types the id into the field, leaves it with Return and taps the invite button.
+  // Types the id into the field and taps the invite button straight away, as a desktop player
+  // does (the tap itself leaves the field).
   static void Invite(BootedSide& side, const std::string& id) {
     engine::TestDriver driver(side.Engine(), BootedSide::kFrame);
     ASSERT_TRUE(driver.Click("FriendIdField"));
     driver.Type(id);
-    driver.PressKey("Return");
-    driver.StepSeconds(PlayWithFriendButton::kLiftSeconds);
     ASSERT_TRUE(driver.IsInteractable("InviteButton"));
     ASSERT_TRUE(driver.Click("InviteButton"));
   }

@@ -82,7 +82,7 @@ TEST_F(LanguageTest, TheSwitcherWrapsStoresAndPostsEachStep) {
   EXPECT_EQ(changes_, 22);
 }
 
-TEST_F(LanguageTest, TheDropdownSwitchesForThisRunAndTheScreenFollows) {
+TEST_F(LanguageTest, TheDropdownSwitchesTheLanguageAndTheScreenFollows) {
   GameServices::Prefs();
   PlayerData::SaveDefaultLanguage("en");
   OpenProfile();
@@ -115,7 +115,7 @@ TEST_F(LanguageTest, TheDropdownSwitchesForThisRunAndTheScreenFollows) {
   EXPECT_FALSE(language->background2->activeSelf());
   EXPECT_GE(log.Count("Play sound sx_button_tap"), 3u) << "choosing and closing play it too";
   EXPECT_EQ(Current(), "es");
-  EXPECT_EQ(PlayerData::LoadDefaultLanguage(), "en") << "the drop-down leaves the stored one";
+  EXPECT_EQ(PlayerData::LoadDefaultLanguage(), "es");
   EXPECT_EQ(changes_, 1);
   EXPECT_EQ(Read("Settings/SoundCard/SoundEffects"), "Efectos de sonido");
   EXPECT_EQ(Read("Settings/SoundCard/ISpeak"), "Hablo");
@@ -126,6 +126,33 @@ TEST_F(LanguageTest, TheDropdownSwitchesForThisRunAndTheScreenFollows) {
   EXPECT_EQ(Read("StartMenu/SettingsButton/Text"), "Ajustes");
   auto* flag = Driver().Find("Settings/LanguageFlag")->GetComponent<engine::UiImage>();
   EXPECT_EQ(flag->Pixels()->rgba, LanguageIcon::GetIcon(LanguageEnums::LanguageId::Spanish)->rgba);
+}
+
+// Whichever selector was used last, its language is the one the game starts in next time.
+TEST_F(LanguageTest, TheLanguageLastPickedInEitherSelectorIsTheNextStartsLanguage) {
+  const auto nextStart = [this] {
+    engine::EngineOptions options;
+    options.dataDir = DataDir();
+    options.headless = true;
+    engine::Engine next(std::move(options));
+    return GameServices::Localization().CurrentLanguage();
+  };
+  GameServices::Prefs();
+  PlayerData::SaveDefaultLanguage("en");
+  Boot();
+  // The options popup's switcher first: one step back from English is Persian.
+  Click("StartMenu/Header/OptionsButton");
+  Click("UIController/Main/PopUpParent/FlagLanguage/PrevLanguage");
+  ASSERT_EQ(Current(), "fa");
+  Click("UIController/Main/ListButton/BigConfirmButton");
+  EXPECT_EQ(nextStart(), "fa");
+  // Then the settings screen's drop-down.
+  Click("StartMenu/SettingsButton");
+  Frames(20);
+  Click("Settings/SoundCard/LanguageDropdown");
+  Tap(ListItem(7));  // es
+  ASSERT_EQ(Current(), "es");
+  EXPECT_EQ(nextStart(), "es");
 }
 
 TEST_F(LanguageTest, TheDropdownShowsTheExactCurrentCodeAndTheFlagFallsBackToEnglish) {
