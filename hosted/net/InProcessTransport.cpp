@@ -226,7 +226,8 @@ class InProcessTransport::InProcessChannel : public Channel {
       out.frame = std::move(f);
       return true;
     }
-    if (now - link_->lastHeardMs > state_->settings.silenceTimeoutMs) {
+    const std::int64_t silence = silenceMs_ > 0 ? silenceMs_ : state_->settings.silenceTimeoutMs;
+    if (now - link_->lastHeardMs > silence) {
       Finish(out, ChannelCloseCause::Silent, "nothing heard from the host");
       Close();
       return true;
@@ -237,6 +238,8 @@ class InProcessTransport::InProcessChannel : public Channel {
     }
     return false;
   }
+
+  void SetSilenceTimeout(std::int64_t ms) override { silenceMs_ = ms; }
 
   void Close() override {
     done_ = true;
@@ -264,6 +267,7 @@ class InProcessTransport::InProcessChannel : public Channel {
   std::shared_ptr<State::Link> link_;
   bool openedReported_ = false;
   bool done_ = false;
+  std::int64_t silenceMs_ = 0;  // 0: the transport's setting
   bool hasNotice_ = false;
   CloseReason noticeReason_ = CloseReason::PeerLeft;
   std::string noticeDetail_;

@@ -176,26 +176,28 @@ TEST_F(DuelRematch, RefusedByOneLeavesTheOtherAlone) {
   a.Run([&] { EXPECT_TRUE(alice->On(S::SceneGameOverOnline)); });
 }
 
-// The master leaves in the middle of the match: the other side becomes the master, sees the
-// opponent-gone popup, confirms, and wins by abandonment whatever the scores.
+// The master leaves in the middle of the match: the other side's match ends at once, with no
+// question after the leave, as a win by abandonment whatever the scores; the opponent-gone
+// popup tells why and its OK closes it over the result.
 TEST_F(Duel, TheOpponentLeavingMidMatchLeavesTheWinner) {
   Meet(Q::Boolean);
   ASSERT_TRUE(
       RunUntil([](BootedSide& s) { return s.Answer(true); }, [](BootedSide&) { return true; }, 10));
   Run(1.5);
+  b.Run([&] { bob->Side().posts.clear(); });
   a.Run([] { GameServices::Realtime().Disconnect(); });
   Run(1);
   b.Run([&] {
-    EXPECT_TRUE(GameServices::Realtime().IsMasterClient());
+    EXPECT_TRUE(bob->On(S::SceneGameOverOnline));
+    EXPECT_TRUE(bob->Side().PostsOf(EventID::OnCreateQuestion).empty());
     EXPECT_TRUE(bob->PopupShown(OpponentDisconnectedForeverPopup::kName));
     auto* popup = bob->Engine().FindObjectOfType<OpponentDisconnectedForeverPopup>();
     ASSERT_TRUE(popup && popup->confirmButton);
     popup->confirmButton->onClick.Invoke();
   });
-  ASSERT_TRUE(RunUntil([](BootedSide&) { return true; },
-                       [](BootedSide& s) { return s.On(S::SceneGameOverOnline); }, 5));
   Run(0.5);
   b.Run([&] {
+    EXPECT_FALSE(bob->PopupShown(OpponentDisconnectedForeverPopup::kName));
     GameOverDialogOnline* dialog = bob->Result();
     ASSERT_TRUE(dialog);
     EXPECT_EQ(HudText::Get(dialog->localGameOverTitle), "Victory");

@@ -56,6 +56,7 @@ struct Peer {
   Peer(ServiceWorld& world, const std::string& nickName)
       : client(world.transport, world.clock.Fn()) {
     client.Settings().fixedRegion = "asia";
+    client.Settings().gameVersion = GameServices::kRealtimeGameVersion;
     client.SetOfflineMode(false);
     client.SetNickName(nickName);
     client.AddEventListener([this](const rt::EventData& e) { events.push_back(e); });
