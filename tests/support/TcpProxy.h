@@ -162,7 +162,9 @@ class TcpProxy {
         return true;
       }
       Piece& piece = queue.front();
-      const ssize_t n = write(to, piece.bytes.data() + piece.sent, piece.bytes.size() - piece.sent);
+      // send, not write: a peer that has gone must not raise SIGPIPE in the test process.
+      const ssize_t n = send(to, piece.bytes.data() + piece.sent, piece.bytes.size() - piece.sent,
+                             MSG_NOSIGNAL);
       if (n < 0) return errno == EAGAIN || errno == EWOULDBLOCK;
       piece.sent += static_cast<std::size_t>(n);
       if (piece.sent < piece.bytes.size()) return true;
