@@ -290,7 +290,12 @@ void RevengeButton::Start() {
 }
 
 void RevengeButton::RefreshUI() {
-  SetCaption("Text_desc_button_revenge", 0);
+  // A button the dialog has already put in its "has left" state keeps that caption.
+  if (hasLeft_) {
+    SetCaption("Text_desc_button_revenge_state_hasleft", 15);
+  } else {
+    SetCaption("Text_desc_button_revenge", 0);
+  }
 }
 
 void RevengeButton::SetCaption(const char* term, int lineLimit) {

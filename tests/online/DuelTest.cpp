@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "DuelWorld.h"
+#include "engine/script/TestDriver.h"
 #include "engine/ui/Button.h"
 #include "match/ModeControllerExtension.h"
 #include "match_screens/InMatchPopups.h"
@@ -152,6 +153,60 @@ TEST_F(DuelRematch, AgreedByBothStartsTheNextMatch) {
     EXPECT_EQ(PlayerData::_TempQuestionIndex, 1);
   });
   a.Run([&] { EXPECT_EQ(PlayerData::_TempQuestionIndex, 1); });
+}
+
+// The rematch is agreed, then the other player's game goes mid-match: closed the usual way (its
+// quit step ends the match first) the result simply says so; gone without a word (a crash, a
+// killed process) the opponent-gone popup tells it over the result and closes by a tap on its
+// OK, by Escape or by Return, for good. Either way the result then leads on to the lobby:
+// nothing is left that the player cannot close.
+TEST_F(DuelRematch, AfterTheOpponentsGameGoesEveryPopupAndScreenHasAWayBack) {
+  struct Case {
+    const char* name;
+    bool quitStep;    // the closing game ran its quit step
+    const char* way;  // how the popup is closed: "tap" on its OK, or a key
+  };
+  for (const Case& c :
+       {Case{"closed", true, ""}, Case{"gone, tap", false, "tap"},
+        Case{"gone, Escape", false, "Escape"}, Case{"gone, Return", false, "Return"}}) {
+    SCOPED_TRACE(c.name);
+    PlayFirstMatch();
+    a.Run([&] { Revenge(*alice)->Interact(); });
+    Run(0.5);
+    b.Run([&] { Revenge(*bob)->Interact(); });
+    ASSERT_TRUE(BothOn(S::SceneOnlineTrueFalse, 5));
+    Run(5);
+    b.Run([&] {
+      if (c.quitStep) bob->Engine().Quit();
+      bob.reset();
+    });
+    ASSERT_TRUE(RunUntil([](BootedSide& s) { return s.On(S::SceneGameOverOnline); },
+                         [](BootedSide&) { return true; }, 3));
+    Run(0.5);
+    a.Run([&] {
+      engine::TestDriver driver(alice->Engine(), BootedSide::kFrame);
+      EXPECT_EQ(alice->PopupShown(OpponentDisconnectedForeverPopup::kName), !c.quitStep);
+      if (std::string(c.way) == "tap") {
+        ASSERT_TRUE(driver.Click("OpponentDisconnectedForever/Card/ConfirmButton"));
+      } else if (*c.way) {
+        driver.PressKey(c.way);
+      }
+      driver.StepSeconds(1);
+      EXPECT_FALSE(alice->PopupShown(OpponentDisconnectedForeverPopup::kName)) << c.name;
+      driver.StepSeconds(3);
+      EXPECT_FALSE(alice->PopupShown(OpponentDisconnectedForeverPopup::kName))
+          << c.name << ": for good";
+      EXPECT_TRUE(alice->On(S::SceneGameOverOnline));
+      EXPECT_EQ(HudText::Get(alice->Result()->localGameOverTitle), "Victory");
+      const auto retry = driver.Click("RetryButton");
+      ASSERT_TRUE(retry) << c.name << ": " << retry.message;
+      driver.StepFrames(3);
+      EXPECT_TRUE(alice->On(S::SceneOnlineSelect)) << c.name;
+    });
+    // A new opponent for the next case.
+    b.Run([&] { bob = std::make_unique<BootedSide>(world, 202, "Bob", 900); });
+    Run(0.5);
+  }
 }
 
 // One accepts, the other leaves for the lobby: the waiting side's button turns to "has left"
