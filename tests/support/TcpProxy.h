@@ -68,8 +68,9 @@ class TcpProxy {
 
   // Every piece of data, either way, leaves this long after it arrived.
   void SetDelay(std::chrono::milliseconds delay) { delayMs_ = delay.count(); }
-  // Nothing gets through any more, either way, on the open connections and on new ones; the
-  // sockets stay open, so neither end hears of it: only silence tells.
+  // Nothing gets through any more, either way, on the open connections and on new ones, and
+  // nothing is read: not even a closing end is passed on. The sockets stay open, so neither end
+  // hears of anything: only silence tells.
   void Blackhole() { blackhole_ = true; }
   // Every open connection is reset at once (both ends see the connection end) and new ones
   // are refused.
@@ -141,7 +142,6 @@ class TcpProxy {
     while (true) {
       const ssize_t n = read(from, buffer, sizeof(buffer));
       if (n > 0) {
-        if (blackhole_) continue;  // swallowed
         Piece piece;
         piece.due = Clock::now() + std::chrono::milliseconds(delayMs_.load());
         piece.bytes.assign(buffer, buffer + n);
@@ -157,10 +157,6 @@ class TcpProxy {
   bool WriteDue(int to, std::deque<Piece>& queue) {
     const auto now = Clock::now();
     while (!queue.empty() && queue.front().due <= now) {
-      if (blackhole_) {
-        queue.clear();
-        return true;
-      }
       Piece& piece = queue.front();
       // send, not write: a peer that has gone must not raise SIGPIPE in the test process.
       const ssize_t n = send(to, piece.bytes.data() + piece.sent, piece.bytes.size() - piece.sent,
@@ -175,6 +171,12 @@ class TcpProxy {
 
   void Loop() {
     while (!stop_) {
+      if (blackhole_ && !cut_) {
+        // Packets dropped on the way: new connections wait unanswered in the backlog, and the
+        // open ones are left alone with whatever their ends send or close.
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        continue;
+      }
       std::vector<pollfd> fds;
       fds.push_back({listener_, POLLIN, 0});
       for (auto& link : links_) {
