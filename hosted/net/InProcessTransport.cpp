@@ -187,8 +187,15 @@ class InProcessTransport::InProcessChannel : public Channel {
       return true;
     }
     if (!link_->clientOpen) return false;
-    if (state_->autoPump && link_->inbox.empty()) state_->Pump();
     const std::int64_t now = state_->clock();
+    // The ping goes out before the host is pumped: a host pumped again only after a long
+    // pause of this client's frames (a hidden window) hears the client before it looks for
+    // silent connections.
+    if (now - link_->lastPingMs >= state_->settings.pingIntervalMs) {
+      link_->lastPingMs = now;
+      state_->Enqueue(Direction::ToService, link_->id, EncodeFrame(control::Ping()));
+    }
+    if (state_->autoPump && link_->inbox.empty()) state_->Pump();
     while (!link_->inbox.empty()) {
       InboxItem item = std::move(link_->inbox.front());
       link_->inbox.pop_front();
@@ -231,10 +238,6 @@ class InProcessTransport::InProcessChannel : public Channel {
       Finish(out, ChannelCloseCause::Silent, "nothing heard from the host");
       Close();
       return true;
-    }
-    if (now - link_->lastPingMs >= state_->settings.pingIntervalMs) {
-      link_->lastPingMs = now;
-      state_->Enqueue(Direction::ToService, link_->id, EncodeFrame(control::Ping()));
     }
     return false;
   }

@@ -633,6 +633,17 @@ TEST_F(RoomServiceTest, SilenceInARoomCountsAsLeavingWithinSeconds) {
   }
 }
 
+// The game's own embedded services are pumped only by the game's frames: after a long pause of
+// them (a hidden window) the host hears the client's ping before it looks for silent ones, so
+// a player waiting alone in a room keeps it.
+TEST_F(RoomServiceTest, AClientWhoseFramesPausedIsHeardBeforeTheHostLooksForSilence) {
+  Peer& alone = Host("Alone", "Room");
+  world.clock.Advance(12000);
+  world.Settle();
+  EXPECT_TRUE(alone.client->InRoom());
+  EXPECT_EQ(alone.recorder->Take(), Calls{});
+}
+
 // A client waiting alone in its room may ask for an older room a random join with its terms
 // could enter: only the younger of two waiting rooms is told of the other, so the two never
 // both leave to meet. Rooms such a join could not enter are never named.
