@@ -161,6 +161,7 @@ Bot::Decision Bot::Decide(const BotMessage& message, RandomSource& random) {
   decision.answer.answerNumber = std::trunc(answer);
   decision.answer.isCorrect = right;
   decision.answer.actorNumber = kActorNumber;
+  decision.answer.questionIndex = message.currentQuestionIndex;
   return decision;
 }
 

@@ -317,6 +317,9 @@ void BuildGameOver(engine::Engine& e) {
   dialog->opponentPlayerName =
       Label(rival.object, "OpponentPlayerName", {0, 530, 300, 60}, 40, GamePalette::kOnDark,
             engine::TextAlign::MiddleCenter, engine::kStyleNormal);
+  dialog->localPlayerName =
+      Label(local.object, "LocalPlayerName", {0, 530, 300, 60}, 40, GamePalette::kOnDark,
+            engine::TextAlign::MiddleCenter, engine::kStyleNormal);
   dialog->opponentAbandonDesc =
       Label(dialogObject, "OpponentAbandonDesc", {20, 680, 600, 50}, 34, GamePalette::kOnDarkSoft);
 

@@ -224,6 +224,10 @@ void OnlineSelectUI::HandleSearchComplete(const std::any& payload) {
   if (RoomStateHost* h = host.get()) h->StartChallenge(*id);
 }
 
+void OnlineSelectUI::HandleSearchFailed() {
+  if (ConnectPlayerPopup* popup = HeldPopup()) popup->PlayFailInvite();
+}
+
 void OnlineSelectUI::HandleAcceptInvitation(const std::any& /*payload*/) {
   if (RoomStateHost* h = host.get()) h->JoinInvitation();
 }

@@ -93,13 +93,21 @@ void PlayWithFriendButton::Search() {
   lobby->PlayRandom();
   // The room is named when the challenge starts: a fresh name for every challenge.
   engine::Ref<PlayWithFriendButton> self(this);
-  NetworkController::Instance().GetUserID("UniqueID", TempName, [self](const std::string& id) {
-    engine::Log::Warning("[SearchOpponent] Id: " + id);
-    if (PlayWithFriendButton* me = self.get()) {
-      EventDispatcherExtension::PostEvent(me, EventEnums::EventID::OnSearchComplete, me,
-                                          std::any(id));
-    }
-  });
+  NetworkController::Instance().GetUserID(
+      "UniqueID", TempName,
+      [self](const std::string& id) {
+        engine::Log::Warning("[SearchOpponent] Id: " + id);
+        if (PlayWithFriendButton* me = self.get()) {
+          EventDispatcherExtension::PostEvent(me, EventEnums::EventID::OnSearchComplete, me,
+                                              std::any(id));
+        }
+      },
+      [self] {
+        // No lookup could be made: the search ends at once in the popup's failed look.
+        PlayWithFriendButton* me = self.get();
+        if (OnlineSelectUI* screen = me ? me->onlineSelectUI.get() : nullptr)
+          screen->HandleSearchFailed();
+      });
 }
 
 void PlayWithFriendButton::HandleRefuseMessage(const std::any& data) {

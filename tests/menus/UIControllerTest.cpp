@@ -262,7 +262,7 @@ TEST_F(UIControllerTest, EachKindWritesItsOwnTexts) {
   };
   const std::vector<Case> cases = {
       {Popup::Pause, "Paused", "Take a breath. The clock waits for you."},
-      {Popup::Abandon, "Leave the match?", "If you leave now, the match counts as lost."},
+      {Popup::Abandon, "Abandon", "If you leave now, the match counts as lost."},
       {Popup::OpponentDisconnected, "Opponent disconnected",
        "Your opponent has left the match.\nPlease wait..."},
       {Popup::NetworkRetry, "No connection",

@@ -11,6 +11,7 @@
 #include "cloud/Data.h"
 #include "cloud/HostedServices.h"
 #include "cloud/InviteRoomPopup.h"
+#include "cloud/NetworkCloud.h"
 #include "cloud/NetworkControllerChat.h"
 #include "core/GameConfig.h"
 #include "core/GameMessages.h"
@@ -290,6 +291,32 @@ TEST_F(Lobby, SearchResultsStartAChallengeOnlyForAFoundIdWhileTheSearchIsOpen) {
     });
     Run(0.5);
   }
+}
+
+// A challenge by id that cannot be looked up at all (no sign-in comes: here there is no cloud
+// service to sign in with) ends in the popup's failed look once the wait for the sign-in is
+// over, rather than searching on until the popup gives up by itself.
+TEST_F(Lobby, AChallengeByIdThatCannotBeLookedUpEndsInTheFailedLook) {
+  a.Run([&] {
+    ASSERT_TRUE(EnterLobby(*alice));
+    engine::TestDriver driver(alice->Engine(), BootedSide::kFrame);
+    ASSERT_TRUE(driver.Click("FriendIdField"));
+    driver.Type("5551234");
+    driver.PressKey("Return");
+    driver.StepFrames(2);
+    ASSERT_TRUE(driver.Click("InviteButton"));
+    EXPECT_EQ(ConnectPlayerPopup::Find()->CurrentLook(), ConnectPlayerPopup::Look::Searching);
+  });
+  Run(NetworkCloud::kLookupSignInWait - 1);
+  a.Run([&] {
+    EXPECT_EQ(ConnectPlayerPopup::Find()->CurrentLook(), ConnectPlayerPopup::Look::Searching)
+        << "the lookup waits for a sign-in";
+  });
+  Run(2);
+  a.Run([&] {
+    EXPECT_EQ(ConnectPlayerPopup::Find()->CurrentLook(), ConnectPlayerPopup::Look::FailInvite);
+    EXPECT_EQ(OnlineSelectUI::currentRoomType(), RoomType::Normal) << "no challenge started";
+  });
 }
 
 // Every challenge names a room of its own, so a friend accepting an older invitation cannot

@@ -305,6 +305,43 @@ TEST_F(WaitingChallenge, ASearchFromThePanelInvitesRecordsTheIdAndMeetsInTheInvi
   a.Run([&] { EXPECT_FALSE(ModeController::Instance().IsBot); });
 }
 
+// A second challenge while the first one waits for its answer is made cleanly: the first room
+// is left, the new one is created, its invitation goes out and its own acceptance wait runs,
+// so the second friend's acceptance brings both into the match.
+TEST_F(WaitingChallenge, ASecondChallengeWhileOneWaitsLeavesTheFirstAndRunsItsOwn) {
+  std::string firstRoom;
+  const auto pending = [](BootedSide&) {
+    const auto* state = dynamic_cast<PrivateRoomState*>(WaitingRoom::Instance()->joinState());
+    return state && state->IsChallengePending() && GameServices::Realtime().InRoom();
+  };
+  a.Run([&] {
+    ModeController::Instance().SetCurrentQuestionType(Q::Boolean);
+    PlayerData::_TempCreatedPrivateRoom = "RoomFirstChallenge";
+    EventDispatcher::Instance().PostEvent(EventEnums::EventID::OnInviteRoom, nullptr,
+                                          std::any(std::string("4242")));
+  });
+  ASSERT_TRUE(RunUntil(
+      pending, [](BootedSide&) { return true; }, 5));
+  a.Run([&] {
+    firstRoom = GameServices::Realtime().CurrentRoom()->name;
+    EXPECT_EQ(firstRoom, "RoomFirstChallenge");
+    SearchFromPanel(*alice, bobId);
+  });
+  ASSERT_TRUE(InvitationReachesBob());
+  a.Run([&] {
+    ClosePanel();
+    ASSERT_TRUE(pending(*alice));
+    EXPECT_EQ(PlayerData::_TempIdWhoInvited, bobId);
+    EXPECT_NE(GameServices::Realtime().CurrentRoom()->name, firstRoom);
+    EXPECT_EQ(alice->Engine().Scheduler().Count(RoomState::COROUTINE_PLAYER_NOT_ACCEPT), 1);
+  });
+  b.Run([&] {
+    engine::TestDriver driver(bob->Engine(), BootedSide::kFrame);
+    ASSERT_TRUE(driver.Click("AcceptButton"));
+  });
+  ASSERT_TRUE(BothOn(S::SceneOnlineTrueFalse, 8));
+}
+
 TEST_F(WaitingChallenge, ARefusalShowsTheToastOnceAndEndsTheWait) {
   int left = 0;
   int listener = 0;
