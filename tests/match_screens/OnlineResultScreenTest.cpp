@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "core/GameText.h"
 #include "core/PlayerData.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/RectTransform.h"
@@ -105,8 +106,12 @@ TEST_F(OnlineResultScreenTest, EachSideShowsWhoWonAndTheAbandonment) {
     const engine::Color winnerColour = dialog->colorVictory;
     const engine::Color loserColour = dialog->colorDefeat;
     ASSERT_NE(winnerColour, loserColour);
-    EXPECT_EQ(Text(dialog->localGameOverTitle), c.won ? "Victory" : "Defeat");
-    EXPECT_EQ(Text(dialog->rivalGameOverTitle), c.won ? "Defeat" : "Victory");
+    // The titles and the note in the language under test.
+    const std::string victory = GameText::Translate("victory", true);
+    const std::string defeat = GameText::Translate("defeat", true);
+    ASSERT_NE(victory, defeat);
+    EXPECT_EQ(Text(dialog->localGameOverTitle), c.won ? victory : defeat);
+    EXPECT_EQ(Text(dialog->rivalGameOverTitle), c.won ? defeat : victory);
     EXPECT_EQ(dialog->localGameOverTitle->color(), c.won ? winnerColour : loserColour);
     EXPECT_EQ(dialog->rivalGameOverTitle->color(), c.won ? loserColour : winnerColour);
     EXPECT_EQ(Animation(dialog->localBrain), c.won ? "xanh_win" : "xanh_loser");
@@ -115,7 +120,8 @@ TEST_F(OnlineResultScreenTest, EachSideShowsWhoWonAndTheAbandonment) {
     EXPECT_EQ(Text(dialog->opponentPlayerName), "Bob");
     EXPECT_EQ(dialog->opponentAbandonDesc->gameObject().activeInHierarchy(), c.note);
     if (c.note) {
-      EXPECT_EQ(Text(dialog->opponentAbandonDesc), "(Abandon)");
+      EXPECT_EQ(Text(dialog->opponentAbandonDesc),
+                "(" + GameText::Translate("Text_title_popup_abandon", true) + ")");
     }
 
     const engine::Image frame = Render(c.file);
