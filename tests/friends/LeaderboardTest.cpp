@@ -55,8 +55,8 @@ class Leaderboard : public FriendsWorld {
   void Settle() {
     BothReady();
     Run(8);
-    ASSERT_TRUE(RunUntil([] { return !BackendController::Instance().IsLoadingLeaderboard(); },
-                         Always, 5));
+    ASSERT_TRUE(
+        RunUntil([] { return !BackendController::Instance().IsLoadingLeaderboard(); }, Always, 5));
   }
   void Open() {
     OnAlice([](engine::TestDriver& d) {
@@ -145,6 +145,32 @@ TEST_F(Leaderboard, ALostConnectionEmptiesTheBoardUntilItReturns) {
     d.StepFrames(3);
     EXPECT_FALSE(d.IsActive("Leaderboard/ErrorText"));
     EXPECT_EQ(Rows(d, "Leaderboard/WorldWidePanel"), LeaderboardUI::kMaxRows);
+  });
+}
+
+// A reload that brings fewer months than the page on screen (here after the connection came
+// back) shows the oldest month loaded, never an empty page of a month that is not there.
+TEST_F(Leaderboard, TheMonthShownIsHeldToTheMonthsLoaded) {
+  Settle();
+  FillBoards();
+  Open();
+  Click(true, "Leaderboard/WorldWidePanel/PrevMonthButton");
+  Run(1);
+  OnAlice([](engine::TestDriver& d) {
+    ASSERT_EQ(LeaderboardUI::Instance()->currentMonthIndex, 1);
+    ASSERT_EQ(Rows(d, "Leaderboard/WorldWidePanel"), 2);
+    BackendController& backend = BackendController::Instance();
+    backend.isConnected = false;
+    d.StepFrames(3);
+    backend._tempEloLeaderboard.resize(1);
+    backend.ListPlayersElo.resize(1);
+    backend.isConnected = true;
+    d.StepFrames(3);
+    EXPECT_EQ(LeaderboardUI::Instance()->currentMonthIndex, 0);
+    EXPECT_EQ(Rows(d, "Leaderboard/WorldWidePanel"), LeaderboardUI::kMaxRows);
+    EXPECT_EQ(d.ReadText("Leaderboard/WorldWidePanel/Holder/Row3/NameLabel"), "Alice");
+    EXPECT_FALSE(d.IsActive("Leaderboard/WorldWidePanel/NextMonthButton"));
+    EXPECT_FALSE(d.IsActive("Leaderboard/WorldWidePanel/PrevMonthButton"));
   });
 }
 
