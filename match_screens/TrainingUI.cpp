@@ -120,6 +120,13 @@ void TrainingUI::RefreshUI(const std::any& payload) {
 void TrainingUI::HandleRewardedAdCompleted() {
   PlayerData::_TempTimer = ModeControllerExtension::GetTime(this);
   BaseUI::HandleCompleteQuestion({});
+  // The completion restarts the timer only where each question gets the full time; where the
+  // time runs over the whole match it ran out before the offer, so the refilled time is run
+  // down again here, or the match would never end.
+  if (!ModeControllerExtension::IsResetTimeEachQuestion(this)) {
+    ResetTimer(PlayerData::_TempTimer, period, TIMER_COROUTINE_TAG,
+               ModeControllerExtension::IsInfiniteTime(this));
+  }
 }
 
 void TrainingUI::OfferSecondChanceOrEnd() {
