@@ -20,9 +20,10 @@ class ToastUI : public engine::Component {
   static ToastUI* Instance();
 
   void Awake() override;
-  // The box: 560 wide, its bottom edge fixed, at least 110 high and growing upward with the
-  // lines of a longer text, to at most 420; a text taller than that is set smaller to fit.
-  static constexpr float kBoxX = 80, kBoxWidth = 560, kBoxBottom = 1150;
+  // The box: 560 wide, its bottom edge fixed clear of the buttons and bars along the bottom of
+  // the screens, at least 110 high and growing upward with the lines of a longer text, to at
+  // most 420; a text taller than that is set smaller to fit.
+  static constexpr float kBoxX = 80, kBoxWidth = 560, kBoxBottom = 1090;
   static constexpr float kMinHeight = 110, kMaxHeight = 420;
   static constexpr float kPadX = 24, kPadY = 16;
   static constexpr float kFontSize = 34, kMinFontSize = 18;

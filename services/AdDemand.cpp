@@ -119,8 +119,6 @@ void AdDemand::HandleRewardAdCompleted() {
   engine().Scheduler().Kill(WATCH_AD_TAG);
   HidePopup();
   if (UIController* host = UIController::Instance()) host->DisableCurrentActiveParts();
-  // The offer paused the match when it opened; the continue resumes it.
-  EventDispatcherExtension::PostEvent(this, EventID::OnPause, this, std::any(false));
 }
 
 void AdDemand::HandleResume(const char* line) {

@@ -178,23 +178,26 @@ TEST_F(ShareTest, TwoTapsShareOnceAndTheToastSaysWhereThePictureIs) {
   const char* home = std::getenv("HOME");
   const std::string previousHome = home ? home : "";
   setenv("HOME", DataDir().parent_path().c_str(), 1);
-  engine::LogCapture log;
+  ToastUI* toast = ToastUI::Instance();
+  ASSERT_NE(toast, nullptr);
+  // Each share ends with one toast.
+  const int before = toast->ShownCount();
   Click("ShareButton");
   Click("ShareButton");
   ASSERT_TRUE(StepUntilPicture(Outbox() / "shareImage.png"));
-  ASSERT_TRUE(StepUntilReal([&] { return log.Count("[Share] Saved") > 0; }));
+  ASSERT_TRUE(StepUntilReal([&] { return toast->ShownCount() > before; }));
   Seconds(1.0);
-  EXPECT_EQ(log.Count("[Share] Saved"), 1u) << "one share for two taps";
+  EXPECT_EQ(toast->ShownCount(), before + 1) << "one share for two taps";
   const std::string folder = "~/" + DataDir().filename().string() + "/outbox";
   EXPECT_EQ(
-      ToastUI::Instance()->GetText()->text,
+      toast->GetText()->text,
       engine::Format(GameText::Translate("Text_desc_share_saved", true), folder, "shareImage.png"));
-  EXPECT_EQ(ToastUI::Instance()->GetText()->text.find("outbox/shareImage"), std::string::npos)
+  EXPECT_EQ(toast->GetText()->text.find("outbox/shareImage"), std::string::npos)
       << "no bare relative path";
   SaveFrame("training_result_share_toast.png");
   // The share is over: the next tap shares again.
   Click("ShareButton");
-  ASSERT_TRUE(StepUntilReal([&] { return log.Count("[Share] Saved") == 2; }));
+  EXPECT_TRUE(StepUntilReal([&] { return toast->ShownCount() == before + 2; }));
   setenv("HOME", previousHome.c_str(), 1);
 }
 

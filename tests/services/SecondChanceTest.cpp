@@ -115,7 +115,8 @@ class SecondChanceTest : public screentest::ScreenTest {
 };
 
 TEST_F(SecondChanceTest, AWatchedAdvertGrantsTheContinueAndTheMatchGoesOn) {
-  BusRecorder bus({EventID::OnEndGame, EventID::OnCompleteQuestion});
+  BusRecorder bus({EventID::OnEndGame, EventID::OnCompleteQuestion, EventID::OnCreateQuestion,
+                   EventID::OnTimeUp});
   PlayToTheOffer();
   Seconds(1.0);
   ASSERT_TRUE(driver.Click("AdDemand/Card/WatchAdButton"));
@@ -128,6 +129,11 @@ TEST_F(SecondChanceTest, AWatchedAdvertGrantsTheContinueAndTheMatchGoesOn) {
   EXPECT_FALSE(driver.Click("AdDemand/Card/WatchAdButton")) << "the advert covers the game";
   Seconds(1.5);  // the reward comes at the end of the advert's countdown
   EXPECT_FALSE(PopupVisible(AdDemand::kName)) << "the offer closes on the reward";
+  // The player leaves the advert up a while after its reward: the match waits behind it.
+  const size_t created = bus.Count(EventID::OnCreateQuestion);
+  Seconds(7.0);
+  EXPECT_EQ(bus.Count(EventID::OnCreateQuestion), created) << "no question behind the advert";
+  EXPECT_EQ(bus.Count(EventID::OnTimeUp), 0u);
   ASSERT_TRUE(driver.Click("AdClose"));
   Seconds(0.5);
 
