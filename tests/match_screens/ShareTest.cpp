@@ -22,6 +22,7 @@
 #include "engine/script/TestDriver.h"
 #include "engine/text/RichText.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiFactory.h"
 #include "hosted/net/Clock.h"
@@ -199,6 +200,33 @@ TEST_F(ShareTest, TwoTapsShareOnceAndTheToastSaysWhereThePictureIs) {
   Click("ShareButton");
   EXPECT_TRUE(StepUntilReal([&] { return toast->ShownCount() == before + 2; }));
   setenv("HOME", previousHome.c_str(), 1);
+}
+
+// In a right-to-left language the toast holds the folder (written left to right) inside its
+// box as well.
+TEST_F(ShareTest, TheShareToastFitsItsBoxInArabic) {
+  GameServices::Localization().AddTerms(
+      "ar",
+      {{"Text_desc_share_saved",
+        "\u062a\u0645 \u062d\u0641\u0638 \u0627\u0644\u0635\u0648\u0631\u0629 "
+        "\u0641\u064a \u0627\u0644\u0645\u062c\u0644\u062f {0} \u0628\u0627\u0633\u0645 "
+        "{1}. \u0627\u0644\u0631\u0633\u0627\u0644\u0629 \u0645\u0646\u0633\u0648\u062e\u0629 "
+        "\u0648\u062c\u0627\u0647\u0632\u0629 \u0644\u0644\u0635\u0642."}});
+  SetLanguage("ar");
+  TrainingResult(17);
+  ToastUI* toast = ToastUI::Instance();
+  const int before = toast->ShownCount();
+  Click("ShareButton");
+  ASSERT_TRUE(StepUntilReal([&] { return toast->ShownCount() > before; }));
+  Seconds(1.0);
+  EXPECT_NE(toast->GetText()->text.find("shareImage.png"), std::string::npos);
+  engine::UiSystem& ui = engine::UiSystem::Of(Engine());
+  ui.UpdateLayout();
+  const engine::RectF inner = toast->content->GetComponent<engine::RectTransform>()->Rect();
+  const auto layout = toast->content->Layout(ui.Text(), ui.Locale(), inner.w, inner.h);
+  ASSERT_TRUE(layout);
+  EXPECT_TRUE(layout->fits);
+  SaveFrame("training_result_share_toast_ar.png");
 }
 
 // A picture that cannot be drawn ends its share at once with a message: nothing is left
