@@ -326,12 +326,21 @@ void LeaderboardUI::GotoLeaderboardScene(LeaderBoardScene tab) {
     GetLeaderboardWorldWide(currentMonthIndex);
 }
 
+int LeaderboardUI::ClampedPage(int page) const {
+  const int pages = PageCount();
+  return std::max(0, std::min(page, pages - 1));
+}
+
 int LeaderboardUI::PageCount() const {
   const BackendController* backend = BackendController::Held();
   return backend ? static_cast<int>(backend->_tempEloLeaderboard.size()) : 0;
 }
 
 void LeaderboardUI::GetLeaderboardWorldWide(int page) {
+  // The months loaded may have shrunk since the page was chosen (a reload brought fewer): the
+  // page shown is one that is loaded. With none loaded yet the current month waits for them.
+  page = ClampedPage(page);
+  currentMonthIndex = page;
   engine().Scheduler().Start(RebuildWorldWide(page), {}, this);
   const auto local = engine().Time().clock().LocalNow();
   const std::chrono::year_month_day date{
@@ -386,6 +395,11 @@ engine::Routine LeaderboardUI::RebuildWorldWide(int page) {
   while (!BackendController::Instance().IsBackendDataReady(BackendDataReadyEnum::Elo) ||
          !FriendController::Instance().IsBackendDataReady(BackendDataReadyEnum::Search))
     co_await engine::Wait(kPollSeconds);
+  if (page != ClampedPage(page)) {
+    // Fewer months arrived than the page asked for: show the oldest one loaded instead.
+    GetLeaderboardWorldWide(page);
+    co_return;
+  }
   SetLoading(false);
   ClearRows(worldWideRows);
   BackendController& b = BackendController::Instance();

@@ -97,6 +97,8 @@ class LeaderboardUI : public engine::Component {
                           std::vector<engine::Ref<engine::GameObject>>& rows);
   void Paint(engine::Button* button, engine::Color color);
   int PageCount() const;
+  // `page` held to the months loaded (0 while none are).
+  int ClampedPage(int page) const;
 
   static inline thread_local engine::Ref<LeaderboardUI> instance_;
   bool wasConnected_ = false;

@@ -30,6 +30,8 @@ class SceneManager {
   bool LoadScene(std::string_view name, LoadSceneMode mode = LoadSceneMode::Single);
   const std::string& ActiveSceneName() const { return active_; }
   bool IsLoadPending() const { return !queue_.empty(); }
+  // A queued load is being carried out now (its scene is being built).
+  bool IsLoading() const { return processing_; }
   uint64_t loadCount() const { return loads_; }
 
   int AddLoadedListener(LoadedListener listener);

@@ -6,6 +6,8 @@
 #include "core/TextExtension.h"
 #include "core/ToastUI.h"
 #include "engine/core/Log.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UiSystem.h"
 
 namespace {
 
@@ -111,6 +113,40 @@ TEST_F(TextAndToastTest, ASecondToastIsNotCutShortByTheFirstOnesFadeOut) {
   EXPECT_EQ(toast->GetText()->text, "second");
   EXPECT_NEAR(toast->content->Alpha(), 1.0f, 0.02f);
   EXPECT_NEAR(toast->background->Alpha(), 0.8f, 0.02f);
+}
+
+// A toast's text stays inside its box: a longer text grows the box upward from its fixed bottom
+// edge, and one too long for the tallest box is set smaller; a short one keeps the small box.
+TEST_F(TextAndToastTest, AToastFitsItsTextInItsBox) {
+  ToastUI* toast = ToastUI::Instance();
+  ASSERT_NE(toast, nullptr);
+  const std::string path = "/home/player/.local/share/arena/outbox/shareImage.png";
+  std::string many;
+  for (int i = 0; i < 40; ++i) many += "picture ";
+  const struct {
+    const char* label;
+    std::string text;
+    bool grows;
+  } cases[] = {
+      {"short", "Copied!", false},
+      {"a path", "Your picture is saved in the folder " + path + ". The message is copied.", true},
+      {"very long", many, true},
+  };
+  engine::UiSystem& ui = engine::UiSystem::Of(Engine());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    toast->Show(c.text);
+    ui.UpdateLayout();
+    const engine::RectF box = toast->background->GetComponent<engine::RectTransform>()->Rect();
+    EXPECT_FLOAT_EQ(box.y + box.h, ToastUI::kBoxBottom);
+    EXPECT_EQ(box.h > ToastUI::kMinHeight, c.grows);
+    EXPECT_LE(box.h, ToastUI::kMaxHeight);
+    const engine::RectF inner = toast->content->GetComponent<engine::RectTransform>()->Rect();
+    const auto layout = toast->content->Layout(ui.Text(), ui.Locale(), inner.w, inner.h);
+    ASSERT_TRUE(layout);
+    EXPECT_TRUE(layout->fits) << "the text spills out of its box";
+    EXPECT_LE(layout->height, inner.h);
+  }
 }
 
 TEST_F(TextAndToastTest, FloatingTextMovesThenShrinks) {

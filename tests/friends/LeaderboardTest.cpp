@@ -148,5 +148,31 @@ TEST_F(Leaderboard, ALostConnectionEmptiesTheBoardUntilItReturns) {
   });
 }
 
+// A reload that brings fewer months than the page on screen (here after the connection came
+// back) shows the oldest month loaded, never an empty page of a month that is not there.
+TEST_F(Leaderboard, TheMonthShownIsHeldToTheMonthsLoaded) {
+  Settle();
+  FillBoards();
+  Open();
+  Click(true, "Leaderboard/WorldWidePanel/PrevMonthButton");
+  Run(1);
+  OnAlice([](engine::TestDriver& d) {
+    ASSERT_EQ(LeaderboardUI::Instance()->currentMonthIndex, 1);
+    ASSERT_EQ(Rows(d, "Leaderboard/WorldWidePanel"), 2);
+    BackendController& backend = BackendController::Instance();
+    backend.isConnected = false;
+    d.StepFrames(3);
+    backend._tempEloLeaderboard.resize(1);
+    backend.ListPlayersElo.resize(1);
+    backend.isConnected = true;
+    d.StepFrames(3);
+    EXPECT_EQ(LeaderboardUI::Instance()->currentMonthIndex, 0);
+    EXPECT_EQ(Rows(d, "Leaderboard/WorldWidePanel"), LeaderboardUI::kMaxRows);
+    EXPECT_EQ(d.ReadText("Leaderboard/WorldWidePanel/Holder/Row3/NameLabel"), "Alice");
+    EXPECT_FALSE(d.IsActive("Leaderboard/WorldWidePanel/NextMonthButton"));
+    EXPECT_FALSE(d.IsActive("Leaderboard/WorldWidePanel/PrevMonthButton"));
+  });
+}
+
 }  // namespace
 }  // namespace friendstest
