@@ -7,7 +7,12 @@
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
+// GCC 12 at -O1 (the sanitizer build) warns of an uninitialised std::function deep inside
+// <regex>'s compiler, a known false positive of its own headers.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <regex>
+#pragma GCC diagnostic pop
 #include <set>
 #include <string>
 #include <vector>
