@@ -176,26 +176,31 @@ std::shared_ptr<const TextLayout> TextSystem::Layout(std::string_view text, cons
       width, height);
   if (auto* cached = layouts_.Find(key); cached) return *cached;
 
+  // Best fit does without the text's own size: sizes in rich-text tags then scale from the
+  // largest size allowed.
+  TextSettings settings = s;
+  if (s.bestFit && settings.size <= 0) settings.size = s.maxSize;
   // The largest whole size in [lo, hi] whose layout fits (lo when none does).
   auto largestFitting = [&](int lo, int hi) {
     int best = lo;
     while (lo <= hi) {
       const int mid = (lo + hi) / 2;
-      if (LayoutAtSize(text, s, static_cast<float>(mid) / s.size, width, height).fits) {
+      if (LayoutAtSize(text, settings, static_cast<float>(mid) / settings.size, width, height)
+              .fits) {
         best = mid;
         lo = mid + 1;
       } else {
         hi = mid - 1;
       }
     }
-    return LayoutAtSize(text, s, static_cast<float>(best) / s.size, width, height);
+    return LayoutAtSize(text, settings, static_cast<float>(best) / settings.size, width, height);
   };
   TextLayout result;
-  if (s.bestFit && s.maxSize >= s.minSize && s.minSize > 0 && s.size > 0) {
+  if (s.bestFit && s.maxSize >= s.minSize && s.minSize > 0 && settings.size > 0) {
     result = largestFitting(static_cast<int>(std::ceil(s.minSize)),
                             static_cast<int>(std::floor(s.maxSize)));
   } else {
-    result = LayoutAtSize(text, s, 1.0f, width, height);
+    result = LayoutAtSize(text, settings, 1.0f, width, height);
     const int floor = static_cast<int>(std::ceil(s.minSize));
     const int size = static_cast<int>(std::lround(s.size));
     if (s.shrinkToFit && !result.fits && floor > 0 && floor < size) {
@@ -378,6 +383,7 @@ TextLayout TextSystem::LayoutAtSize(std::string_view text, const TextSettings& s
   const float baseSkip = baseFont ? static_cast<float>(TTF_FontLineSkip(baseFont)) : s.size;
   const float baseAscent = baseFont ? static_cast<float>(TTF_FontAscent(baseFont)) : s.size;
   float y = 0;
+  std::vector<std::pair<float, float>> lineBlanks;
   for (const auto& range : ranges) {
     const Paragraph& p = *range.paragraph;
     const size_t begin = range.begin;
@@ -448,6 +454,33 @@ TextLayout TextSystem::LayoutAtSize(std::string_view text, const TextSettings& s
     line.y = y;
     y += line.height;
     layout.width = std::max(layout.width, line.width);
+    // The blank space at the line's left and right ends: spaces may run outside the box (a
+    // padded operator keeps its padding outside a right-aligned slot), glyphs may not.
+    auto blank = [&](const TextRun& run, bool left) {
+      const std::u32string chars = unicode::Decode(run.text);
+      const bool fromStart = left != run.rightToLeft;
+      size_t count = 0;
+      while (count < chars.size() && IsWhite(chars[fromStart ? count : chars.size() - 1 - count])) {
+        ++count;
+      }
+      if (count == chars.size()) return run.width;
+      if (count == 0) return 0.0f;
+      const std::u32string white(count, U' ');
+      return measure.Width(*run.face, run.size, run.style, run.rightToLeft, run.script,
+                           unicode::Encode(white));
+    };
+    std::pair<float, float> blanks{0, 0};
+    for (const auto& run : line.runs) {
+      const float b = blank(run, true);
+      blanks.first += b;
+      if (b < run.width) break;
+    }
+    for (auto it = line.runs.rbegin(); it != line.runs.rend(); ++it) {
+      const float b = blank(*it, false);
+      blanks.second += b;
+      if (b < it->width) break;
+    }
+    lineBlanks.push_back(blanks);
     layout.lines.push_back(std::move(line));
   }
   layout.height = y;
@@ -460,19 +493,27 @@ TextLayout TextSystem::LayoutAtSize(std::string_view text, const TextSettings& s
   const float top = row == 0 ? 0 : row == 1 ? (h - layout.height) / 2 : h - layout.height;
   float inkTop = 0, inkBottom = 0;
   bool anyInk = false;
-  for (auto& line : layout.lines) {
+  bool fitsAcross = true;
+  for (size_t i = 0; i < layout.lines.size(); ++i) {
+    TextLine& line = layout.lines[i];
     line.x = column == 0 ? 0 : column == 1 ? (w - line.width) / 2 : w - line.width;
     line.y += top;
     if (line.runs.empty()) continue;
+    const auto [blankLeft, blankRight] = lineBlanks[i];
+    if (bounded && blankLeft < line.width &&
+        (line.x + blankLeft < -0.5f || line.x + line.width - blankRight > boxWidth + 0.5f)) {
+      fitsAcross = false;
+    }
     const float baseline = line.y + line.ascent;
     inkTop = anyInk ? std::min(inkTop, baseline - line.inkAbove) : baseline - line.inkAbove;
     inkBottom = anyInk ? std::max(inkBottom, baseline + line.inkBelow) : baseline + line.inkBelow;
     anyInk = true;
   }
-  // Half a pixel of slack for rounding in the glyph metrics.
-  const bool fitsAcross = !bounded || layout.width <= boxWidth + 0.5f;
+  // Some slack for rounding: half a pixel across (shaped widths are exact, see above); down, a
+  // pixel and the overshoot of round letters below the baseline and above the cap height.
+  const float slack = 1 + 0.03f * static_cast<float>(layout.fontSize);
   const bool fitsDown =
-      boxHeight <= 0 || !anyInk || (inkTop >= -0.5f && inkBottom <= boxHeight + 0.5f);
+      boxHeight <= 0 || !anyInk || (inkTop >= -slack && inkBottom <= boxHeight + slack);
   layout.fits = fitsAcross && fitsDown && !layout.wordsCut;
   return layout;
 }

@@ -442,6 +442,27 @@ TEST(TextFit, TextsTooLongForTheirBoxShrinkInsteadOfOverflowing) {
   EXPECT_TRUE(word->fits);
   EXPECT_EQ(word->LineTexts().back(), "Durchschnittsgeschwindigkeit");
 
+  // Best fit needs no size of its own: a label set to size 0 still gets the largest size
+  // between its minimum and maximum that fits (not a text one pixel high).
+  auto unsized = Plain(0);
+  unsized.bestFit = true;
+  unsized.minSize = 20;
+  unsized.maxSize = 40;
+  const auto fitted = text.Layout("Privacy policy", unsized, 222, 88);
+  EXPECT_GE(fitted->fontSize, 20);
+  EXPECT_TRUE(fitted->fits);
+
+  // Spaces that pad an operator may run outside a right-aligned slot; the glyph may not.
+  auto slot = Plain(112);
+  slot.align = TextAlign::MiddleRight;
+  slot.wrap = false;
+  slot.shrinkToFit = true;
+  const auto padded = text.Layout("     +", slot, 84, 200);
+  EXPECT_TRUE(padded->fits);
+  EXPECT_EQ(padded->fontSize, 112);
+  slot.align = TextAlign::MiddleLeft;
+  EXPECT_LT(text.Layout("     +", slot, 84, 200)->fontSize, 112);
+
   // Glyphs that reach below the box overflow even when the line is narrow enough.
   auto tall = Plain(40);
   EXPECT_FALSE(text.Layout("Agy", tall, 300, 20)->fits);
