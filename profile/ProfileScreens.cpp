@@ -87,6 +87,9 @@ engine::Text* SwitchRow(engine::GameObject& parent, const std::string& name, flo
   auto* control = parts.toggle->gameObject().AddComponent<ToggleComponent>();
   control->toggle = parts.toggle;
   control->progress = parts.progress;
+  auto* row = caption->gameObject().AddComponent<MirroredRow>();
+  row->items = {&caption->gameObject(), &parts.toggle->gameObject()};
+  row->rowWidth = width;
   return caption;
 }
 
@@ -474,6 +477,10 @@ void FillLanguage(engine::GameObject& part) {
   flag->preserveAspect = true;
   switcher->flagIcon = flag;
   switcher->languageName = Caption(part, "LanguageName", {220, 20, 236, 90}, 34, GamePalette::kInk);
+  // Between the arrows, the flag and the name change sides in a right-to-left language.
+  auto* row = part.AddComponent<MirroredRow>();
+  row->items = {&flag->gameObject(), &switcher->languageName->gameObject()};
+  row->rowWidth = 548;
 }
 
 void FillSounds(engine::GameObject& part) {
