@@ -70,6 +70,12 @@ void MirroredRow::Apply() {
     const engine::Vec2 at = rect->anchoredPosition();
     const float left = mirrored ? rowWidth - leftEdges_[i] - rect->sizeDelta.x : leftEdges_[i];
     rect->SetAnchoredPosition({left, at.y});
+    // A caption's text runs from the row's start: from the right in a right-to-left language.
+    if (auto* caption = object->GetComponent<engine::Text>()) {
+      const int a = static_cast<int>(caption->alignment);
+      if (a % 3 != 1)
+        caption->alignment = static_cast<engine::TextAlign>(a / 3 * 3 + (mirrored ? 2 : 0));
+    }
   }
 }
 

@@ -39,9 +39,10 @@ class TermLabel : public engine::Component {
 };
 
 // A row of a caption and its control, laid out mirrored in a right-to-left language: each
-// item's rectangle (placed from the row's top-left corner) moves to the other side of the row,
-// so a caption, whose text then runs from the right, keeps its margin to the row's edge and
-// to its control instead of being pushed against the control. Follows language changes.
+// item's rectangle (placed from the row's top-left corner) moves to the other side of the row
+// and a caption's text is aligned to the right, so the caption keeps its margin to the row's
+// edge and to its control instead of being pushed against the control. Follows language
+// changes.
 class MirroredRow : public engine::Component {
  public:
   std::vector<engine::Ref<engine::GameObject>> items;

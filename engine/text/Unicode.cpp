@@ -253,14 +253,17 @@ std::vector<Span> MathSpans(std::u32string_view text) {
       ++stretchEnd;
     }
     size_t end = stretchEnd;
-    // Spaces and sentence punctuation at the edges belong to the text around the span.
+    // The span begins and ends with an operand: spaces, sentence punctuation and an operator
+    // with nothing on its far side ("29.0 / min") belong to the text around it.
     size_t begin = i;
-    auto edge = [&](size_t k) {
+    auto edge = [&](size_t k, bool atEnd) {
       const MathClass c = MathClassAt(text, k);
-      return c == MathClass::Space || (c == MathClass::Separator && text[k] != '%');
+      if (c == MathClass::Bracket) return (text[k] == '(' || text[k] == '[') == atEnd;
+      return c != MathClass::Digit && c != MathClass::Unknown &&
+             !(c == MathClass::Separator && text[k] == '%' && atEnd);
     };
-    while (begin < end && edge(begin)) ++begin;
-    while (end > begin && edge(end - 1)) --end;
+    while (begin < end && edge(begin, false)) ++begin;
+    while (end > begin && edge(end - 1, true)) --end;
     bool operand = false, operation = false;
     for (size_t k = begin; k < end; ++k) {
       const MathClass c = MathClassAt(text, k);

@@ -49,8 +49,9 @@ bool IsEuropeanDigit(char32_t cp);
 // Arithmetic inside a text: "12 x 4 = ?", "5 + 9 = 14", "= 46". A span is a stretch of digits,
 // operators (+ - x × ÷ = < > and the like; the letter x only where no letter touches it), the
 // unknown "?", decimal and thousands separators, brackets, "%" and the spaces between them,
-// trimmed of spaces, that holds a digit or "?" and an operator other than a lone "-" (so a
-// range such as "1 - 10" stays ordinary text). Spans are [begin, end) indices into `text`.
+// from its first operand to its last (so "29.0 / min" holds none), that holds a digit or "?"
+// and an operator other than a lone "-" (so a range such as "1 - 10" stays ordinary text).
+// Spans are [begin, end) indices into `text`.
 struct Span {
   size_t begin = 0;
   size_t end = 0;

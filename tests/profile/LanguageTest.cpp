@@ -7,6 +7,7 @@
 #include "core/LanguageIcon.h"
 #include "core/PlayerData.h"
 #include "engine/locale/Localization.h"
+#include "engine/popup/Popups.h"
 #include "engine/text/TextSystem.h"
 #include "engine/ui/Dropdown.h"
 #include "engine/ui/Text.h"
@@ -182,6 +183,27 @@ TEST_F(LanguageTest, OptionRowsKeepTheirMarginsWhenMirrored) {
   const engine::RectF mirroredFlag = rectOf("FlagLanguage/Flag");
   EXPECT_NEAR(mirroredFlag.x - inkOf("FlagLanguage/LanguageName").second, nameGap, 1);
 
+  // The settings' sound card, whose captions are rich text, is mirrored alike.
+  Click("UIController/Main/ListButton/BigConfirmButton");
+  Click("StartMenu/SettingsButton");
+  Frames(10);
+  const std::string card = "Popups/Settings/SoundCard/";
+  auto cardRect = [&](const std::string& path) {
+    ui.UpdateLayout();
+    return Driver().Find(card + path)->GetComponent<engine::RectTransform>()->ScreenRect();
+  };
+  const engine::RectF sounds = cardRect("");
+  const engine::RectF soundsToggle = cardRect("SoundEffectsToggle");
+  const engine::RectF caption = cardRect("SoundEffects");
+  auto* label = Driver().Find(card + "SoundEffects")->GetComponent<engine::Text>();
+  const auto& line = label->Layout(ui.Text(), ui.Locale(), caption.w, caption.h)->lines.at(0);
+  EXPECT_LT(soundsToggle.Right(), sounds.x + sounds.w / 2);
+  EXPECT_NEAR(sounds.Right() - (caption.x + line.x + line.width), 24, 1);
+  EXPECT_GT(caption.x + line.x - soundsToggle.Right(), 40);
+  engine::Popups::Of(Engine()).Hide("Settings", true);
+  Frames(3);
+
+  Click("StartMenu/Header/OptionsButton");
   Click(panel + "FlagLanguage/NextLanguage");  // back to English
   ASSERT_EQ(Current(), "en");
   EXPECT_EQ(rectOf("SfxList/SoundEffectsToggle").x, toggle.x);

@@ -268,6 +268,8 @@ TEST(TextBidi, ArithmeticReadsLeftToRightInsideRightToLeftText) {
       // read is the rightmost.
       {"احسب 12 x 4 = ? الآن", "نآلا 12 x 4 = ? بسحا"},
       {"الجواب 5 + 9 = 14", "5 + 9 = 14 باوجلا"},
+      // A number with its unit after a label: the unit is read after the number.
+      {"السرعة: 29.0 / دقيقة", "ةقيقد / 29.0 :ةعرسلا"},
       // A range is no arithmetic: it reads from the right like the words around it.
       {"من 1 - 10", "10 - 1 نم"},
       // Numbers and Latin names in Arabic text.
