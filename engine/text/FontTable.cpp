@@ -29,11 +29,15 @@ FontFace Face(std::string resource, const std::filesystem::path& folder, std::st
   return face;
 }
 
-// A face of a script of its own: its numbers come from the default face.
+// The Latin faces numbers of the script faces are set in, of the same weight.
+constexpr std::string_view kNumbersRegular = "numbers/regular";
+
+// A face of a script of its own: its numbers come from the Latin face of its weight.
 FontFace ScriptFace(std::string resource, const std::filesystem::path& folder,
                     std::string_view file, long index = 0) {
   FontFace face = Face(std::move(resource), folder, file, index);
-  face.numbers = std::string(FontTable::kDefaultResource);
+  const bool regular = file.find("-Regular") != std::string_view::npos;
+  face.numbers = std::string(regular ? kNumbersRegular : FontTable::kDefaultResource);
   return face;
 }
 
@@ -59,6 +63,7 @@ const FontTable& FontTable::Default() {
           ScriptFace("Fonts/FreeFarsi-Bold", kTrueType, "NotoNaskhArabic-Bold.ttf"),
           Face("Fonts/ERASBD", kTrueType, "NotoSansDisplay-Bold.ttf"),
           Face("Fonts/iCielSoupofJustice", kTrueType, "NotoSansDisplay-Bold.ttf"),
+          Face(std::string(kNumbersRegular), kTrueType, kLatinRegular),
       },
       {
           Face("fallback/latin", kTrueType, "NotoSans-Bold.ttf"),

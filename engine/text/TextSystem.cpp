@@ -220,7 +220,10 @@ TextLayout TextSystem::LayoutAtSize(std::string_view text, const TextSettings& s
   layout.fontSize = std::max(1, static_cast<int>(std::lround(s.size * scale)));
   const FontTable& table = fonts_->Table();
   const FontFace& primary = table.Resolve(s.font);
+  // A script face's numbers: from the Latin face of its weight, or the bold one in bold text.
   const FontFace* numbers = primary.numbers.empty() ? nullptr : &table.Resolve(primary.numbers);
+  const FontFace* boldNumbers =
+      primary.numbers.empty() ? nullptr : &table.Resolve(FontTable::kDefaultResource);
   Measurer measure{*fonts_};
   const bool bounded = boxWidth > 0;
   const bool wrapping = bounded && s.wrap;
@@ -260,9 +263,15 @@ TextLayout TextSystem::LayoutAtSize(std::string_view text, const TextSettings& s
     while (i < n) {
       // A stretch of one script (or of numbers) takes the first face that has all of it.
       size_t end = i + 1;
-      while (end < n && number[end] == number[i] && p.scripts[end] == p.scripts[i]) ++end;
+      while (end < n && number[end] == number[i] && p.scripts[end] == p.scripts[i] &&
+             (!number[i] || p.style[end] == p.style[i])) {
+        ++end;
+      }
       std::vector<const FontFace*> candidates;
-      if (number[i] && numbers) candidates.push_back(numbers);
+      if (number[i] && numbers) {
+        const bool bold = (styles[p.style[i]].style & kStyleBold) != 0;
+        candidates.push_back(bold ? boldNumbers : numbers);
+      }
       candidates.push_back(&primary);
       for (const auto& face : table.Fallbacks()) candidates.push_back(&face);
       const FontFace* whole = nullptr;
