@@ -84,8 +84,10 @@ struct Measurer {
   float Width(const FontFace& face, int size, int style, bool rtl, Script script,
               const std::string& text) {
     if (text.empty()) return 0;
-    std::string key = fmt::format("{}|{}|{}|{}|{}|", static_cast<const void*>(&face), size, style,
-                                  rtl, static_cast<int>(script));
+    const FontFace* facePointer = &face;
+    const int fields[] = {size, style, rtl ? 1 : 0, static_cast<int>(script)};
+    std::string key(reinterpret_cast<const char*>(&facePointer), sizeof facePointer);
+    key.append(reinterpret_cast<const char*>(fields), sizeof fields);
     key += text;
     if (const auto it = widths.find(key); it != widths.end()) return it->second;
     TTF_Font* font = Prepare(face, size, style, rtl, script);
@@ -248,8 +250,14 @@ TextLayout TextSystem::LayoutAtSize(std::string_view text, const TextSettings& s
   }
 
   // 2. Per paragraph: direction levels, scripts, faces and where lines may end.
+  std::unordered_map<uint64_t, bool> coverage;  // (face, character) -> has a glyph
+  std::unordered_map<const FontFace*, uint64_t> faceNumbers;
   auto covers = [&](const FontFace& face, char32_t cp) {
-    return NeedsNoGlyph(cp) || fonts_->HasGlyph(face, cp);
+    if (NeedsNoGlyph(cp)) return true;
+    const uint64_t number = faceNumbers.emplace(&face, faceNumbers.size()).first->second;
+    const uint64_t key = number << 32 | cp;
+    if (const auto it = coverage.find(key); it != coverage.end()) return it->second;
+    return coverage.emplace(key, fonts_->HasGlyph(face, cp)).first->second;
   };
   for (auto& p : paragraphs) {
     const size_t n = p.text.size();
@@ -357,18 +365,42 @@ TextLayout TextSystem::LayoutAtSize(std::string_view text, const TextSettings& s
       ranges.push_back({&p, 0, n});
       continue;
     }
+    // The stretches between two places a line may end, each measured once: its width and its
+    // width without the spaces at its end. A line's width is nearly their sum (shaping does not
+    // reach across a break); the line chosen is then measured whole.
+    std::unordered_map<size_t, std::pair<float, float>> units;
+    auto unitEnd = [&](size_t from) {
+      size_t end = from + 1;
+      while (end < n && p.breaks[end - 1] == linebreak::Break::None) ++end;
+      return end;
+    };
+    auto unit = [&](size_t from) {
+      auto it = units.find(from);
+      if (it == units.end()) {
+        const size_t end = unitEnd(from);
+        it = units
+                 .emplace(from, std::pair{rangeWidth(p, from, end),
+                                          rangeWidth(p, from, trimEnd(p, from, end))})
+                 .first;
+      }
+      return it->second;
+    };
     size_t start = 0;
     while (start < n) {
-      size_t fitEnd = start;
-      size_t at = start;
-      while (at < n) {
-        size_t next = at + 1;
-        while (next < n && p.breaks[next - 1] == linebreak::Break::None) ++next;
-        if (rangeWidth(p, start, trimEnd(p, start, next)) > limit) break;
-        fitEnd = next;
-        at = next;
-        if (p.breaks[next - 1] == linebreak::Break::Mandatory) break;
+      std::vector<size_t> ends;  // the line ends that fit, by the sum of their stretches
+      float width = 0;
+      for (size_t at = start; at < n;) {
+        const auto [full, trimmed] = unit(at);
+        if (width + trimmed > limit) break;
+        width += full;
+        at = unitEnd(at);
+        ends.push_back(at);
+        if (p.breaks[at - 1] == linebreak::Break::Mandatory) break;
       }
+      while (ends.size() > 1 && rangeWidth(p, start, trimEnd(p, start, ends.back())) > limit) {
+        ends.pop_back();
+      }
+      size_t fitEnd = ends.empty() ? start : ends.back();
       if (fitEnd == start) {
         // Not even the first word fits: cut it after the last cluster that does.
         size_t wordEnd = start + 1;
