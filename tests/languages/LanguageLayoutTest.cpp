@@ -5,6 +5,7 @@
 
 #include "core/GameBoot.h"
 #include "core/GameText.h"
+#include "core/PlayerData.h"
 #include "engine/popup/Popups.h"
 #include "engine/text/TextSystem.h"
 #include "engine/text/Unicode.h"
@@ -111,6 +112,9 @@ class LanguageLayoutTest : public screentest::ScreenTest,
 
 TEST_P(LanguageLayoutTest, EveryTextOfEveryScreenFitsItsBox) {
   const Language& language = GetParam();
+  // Stored as the player's choice too: the options panel's switcher applies the stored one.
+  GameServices::Prefs();
+  PlayerData::SaveDefaultLanguage(language.code);
   SetLanguage(language.code);
   if (language.sample) {
     GameServices::Localization().AddTerms(language.code, languagetest::SampleTable(language.code));
@@ -168,6 +172,7 @@ TEST_P(LanguageLayoutTest, EveryTextOfEveryScreenFitsItsBox) {
   Seconds(0.2);
   CheckPicture("the online share picture", share.gameObject());
 
+  EXPECT_EQ(GameServices::Localization().CurrentLanguage(), language.code);
   EXPECT_GT(checked_, 500);
   std::string all;
   for (const auto& p : problems_) all += p + "\n";
