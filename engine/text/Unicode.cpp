@@ -132,19 +132,6 @@ const char* ScriptTag(Script script) {
   return "Zyyy";
 }
 
-Direction DirectionOf(char32_t cp) {
-  const Script s = ScriptOf(cp);
-  if (s == Script::Arabic || s == Script::Hebrew) {
-    return IsCombining(cp) ? Direction::Neutral : Direction::RightToLeft;
-  }
-  if (s != Script::Common) return IsCombining(cp) ? Direction::Neutral : Direction::LeftToRight;
-  // Digits (also Arabic-Indic ones) read left to right inside any text.
-  if ((cp >= '0' && cp <= '9') || (cp >= 0x660 && cp <= 0x669) || (cp >= 0x6F0 && cp <= 0x6F9)) {
-    return Direction::LeftToRight;
-  }
-  return Direction::Neutral;
-}
-
 bool IsSpace(char32_t cp) {
   return cp == ' ' || cp == '\t' || cp == 0xA0 || cp == 0x3000 || (cp >= 0x2000 && cp <= 0x200A);
 }
@@ -156,12 +143,6 @@ bool IsCombining(char32_t cp) {
          (cp >= 0x93A && cp <= 0x94F) || (cp >= 0x951 && cp <= 0x957) ||
          (cp >= 0x962 && cp <= 0x963) || cp == 0xE31 || (cp >= 0xE34 && cp <= 0xE3A) ||
          (cp >= 0xE47 && cp <= 0xE4E) || IsFormatCharacter(cp);
-}
-
-bool BreaksAnywhere(char32_t cp) {
-  const Script s = ScriptOf(cp);
-  return s == Script::Han || s == Script::Kana || (cp >= 0x3000 && cp <= 0x303F) ||
-         (cp >= 0xFF00 && cp <= 0xFFEF);
 }
 
 bool IsFormatCharacter(char32_t cp) {
