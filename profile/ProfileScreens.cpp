@@ -240,6 +240,9 @@ void BuildSoundCard(engine::GameObject& root, ProfileMenu& menu) {
   language->dropDown = dropdown;
   language->background1 = &closed->gameObject();
   language->background2 = &open->gameObject();
+  auto* row = c.AddComponent<MirroredRow>();
+  row->items = {&menu.iSpeak->gameObject(), &box->gameObject()};
+  row->rowWidth = 660;
   menu.soundEffects = SwitchRow<SoundToggle>(c, "SoundEffects", 100, 660);
   menu.music = SwitchRow<MusicToggle>(c, "Music", 166, 660);
   menu.vibrations = SwitchRow<VibrationToggle>(c, "Vibrations", 232, 660);
