@@ -51,6 +51,9 @@ class GameConfig {
   static const GameFont& NumberShareRichFont();
   // The font table's entry of a language (every language not listed uses the default font).
   static GameFont FontFor(LanguageEnums::LanguageId id);
+  // The font of a resource path: the font table's entry that names it, else the resource as
+  // the text layer has it.
+  static GameFont FontOfResource(const std::string& resource);
   // Replaces a language's entry of the current engine's font table.
   static void SetFontEntry(LanguageEnums::LanguageId id, GameFont font);
 

@@ -48,7 +48,7 @@ void SetText(Label* label, std::string text, int style, float size, const GameFo
   const GameFont& chosen = font ? *font : GameConfig::DefaultFont();
   if (hindiFix && GameText::IsHindi() && chosen.legacyEncoded) {
     // The colon is fixed in the Unicode text, before the conversion maps it.
-    text = GameText::ToLegacyHindiIfNeeded(GameText::FixHindiColon(std::move(text)), true);
+    text = GameText::ToLegacyHindiIfNeeded(GameText::FixHindiColon(std::move(text), &chosen), true);
   }
   using A = engine::TextAlign;
   if (GameText::IsRightToLeft()) {
@@ -67,11 +67,11 @@ void SetText(Label* label, std::string text, int style, float size, const GameFo
 inline bool IsHindi(const engine::Component* /*caller*/) {
   return GameText::IsHindi();
 }
-inline std::string FixHindiSlash(std::string text) {
-  return GameText::FixHindiSlash(std::move(text));
+inline std::string FixHindiSlash(std::string text, const GameFont* drawnWith = nullptr) {
+  return GameText::FixHindiSlash(std::move(text), drawnWith);
 }
-inline std::string FixHindiColon(std::string text) {
-  return GameText::FixHindiColon(std::move(text));
+inline std::string FixHindiColon(std::string text, const GameFont* drawnWith = nullptr) {
+  return GameText::FixHindiColon(std::move(text), drawnWith);
 }
 
 }  // namespace TextExtension

@@ -87,6 +87,9 @@ engine::Text* SwitchRow(engine::GameObject& parent, const std::string& name, flo
   auto* control = parts.toggle->gameObject().AddComponent<ToggleComponent>();
   control->toggle = parts.toggle;
   control->progress = parts.progress;
+  auto* row = caption->gameObject().AddComponent<MirroredRow>();
+  row->items = {&caption->gameObject(), &parts.toggle->gameObject()};
+  row->rowWidth = width;
   return caption;
 }
 
@@ -248,6 +251,9 @@ void BuildSoundCard(engine::GameObject& root, ProfileMenu& menu) {
   language->dropDown = dropdown;
   language->background1 = &closed->gameObject();
   language->background2 = &open->gameObject();
+  auto* row = c.AddComponent<MirroredRow>();
+  row->items = {&menu.iSpeak->gameObject(), &box->gameObject()};
+  row->rowWidth = 660;
   menu.soundEffects = SwitchRow<SoundToggle>(c, "SoundEffects", 100, 660);
   menu.music = SwitchRow<MusicToggle>(c, "Music", 166, 660);
   menu.vibrations = SwitchRow<VibrationToggle>(c, "Vibrations", 232, 660);
@@ -485,6 +491,10 @@ void FillLanguage(engine::GameObject& part) {
   flag->preserveAspect = true;
   switcher->flagIcon = flag;
   switcher->languageName = Caption(part, "LanguageName", {220, 20, 236, 90}, 34, GamePalette::kInk);
+  // Between the arrows, the flag and the name change sides in a right-to-left language.
+  auto* row = part.AddComponent<MirroredRow>();
+  row->items = {&flag->gameObject(), &switcher->languageName->gameObject()};
+  row->rowWidth = 548;
 }
 
 void FillSounds(engine::GameObject& part) {

@@ -26,6 +26,8 @@ class SceneManager {
 
   void Register(std::string name, Builder builder);
   bool Has(std::string_view name) const;
+  // Every registered scene name, in name order.
+  std::vector<std::string> Names() const;
   // Queues the load; an unknown name writes an error line, loads nothing and returns false.
   bool LoadScene(std::string_view name, LoadSceneMode mode = LoadSceneMode::Single);
   const std::string& ActiveSceneName() const { return active_; }

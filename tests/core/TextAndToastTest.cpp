@@ -2,6 +2,7 @@
 
 #include "CoreFixture.h"
 #include "core/GameBoot.h"
+#include "core/GameText.h"
 #include "core/HindiDemo.h"
 #include "core/TextExtension.h"
 #include "core/ToastUI.h"
@@ -86,6 +87,30 @@ TEST_F(TextAndToastTest, HindiIsDrawnAsUnicodeUnlessTheFontIsLegacy) {
   demo->result = Label();
   demo->Convert();
   EXPECT_EQ(demo->result->text, "Player#f7d258 ने तुम्हें सही या गलत मुकाबले की चुनौती दी है!");
+}
+
+// The colon and slash fixes and the glyph conversion follow the font the text is drawn with,
+// whether it is the language's font or one passed in.
+TEST_F(TextAndToastTest, HindiFixesFollowTheFontTheTextIsDrawnWith) {
+  SetLanguage("hi");
+  const GameFont legacy{"Fonts/KrutiBold", true};
+  const GameFont unicode{"Fonts/MANGAL", false};
+  engine::Text* label = Label();
+  // The language's font is a Unicode font; a legacy font is passed for this label.
+  TextExtension::SetText(label, "हिन्दी: 5", engine::kStyleNormal, 0, &legacy, true);
+  EXPECT_EQ(label->text, "fgUnh% 5");
+  EXPECT_EQ(label->font, "Fonts/KrutiBold");
+  EXPECT_EQ(GameText::FixHindiColon("a:b", &legacy), "a%b");
+  EXPECT_EQ(GameText::FixHindiSlash("a/b", &legacy), "a@b");
+  EXPECT_EQ(GameText::FixHindiColon("a:b"), "a:b");
+
+  // The language's font is legacy; a Unicode font is passed: nothing changes.
+  GameConfig::SetFontEntry(LanguageEnums::LanguageId::Hindi, legacy);
+  TextExtension::SetText(label, "हिन्दी: 5", engine::kStyleNormal, 0, &unicode, true);
+  EXPECT_EQ(label->text, "हिन्दी: 5");
+  EXPECT_EQ(GameText::FixHindiColon("a:b", &unicode), "a:b");
+  EXPECT_EQ(GameText::FixHindiSlash("a/b", &unicode), "a/b");
+  EXPECT_EQ(GameText::FixHindiSlash("a/b"), "a@b");
 }
 
 TEST_F(TextAndToastTest, ToastFadesInStaysAndFadesOut) {
