@@ -230,6 +230,13 @@ engine::Ref<engine::Graphic> LabelOf(const engine::Ref<engine::GameObject>& part
                                              : nullptr);
 }
 
+// The font size a part's label has now (0 without a label).
+float LabelSize(const engine::Ref<engine::GameObject>& part) {
+  engine::GameObject* object = part.get();
+  const auto* label = object ? object->GetComponentInChildren<engine::Text>(true) : nullptr;
+  return label ? label->fontSize : 0;
+}
+
 void SetLabel(const engine::Ref<engine::GameObject>& part, const std::string& text,
               int style = engine::kStyleNormal, float size = 0, const GameFont* font = nullptr,
               bool hindiFix = true) {
@@ -252,8 +259,11 @@ void UIController::RefreshLanguage() {
       SetTitle(Term("Text_title_popup_infos"));
       SetLabel(desc, Term("Text_desc_popup_infos"), engine::kStyleNormal, 0,
                &GameConfig::EnglishFont(), false);
-      SetLabel(policyButton, Term("Text_desc_button_privacypolicy"), engine::kStyleUnderline, 0);
-      SetLabel(termOfUseButton, Term("Text_desc_button_termofuse"), engine::kStyleUnderline, 0);
+      // Underlined at the caption's own size.
+      SetLabel(policyButton, Term("Text_desc_button_privacypolicy"), engine::kStyleUnderline,
+               LabelSize(policyButton));
+      SetLabel(termOfUseButton, Term("Text_desc_button_termofuse"), engine::kStyleUnderline,
+               LabelSize(termOfUseButton));
       break;
     case Popup::EditProfile:
       SetTitle(Term("Text_title_popup_editprofile"));
