@@ -5,7 +5,6 @@
 #include "core/EventDispatcher.h"
 #include "core/GameText.h"
 #include "core/SceneEnums.h"
-#include "core/SceneExtension.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/ui/Button.h"
@@ -14,6 +13,7 @@
 #include "engine/ui/UiImage.h"
 #include "friends/FriendController.h"
 #include "match_screens/GamePalette.h"
+#include "menus/MenuButtons.h"
 #include "menus/MenuWidgets.h"
 
 namespace {
@@ -78,11 +78,11 @@ FooterMenuButtons* FooterMenuButtons::Build(engine::GameObject& canvas) {
     *t.inactive = picture("Deactive", kInactive);
     *t.caption = MenuWidgets::Label(g, std::string(t.name) + "Txt", {0, 72, kTabW, 40}, "", 24,
                                     GamePalette::kOnDark);
-    const S scene = t.scene;
-    button->onClick.AddListener([ref = engine::Ref<FooterMenuButtons>(footer), scene] {
-      if (FooterMenuButtons* me = ref.get())
-        SceneExtension::LoadLevel(me, scene, engine::LoadSceneMode::Single);
-    });
+    if (t.scene == S::SceneStatistic) {
+      g.AddComponent<StatsButton>();
+    } else {
+      g.AddComponent<NavigateSceneButton>()->scene = t.scene;
+    }
   }
   engine::UiImage* dot = engine::ui::CreateImage(footer->FriendBtn->gameObject(), "RedDot",
                                                  {kTabW / 2 + 14, 12, 22, 22}, GamePalette::kFalse);

@@ -19,6 +19,9 @@ class Selectable : public Component, public IPointerDownHandler, public IPointer
   Color normalColor = colors::kWhite;
   Color pressedColor{200, 200, 200, 255};
   Color disabledColor{200, 200, 200, 128};
+  // Whether the keyboard's focus stops on it (a full-screen backdrop that only catches taps
+  // beside a popup does not).
+  bool navigable = true;
 
   bool interactable() const { return interactable_; }
   void SetInteractable(bool interactable);

@@ -61,7 +61,7 @@ class FriendScreen : public FriendsWorld {
   // The texts of a holder's children in order: headers as "[text]", rows as their name.
   static std::vector<std::string> Listing(engine::TestDriver& d, const std::string& panel) {
     std::vector<std::string> out;
-    engine::GameObject* holder = d.Find("Friends/" + panel + "/Holder");
+    engine::GameObject* holder = d.Find("Friends/" + panel + "/List/Holder");
     if (!holder) return out;
     for (engine::GameObject* child : holder->children()) {
       if (child->IsBeingDestroyed() || !child->activeSelf()) continue;
@@ -74,7 +74,7 @@ class FriendScreen : public FriendsWorld {
   }
   static PlayerFriendListItem* RowOf(engine::TestDriver& d, const std::string& panel,
                                      const std::string& name) {
-    engine::GameObject* holder = d.Find("Friends/" + panel + "/Holder");
+    engine::GameObject* holder = d.Find("Friends/" + panel + "/List/Holder");
     if (!holder) return nullptr;
     for (engine::GameObject* child : holder->children()) {
       auto* item = child->GetComponent<PlayerFriendListItem>();
@@ -85,7 +85,7 @@ class FriendScreen : public FriendsWorld {
   static std::string PathOf(engine::TestDriver& d, const std::string& panel,
                             const std::string& name) {
     PlayerFriendListItem* item = RowOf(d, panel, name);
-    return item ? "Friends/" + panel + "/Holder/" + item->gameObject().name() : "";
+    return item ? "Friends/" + panel + "/List/Holder/" + item->gameObject().name() : "";
   }
   void Search(const std::string& text) {
     OnAlice([&](engine::TestDriver& d) {
