@@ -34,6 +34,12 @@ void Drawer::Bind(engine::Button& toggle, engine::Button& backdrop) {
   });
 }
 
+bool Drawer::OnKeyDown(const engine::InputEvent& key) {
+  if (!IsVisible() || !engine::SameKey(key.key, "Escape")) return false;
+  Hide();
+  return true;
+}
+
 void Drawer::Toggle() {
   if (IsVisible()) {
     Hide();

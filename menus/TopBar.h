@@ -2,6 +2,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "engine/input/PointerEvents.h"
 #include "engine/popup/View.h"
 
 namespace engine {
@@ -11,9 +12,10 @@ class Text;
 }  // namespace engine
 
 // A panel that drops down under the button that opens it: its button shows and hides it, and
-// a tap beside the panel (on the drawer's backdrop) closes it again.
-class Drawer : public engine::View {
+// a tap beside the panel (on the drawer's backdrop) or Escape closes it again.
+class Drawer : public engine::View, public engine::IKeyHandler {
  public:
+  bool OnKeyDown(const engine::InputEvent& key) override;
   // Wires the opening button and the backdrop (which takes no keyboard focus).
   void Bind(engine::Button& toggle, engine::Button& backdrop);
   void Toggle();

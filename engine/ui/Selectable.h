@@ -4,6 +4,7 @@
 #include "engine/core/Ref.h"
 #include "engine/input/PointerEvents.h"
 #include "engine/render/Color.h"
+#include "engine/render/InputEvent.h"
 #include "engine/ui/Graphic.h"
 
 namespace engine {
@@ -36,6 +37,15 @@ class Selectable : public Component, public IPointerDownHandler, public IPointer
   void OnPointerUp(PointerEventData& event) override;
 
   void RefreshTint();
+
+  // Keyboard use while the control has the keyboard's focus: an arrow key (true when the
+  // control used it, as a slider steps; otherwise the focus moves on), and Return or Space
+  // (true when the control did its own thing; otherwise the key taps it like a pointer).
+  virtual bool OnNavigateKey(const InputEvent& key) {
+    (void)key;
+    return false;
+  }
+  virtual bool OnSubmitKey() { return false; }
 
  private:
   bool interactable_ = true;
