@@ -62,6 +62,16 @@ void SetLabel(engine::Text* label, std::string text) {
   TextExtension::SetText(label, std::move(text), engine::kStyleNormal, 0, nullptr, true);
 }
 
+engine::GameObject* TemplateRoot(
+    engine::Engine& engine, engine::GameObject* parent,
+    const std::function<engine::GameObject*(engine::GameObject&)>& build) {
+  engine::GameObject* holder = engine.CreateObject("TemplateHolder");
+  engine::GameObject* object = build(*holder);
+  if (object) object->SetParent(parent);
+  engine.Destroy(holder);
+  return object;
+}
+
 engine::GameObject* ScrollList(engine::GameObject& parent, const std::string& name,
                                const std::string& contentName, engine::RectF rect) {
   engine::GameObject* view = engine::ui::CreatePanel(parent, name, rect);
