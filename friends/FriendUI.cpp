@@ -654,7 +654,8 @@ void FriendUI::Layout(engine::GameObject& holder, std::initializer_list<const Ro
       y += h + kGap;
     }
   }
-  MenuWidgets::SetListHeight(holder, y);
+  // The rows' extent: no gap after the last one.
+  MenuWidgets::SetListHeight(holder, y > 0 ? y - kGap : 0);
 }
 
 engine::Routine FriendUI::RebuildInvitations() {
