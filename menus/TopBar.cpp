@@ -52,17 +52,32 @@ void Drawer::Toggle() {
 // ---- Profile drawer ---------------------------------------------------------------------------
 
 void ProfileDrawerContent::OnEnable() {
+  // A right-to-left language reads the card from the right: the identity and the id's caption
+  // at the right end, the id itself at the left.
+  const bool rtl = GameText::IsRightToLeft();
   // The nickname is the player's own text: shown as typed.
   if (engine::Text* label = identity.get()) {
     label->richText = false;
     label->text = StartMenuDialog::IdentityString();
+    label->alignment = rtl ? engine::TextAlign::MiddleRight : engine::TextAlign::MiddleLeft;
   }
+  const auto place = [](const engine::Ref<engine::Text>& label, float x) {
+    if (auto* rect = label.get() ? label->GetComponent<engine::RectTransform>() : nullptr)
+      rect->SetTopLeft(x, 76, 300, 44);
+  };
+  place(idTitle, rtl ? 330 : 30);
+  place(idValue, rtl ? 30 : 330);
+  if (engine::Text* label = idValue.get())
+    label->alignment = rtl ? engine::TextAlign::MiddleLeft : engine::TextAlign::MiddleRight;
   if (engine::Text* label = idTitle.get())
     TextExtension::SetText(label, GameText::Translate("my_player_id", true), engine::kStyleNormal,
                            0, nullptr, true);
-  if (engine::Text* label = idValue.get())
-    TextExtension::SetText(label, std::to_string(PlayerData::UniqueId()), engine::kStyleBold,
-                           label->fontSize, &GameConfig::EnglishFont(), false);
+  if (engine::Text* label = idValue.get()) {
+    // Digits in the English font, kept at the edge the card's layout gives them.
+    label->font = GameConfig::EnglishFont().resource;
+    label->style = engine::kStyleBold;
+    label->text = std::to_string(PlayerData::UniqueId());
+  }
   if (engine::Text* label = editTitle.get())
     TextExtension::SetText(label, GameText::Translate("Text_title_popup_editprofile", true),
                            engine::kStyleBold, label->fontSize, nullptr, true);
