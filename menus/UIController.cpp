@@ -27,6 +27,7 @@
 #include "match_screens/InMatchPopups.h"
 #include "menus/BasePopup.h"
 #include "menus/PopupHostSeams.h"
+#include "menus/URLController.h"
 #include "online/PrivacyEnums.h"
 #include "online/RoomState.h"
 
@@ -199,9 +200,7 @@ void UIController::AddInfoActions() {
   const auto addLink = [this](const engine::Ref<engine::GameObject>& part, std::string (*url)()) {
     engine::Button* button = ButtonOf(part);
     if (!button) return;
-    const int id = button->onClick.AddListener([url] {
-      if (auto& links = GameServices::Device().links) links->Open(url());
-    });
+    const int id = button->onClick.AddListener([url] { URLController::Open(url()); });
     infoActions_.push_back({button, id});
   };
   addLink(policyButton, &GameConfig::REMOTE_PP_URL);
