@@ -16,6 +16,7 @@
 #include "match_screens/GamePalette.h"
 #include "menus/DifficultyControls.h"
 #include "menus/GuidePopup.h"
+#include "menus/MenuButtons.h"
 #include "menus/MenuWidgets.h"
 #include "menus/OperationControls.h"
 #include "menus/SelectScreenParts.h"
@@ -172,9 +173,8 @@ void BuildCarousel(engine::GameObject& canvas, std::vector<ModeItem> entries, Se
       });
   MenuWidgets::Button(canvas, "HomeButton", {30, 60, 84, 84}, "<", GamePalette::kFalse, 40,
                       "Escape")
-      ->onClick.AddPersistentListener([] {
-        if (UIController* host = UIController::Instance()) host->BackToHome();
-      });
+      ->gameObject()
+      .AddComponent<HomeButton>();
   if (!startButton) return;
   MenuWidgets::Button(canvas, "StartButton", {130, 1130, 460, 120}, "PLAY", GamePalette::kTrue, 56,
                       "Return")

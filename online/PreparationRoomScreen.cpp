@@ -12,7 +12,6 @@
 #include "match_screens/GamePalette.h"
 #include "menus/MenuButtons.h"
 #include "menus/MenuWidgets.h"
-#include "menus/UIController.h"
 #include "online/PreparationController.h"
 #include "online/PreparationDialog.h"
 
@@ -100,11 +99,11 @@ void Build(engine::Engine& e) {
   dialog->content = content;
   dialog->preparationController = controller;
 
+  // Leaving the room leaves the service too.
   MenuWidgets::Button(*content, "HomeButton", {30, 60, 84, 84}, "<", GamePalette::kFalse, 40,
                       "Escape")
-      ->onClick.AddPersistentListener([] {
-        if (UIController* host = UIController::Instance()) host->BackToHome();
-      });
+      ->gameObject()
+      .AddComponent<DisconnectButton>();
 
   constexpr float kPlayerTop = 190;
   constexpr float kOpponentTop = 650;
