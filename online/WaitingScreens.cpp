@@ -2,6 +2,7 @@
 
 #include "core/EventDispatcher.h"
 #include "core/GameMessages.h"
+#include "core/SceneExtension.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/ui/Button.h"
@@ -80,7 +81,7 @@ engine::Text* Caption(engine::GameObject& parent, const char* name, engine::Rect
   return label;
 }
 
-// The cancel of a search: the connection dropped and the host back to a random search.
+// The cancel of a search: the connection dropped, and back to the online lobby.
 engine::Button* CancelSearchButton(engine::GameObject& parent, engine::RectF rect) {
   engine::Button* button = MenuWidgets::Button(parent, "CancelSearchButton", rect, "X",
                                                GamePalette::kFalse, 40, "Escape");
@@ -91,6 +92,9 @@ engine::Button* CancelSearchButton(engine::GameObject& parent, engine::RectF rec
     if (!action) return;
     GameMessages::Send(WaitingForComponent::CANCEL_MATCHING, &action->gameObject());
     action->HandleCancelMatching();
+    // The search called off, the player is back where the other ways to play were offered.
+    SceneExtension::LoadLevel(action, SceneEnums::SceneID::SceneOnlineSelect,
+                              engine::LoadSceneMode::Single);
   });
   return button;
 }
