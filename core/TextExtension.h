@@ -15,7 +15,7 @@
 namespace TextExtension {
 
 // Rich-text labels. A null font means the current language's rich-text font; with the normal
-// style the label keeps its own size.
+// style, or no size given (0), the label keeps its own size.
 template <typename Label>
 void SetRichText(Label* label, std::string text, const GameFont* font, int style, float size,
                  bool hindiFix) {
@@ -28,7 +28,8 @@ void SetRichText(Label* label, std::string text, const GameFont* font, int style
   label->style = style;
   label->font = chosen.resource;
   label->text = std::move(text);
-  if (style != engine::kStyleNormal) label->fontSize = size;
+  // A styled text given no size keeps the label's own: a size of 0 draws nothing readable.
+  if (style != engine::kStyleNormal && size > 0) label->fontSize = size;
 }
 
 template <typename Label>
@@ -61,7 +62,7 @@ void SetText(Label* label, std::string text, int style, float size, const GameFo
   label->style = style;
   label->font = chosen.resource;
   label->text = std::move(text);
-  if (style != engine::kStyleNormal) label->fontSize = size;
+  if (style != engine::kStyleNormal && size > 0) label->fontSize = size;
 }
 
 inline bool IsHindi(const engine::Component* /*caller*/) {

@@ -19,6 +19,7 @@
 #include "friends/FriendController.h"
 #include "friends/FriendIdentity.h"
 #include "match_screens/GamePalette.h"
+#include "menus/FooterMenuButtons.h"
 #include "menus/MenuWidgets.h"
 
 namespace {
@@ -176,13 +177,6 @@ void LeaderboardUI::BuildScene(engine::Engine& e) {
   ui->titleLabel =
       MenuWidgets::Label(*canvas, "Title", {120, 40, 480, 80}, "", 52, GamePalette::kOnDark);
   ui->titleLabel->style = engine::kStyleBold;
-  engine::Button* home = MenuWidgets::Button(*canvas, "HomeButton", {40, 48, 68, 68}, "<",
-                                             GamePalette::kIdle, 36, "Escape");
-  home->onClick.AddListener([ref = engine::Ref<LeaderboardUI>(ui)] {
-    if (LeaderboardUI* me = ref.get())
-      SceneExtension::LoadLevel(me, SceneEnums::SceneID::SceneStartMenu,
-                                engine::LoadSceneMode::Single);
-  });
   ui->worldWideButton = MenuWidgets::Button(*canvas, "WorldWideButton", {60, 140, 290, 78}, "",
                                             GamePalette::kIdle, 30, "1");
   ui->friendButton =
@@ -196,7 +190,8 @@ void LeaderboardUI::BuildScene(engine::Engine& e) {
   auto panel = [&](const char* name, engine::Ref<engine::GameObject>& holder,
                    engine::Ref<LeaderboardItem>& own) {
     engine::GameObject* p = engine::ui::CreatePanel(*canvas, name, engine::Canvas::FrameRect());
-    holder = engine::ui::CreatePanel(*p, "Holder", {kListX, kListY, kListW, kMaxRows * kRowStep});
+    holder = MenuWidgets::ScrollList(*p, "List", "Holder",
+                                     {kListX, kListY, kListW, kMaxRows * kRowStep});
     engine::GameObject* ownRow = BuildRow(*p, "OwnRow", kListX, kOwnRowY, kOwnRow);
     own = ownRow->GetComponent<LeaderboardItem>();
     return p;
@@ -218,6 +213,7 @@ void LeaderboardUI::BuildScene(engine::Engine& e) {
   spinner->cornerRadius = 18;
   ui->loading = &spinner->gameObject();
   spinner->gameObject().SetActive(false);
+  FooterMenuButtons::Build(*canvas);
   DetailFriendPopup::Build(*canvas);
 }
 
@@ -385,6 +381,7 @@ LeaderboardItem* LeaderboardUI::AddRow(engine::GameObject& holder,
       BuildRow(holder, "Row" + std::to_string(rows.size() + 1), 0,
                static_cast<float>(rows.size()) * kRowStep, GamePalette::kCard);
   rows.emplace_back(row);
+  MenuWidgets::SetListHeight(holder, static_cast<float>(rows.size()) * kRowStep);
   return row->GetComponent<LeaderboardItem>();
 }
 

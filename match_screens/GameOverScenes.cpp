@@ -23,8 +23,8 @@
 #include "match_screens/ShareButton.h"
 #include "match_screens/SkeletonGraphic.h"
 #include "match_screens/TrophyGraphic.h"
+#include "menus/MenuButtons.h"
 #include "menus/MenuWidgets.h"
-#include "menus/UIController.h"
 
 namespace {
 
@@ -76,6 +76,8 @@ GameObject* MiniRow(GameObject& content, float width) {
 MiniResultView* MiniList(GameObject& parent, RectF r, bool isPlayer2) {
   GameObject* view = engine::ui::CreatePanel(parent, isPlayer2 ? "ResultsPlayer2" : "Results", r);
   view->AddComponent<engine::RectMask>();
+  // Drags and the wheel land anywhere on the list, between rows and below the last one too.
+  engine::ui::CreateImage(*view, "Hit", {0, 0, r.w, r.h}, engine::colors::kClear);
   auto* scroll = view->AddComponent<engine::ScrollRect>();
   scroll->horizontal = false;
   scroll->vertical = true;
@@ -108,11 +110,10 @@ void EventButton(GameObject& parent, const std::string& name, RectF r, const std
   });
 }
 
-void HomeButton(GameObject& canvas, RectF r) {
+void AddHomeButton(GameObject& canvas, RectF r) {
   MenuWidgets::Button(canvas, "HomeButton", r, "<", GamePalette::kFalse, 40, "Escape")
-      ->onClick.AddPersistentListener([] {
-        if (UIController* host = UIController::Instance()) host->BackToHome();
-      });
+      ->gameObject()
+      .AddComponent<HomeButton>();
 }
 
 }  // namespace
@@ -141,7 +142,7 @@ void BuildTraining(engine::Engine& e) {
   dialog->shareButton =
       &ShareButton::Create(*dialogObject, {420, 1110, 230, 116}, ShareButton::Mode::FixedImage, "S")
            ->gameObject();
-  HomeButton(*canvas, {30, 40, 84, 84});
+  AddHomeButton(*canvas, {30, 40, 84, 84});
 }
 
 void BuildTwoPlayer(engine::Engine& e) {
@@ -180,7 +181,7 @@ void BuildTwoPlayer(engine::Engine& e) {
   EventButton(*dialogObject, "ReplayButton", {210, 592, 300, 96},
               GameText::Translate("Text_desc_button_replay", true), GamePalette::kTrue,
               EventID::OnAcceptReplay, "Return");
-  HomeButton(*canvas, {24, 598, 84, 84});
+  AddHomeButton(*canvas, {24, 598, 84, 84});
 }
 
 void Register(engine::Engine& e) {

@@ -29,6 +29,7 @@
 #include "match_screens/SkeletonGraphic.h"
 #include "match_screens/TrainingMultipleChoicesUI.h"
 #include "match_screens/TrainingTrueFalseUI.h"
+#include "menus/MenuButtons.h"
 
 namespace {
 
@@ -117,7 +118,7 @@ void Background(GameObject* canvas) {
   }
 }
 
-void PauseButton(GameObject* canvas) {
+void AddPauseButton(GameObject* canvas) {
   GameObject* object = Node(canvas, "PauseButton");
   Rect(object).SetTopLeft(32, 44, 104, 104);
   auto* face = Shape(object, engine::ImageShape::Circle, {255, 255, 255, 46});
@@ -129,15 +130,8 @@ void PauseButton(GameObject* canvas) {
     Rect(bar).SetAnchored({0.5f, 0.5f}, 18, 46, dx);
     Shape(bar, engine::ImageShape::Rounded, engine::colors::kWhite, 6);
   }
-  auto* button = object->AddComponent<engine::Button>();
-  button->AddShortcut("Escape");
-  engine::Ref<engine::Button> self(button);
-  button->onClick.AddPersistentListener([self] {
-    engine::Button* b = self.get();
-    if (!b) return;
-    SoundManager::Instance().PlaySound(SoundName::sx_button_tap);
-    UIControllerExtension::ShowPausePopup(b);
-  });
+  object->AddComponent<engine::Button>()->AddShortcut("Escape");
+  object->AddComponent<PauseButton>();
 }
 
 // The trophy beside the best score: a cup with two handles on a stem and a base.
@@ -182,7 +176,7 @@ Hud BuildHud(engine::Engine& e, bool trueFalse) {
   engine::Text* best = Label(bestPill, "BestScore", {64, 0, 100, 80}, 48, GamePalette::kTime,
                              engine::TextAlign::MiddleCenter);
 
-  PauseButton(canvas);
+  AddPauseButton(canvas);
 
   // The time bar: an amber fill draining from right to left on a dark track.
   engine::Slider* timeBar = engine::ui::CreateSlider(*canvas, "TimeBar", {84, 186, 588, 36});

@@ -26,6 +26,7 @@
 #include "match_screens/SceneLayout.h"
 #include "match_screens/SkeletonGraphic.h"
 #include "match_screens/TwoPlayerUI.h"
+#include "menus/MenuButtons.h"
 
 namespace {
 
@@ -169,7 +170,7 @@ void Background(GameObject* canvas) {
   Shape(line, engine::ImageShape::Rectangle, {255, 255, 255, 90});
 }
 
-void PauseButton(GameObject* canvas) {
+void AddPauseButton(GameObject* canvas) {
   GameObject* object = Node(canvas, "PauseButton");
   Rect(object).SetTopLeft(24, kHalfHeight - 46, 92, 92);
   auto* face = Shape(object, engine::ImageShape::Circle, GamePalette::kBackgroundBottom);
@@ -181,15 +182,8 @@ void PauseButton(GameObject* canvas) {
     Rect(bar).SetAnchored({0.5f, 0.5f}, 16, 40, dx);
     Shape(bar, engine::ImageShape::Rounded, engine::colors::kWhite, 5);
   }
-  auto* button = object->AddComponent<engine::Button>();
-  button->AddShortcut("Escape");
-  engine::Ref<engine::Button> self(button);
-  button->onClick.AddPersistentListener([self] {
-    engine::Button* b = self.get();
-    if (!b) return;
-    SoundManager::Instance().PlaySound(SoundName::sx_button_tap);
-    UIControllerExtension::ShowPausePopup(b);
-  });
+  object->AddComponent<engine::Button>()->AddShortcut("Escape");
+  object->AddComponent<PauseButton>();
 }
 
 void Countdown(GameObject* canvas, GameObject* hudObject) {
@@ -236,7 +230,7 @@ TwoPlayerUI* Build(engine::Engine& e, bool trueFalse) {
       trueFalse ? std::vector<std::vector<std::string>>{{"Left"}, {"Right"}}
                 : std::vector<std::vector<std::string>>{{"7"}, {"8"}, {"9"}, {"0"}};
 
-  PauseButton(canvas);
+  AddPauseButton(canvas);
   GameObject* mascot = Node(canvas, "Brain");
   Rect(mascot).SetTopLeft(kWidth - 170, kHalfHeight - 60, 150, 120);
   auto* brain = mascot->AddComponent<SkeletonGraphic>();

@@ -14,6 +14,7 @@
 #include "engine/ui/InputField.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiSystem.h"
+#include "friends/FriendOnlineSelectPopup.h"
 #include "online/NetworkController.h"
 #include "online/OnlineSelectUI.h"
 
@@ -80,6 +81,14 @@ void PlayWithFriendButton::HandleValueChanged(const std::string& text) {
 }
 
 // ---- The challenge ----------------------------------------------------------------------------
+
+void PlayWithFriendButton::OpenFriendConnectedPopup() {
+  engine::Log::Debug("??");
+  if (FriendOnlineSelectPopup* popup = FriendOnlinePopup.get()) {
+    popup->gameObject().SetAsLastSibling();
+    popup->gameObject().SetActive(true);
+  }
+}
 
 void PlayWithFriendButton::Search() {
   engine::Log::Debug("Unique ID: " + TempName);

@@ -16,6 +16,7 @@ class InputField;
 class Text;
 }  // namespace engine
 class OnlineSelectUI;
+class FriendOnlineSelectPopup;
 
 // The lobby's challenge by id: the field where the player types a friend's numeric id and the
 // invite button that looks the id up among the players' documents and starts the challenge.
@@ -38,6 +39,8 @@ class PlayWithFriendButton : public engine::Component {
   engine::Ref<engine::Button> inviteButton;
   engine::Ref<engine::GameObject> textArea;
   engine::Ref<OnlineSelectUI> onlineSelectUI;
+  // The popup of the friends who are online, to challenge one of them.
+  engine::Ref<FriendOnlineSelectPopup> FriendOnlinePopup;
   std::vector<engine::Ref<engine::GameObject>> objectNeedToMoveWhileKeyboard;
   // Rest positions of the lifted objects, recorded before the first lift.
   std::vector<engine::Vec3> originPosList;
@@ -57,6 +60,8 @@ class PlayWithFriendButton : public engine::Component {
   // Opens the search on the lobby and looks the id up; the result goes out as OnSearchComplete.
   void Search();
   void HandleRefuseMessage(const std::any& data);
+  // Shows the popup of the friends who are online.
+  void OpenFriendConnectedPopup();
 
   void MoveUp();
   void MoveDown();

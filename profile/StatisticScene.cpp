@@ -13,6 +13,7 @@
 #include "engine/ui/UiImage.h"
 #include "engine/ui/VirtualList.h"
 #include "match_screens/GamePalette.h"
+#include "menus/FooterMenuButtons.h"
 #include "menus/MenuWidgets.h"
 #include "menus/UIController.h"
 #include "profile/ProfileWidgets.h"
@@ -29,6 +30,7 @@ constexpr float kRowHeight = 44;
 constexpr float kModeCardWidth = 520;
 constexpr float kModeCardHeight = 336;
 constexpr float kModeGap = 20;
+constexpr float kContentScale = 0.9f;
 
 engine::Color OperationColor(OperationEnums::Operation op) {
   switch (op) {
@@ -217,6 +219,9 @@ void Build(engine::Engine& e) {
   BuildGeneral(*canvas, *stats);
   stats->modeCards = BuildModeCards(*canvas);
   BuildChart(*canvas);
+  // Drawn a little smaller, the screen ends above the bottom bar.
+  MenuWidgets::ShrinkTowardTop(*canvas, kContentScale);
+  FooterMenuButtons::Build(*canvas);
 }
 
 }  // namespace StatisticScene

@@ -66,6 +66,13 @@ TEST_F(TextAndToastTest, FontsStylesAndSizes) {
   EXPECT_FLOAT_EQ(label->fontSize, 40);
   TextExtension::SetRichTextEnglish(label, "y", engine::kStyleNormal);
   EXPECT_EQ(label->font, "Fonts/Lalezar-Regular");
+  // A style given without a size (the English form gives none) keeps the label's size, where
+  // size 0 once left an underlined caption or a bold id as a speck.
+  TextExtension::SetRichTextEnglish(label, "1234", engine::kStyleBold);
+  EXPECT_FLOAT_EQ(label->fontSize, 40);
+  TextExtension::SetText(label, "Terms", engine::kStyleUnderline, 0, nullptr, false);
+  EXPECT_FLOAT_EQ(label->fontSize, 40);
+  EXPECT_EQ(label->style, engine::kStyleUnderline);
 
   engine::LogCapture log;
   TextExtension::SetText<engine::Text>(nullptr, "x", 0, 0, nullptr, true);

@@ -67,7 +67,7 @@ class Leaderboard : public FriendsWorld {
   }
   static int Rows(engine::TestDriver& d, const std::string& panel) {
     int n = 0;
-    while (d.Find(panel + "/Holder/Row" + std::to_string(n + 1))) ++n;
+    while (d.Find(panel + "/List/Holder/Row" + std::to_string(n + 1))) ++n;
     return n;
   }
 };
@@ -78,14 +78,14 @@ TEST_F(Leaderboard, WorldwideMonthsPagingAndTheOwnRow) {
   Open();
   OnAlice([this](engine::TestDriver& d) {
     EXPECT_EQ(Rows(d, "Leaderboard/WorldWidePanel"), LeaderboardUI::kMaxRows);
-    EXPECT_EQ(d.ReadText("Leaderboard/WorldWidePanel/Holder/Row3/NameLabel"), "Alice");
-    EXPECT_TRUE(d.IsActive("Leaderboard/WorldWidePanel/Holder/Row3/RankImage/Medal3"));
-    EXPECT_FALSE(d.IsActive("Leaderboard/WorldWidePanel/Holder/Row3/RankImage/Medal1"));
-    EXPECT_EQ(d.ReadText("Leaderboard/WorldWidePanel/Holder/Row4/RankLabel"), "4");
+    EXPECT_EQ(d.ReadText("Leaderboard/WorldWidePanel/List/Holder/Row3/NameLabel"), "Alice");
+    EXPECT_TRUE(d.IsActive("Leaderboard/WorldWidePanel/List/Holder/Row3/RankImage/Medal3"));
+    EXPECT_FALSE(d.IsActive("Leaderboard/WorldWidePanel/List/Holder/Row3/RankImage/Medal1"));
+    EXPECT_EQ(d.ReadText("Leaderboard/WorldWidePanel/List/Holder/Row4/RankLabel"), "4");
     EXPECT_TRUE(d.IsActive("Leaderboard/WorldWidePanel/OwnRow/RankImage/Medal3"));
     EXPECT_EQ(d.ReadText("Leaderboard/WorldWidePanel/OwnRow/EloLabel"), "1980");
     EXPECT_FALSE(d.IsActive("Leaderboard/WorldWidePanel/NextMonthButton"));
-    EXPECT_EQ(d.ReadText("Leaderboard/WorldWidePanel/Holder/Row5/NameLabel"), "Bob");
+    EXPECT_EQ(d.ReadText("Leaderboard/WorldWidePanel/List/Holder/Row5/NameLabel"), "Bob");
     Save(d.engine(), "leaderboard_worldwide.png");
   });
   Click(true, "Leaderboard/WorldWidePanel/PrevMonthButton");
@@ -116,13 +116,13 @@ TEST_F(Leaderboard, TheFriendsTabListsFriendsOnThisMonthsBoardAndOpensTheirCards
   Run(1);
   OnAlice([](engine::TestDriver& d) {
     EXPECT_EQ(Rows(d, "Leaderboard/FriendPanel"), 2);
-    EXPECT_EQ(d.ReadText("Leaderboard/FriendPanel/Holder/Row1/NameLabel"), "Alice");
-    EXPECT_EQ(d.ReadText("Leaderboard/FriendPanel/Holder/Row2/NameLabel"), "Bob");
+    EXPECT_EQ(d.ReadText("Leaderboard/FriendPanel/List/Holder/Row1/NameLabel"), "Alice");
+    EXPECT_EQ(d.ReadText("Leaderboard/FriendPanel/List/Holder/Row2/NameLabel"), "Bob");
     EXPECT_TRUE(d.IsActive("Leaderboard/FriendPanel/OwnRow/RankImage/Medal1"));
     EXPECT_FALSE(d.IsActive("Leaderboard/WorldWidePanel"));
     Save(d.engine(), "leaderboard_friends.png");
   });
-  Click(true, "Leaderboard/FriendPanel/Holder/Row2");
+  Click(true, "Leaderboard/FriendPanel/List/Holder/Row2");
   OnAlice([](engine::TestDriver& d) {
     EXPECT_TRUE(d.IsActive("DetailFriendPopup/Root"));
     EXPECT_EQ(d.ReadText("DetailFriendPopup/Root/Card/EloLabel"), "1960");

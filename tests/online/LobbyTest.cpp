@@ -29,9 +29,11 @@
 #include "match_screens/InMatchPopups.h"
 #include "menus/UIController.h"
 #include "online/ConnectPlayerPopup.h"
+#include "online/NetworkDialog.h"
 #include "online/OnlineSelectUI.h"
 #include "online/PlayWithFriendButton.h"
 #include "online/RoomStateHost.h"
+#include "online/WaitingScreens.h"
 #include "services/AdOverlay.h"
 
 namespace onlinetest {
@@ -621,6 +623,63 @@ TEST_F(Challenge, AnUnknownIdOrTheOwnIdShowsNotFound) {
     Run(0.5);
   }
   b.Run([&] { EXPECT_FALSE(bob->PopupShown(InviteRoomPopup::kPopupName)); });
+}
+
+// The lobby's other ways to meet an opponent, by taps: the dialog lists its four buttons once
+// however often it is opened, closes on its cancel, and each entry reaches its screen; the
+// quick match starts its search at once and shows its stages, and its cancel goes home.
+TEST_F(Lobby, TheOtherWaysToPlayReachTheirScreens) {
+  a.Run([&] {
+    ASSERT_TRUE(EnterLobby(*alice));
+    engine::TestDriver driver(alice->Engine(), BootedSide::kFrame);
+    for (int opened = 0; opened < 2; ++opened) {
+      ASSERT_TRUE(Click(*alice, "MoreWaysButton"));
+      driver.StepFrames(3);
+      engine::GameObject* list = driver.Find("SubModeDialog/Card/List");
+      ASSERT_NE(list, nullptr);
+      std::string names;
+      for (engine::GameObject* child : list->children())
+        if (!child->IsBeingDestroyed()) names += child->name() + " ";
+      EXPECT_EQ(names, "QuickSearchButton WaitingRoomButton VersusRoomButton CloseButton ");
+      EXPECT_EQ(driver.ReadText("SubModeDialog/Card/List/CloseButton"), "Cancel");
+      ASSERT_TRUE(Click(*alice, "SubModeDialog/Card/List/CloseButton"));
+      driver.StepFrames(2);
+      EXPECT_FALSE(driver.IsActive("SubModeDialog"));
+    }
+  });
+  struct Entry {
+    const char* button;
+    const char* scene;
+  };
+  for (const Entry& entry : {Entry{"WaitingRoomButton", WaitingScreens::kWaitingRoomScene},
+                             Entry{"VersusRoomButton", "PreparationRoom"},
+                             Entry{"QuickSearchButton", WaitingScreens::kWaitingViewScene}}) {
+    SCOPED_TRACE(entry.button);
+    a.Run([&] {
+      if (!alice->On(S::SceneOnlineSelect)) {
+        alice->Engine().Scenes().LoadScene(SceneEnums::GetSceneString(S::SceneStartMenu));
+        alice->Side().Step(BootedSide::kFrame);
+        ASSERT_TRUE(EnterLobby(*alice));
+      }
+      ASSERT_TRUE(Click(*alice, "MoreWaysButton"));
+      engine::TestDriver(alice->Engine(), BootedSide::kFrame).StepFrames(3);
+      ASSERT_TRUE(Click(*alice, entry.button));
+    });
+    Run(1);
+    a.Run([&] { EXPECT_EQ(alice->Screen(), entry.scene); });
+  }
+  a.Run([&] {
+    engine::TestDriver driver(alice->Engine(), BootedSide::kFrame);
+    EXPECT_TRUE(alice->Side().Client().IsConnected()) << "the quick match searches at once";
+    EXPECT_EQ(driver.ReadText("NetworkDialog/Status"), NetworkDialog::kWaiting);
+    EXPECT_EQ(driver.ReadText("NetworkDialog/DisconnectButton"), "Cancel");
+    ASSERT_TRUE(Click(*alice, "NetworkDialog/DisconnectButton"));
+  });
+  Run(0.5);
+  a.Run([&] {
+    EXPECT_TRUE(alice->On(S::SceneStartMenu));
+    EXPECT_FALSE(alice->Side().Client().IsConnected());
+  });
 }
 
 }  // namespace

@@ -106,6 +106,7 @@ TEST_F(Waiting, TheWaitingScreensAreScenesWithTheirCaptions) {
   EXPECT_EQ(room->debugRoomState(), "Normal Room");
   engine::TestDriver driver(game->Engine());
   EXPECT_EQ(driver.ReadText("Id"), std::to_string(PlayerData::UniqueId()));
+  EXPECT_GE(driver.Find("Id")->GetComponent<engine::Text>()->fontSize, 20.0f) << "readable";
   EXPECT_EQ(driver.ReadText("StartAGame"),
             GameText::Translate("Text_desc_preparation_starting", true));
   EXPECT_FALSE(InviteAcceptShown());
@@ -132,6 +133,20 @@ TEST_F(Waiting, TheWaitingScreensAreScenesWithTheirCaptions) {
   ASSERT_NE(WaitingView::Instance(), nullptr);
   EXPECT_EQ(WaitingView::Instance()->debugRoomState(), "Normal Room");
   EXPECT_NE(WaitingPopup::Show(), nullptr);
+}
+
+// The waiting room's cancel calls a running search off and goes back to the online lobby, so
+// the room is never a dead end.
+TEST_F(Waiting, TheCancelCallsTheSearchOffAndGoesBackToTheLobby) {
+  ASSERT_NE(OpenWaitingRoom(), nullptr);
+  engine::TestDriver driver(game->Engine(), BootedSide::kFrame);
+  ASSERT_TRUE(driver.Click("PlayRandomButton"));
+  Run(1);
+  ASSERT_TRUE(Client().IsConnected());
+  ASSERT_TRUE(driver.Click("CancelSearchButton"));
+  Run(1);
+  EXPECT_FALSE(Client().IsConnected());
+  EXPECT_TRUE(game->On(S::SceneOnlineSelect)) << game->Screen();
 }
 
 // Enabled with the bot kind, the screen holds a bot state and connects nothing until a

@@ -27,7 +27,7 @@ class StatisticScreenTest : public profiletest::ProfileTest {
   void OpenStatistics() {
     Boot();
     ASSERT_EQ(Scene(), "SceneStartMenu");
-    Click("StartMenu/StatisticButton");
+    Click("StartMenu/FooterMenu/StatsBtn");
     ASSERT_EQ(Scene(), "SceneStatistic");
   }
   // The item index of the card whose centre is at the middle of the list.
