@@ -140,7 +140,8 @@ ShareButton* ShareButton::Create(engine::GameObject& parent, engine::RectF r, Mo
     label->wrap = false;
     label->bestFit = true;
     label->maxSize = label->fontSize;
-    label->minSize = label->fontSize * 0.5f;
+    // Long captions ("Compartilhar", "Поделиться") set smaller rather than spill.
+    label->minSize = label->fontSize * 0.4f;
     share->text = label;
   }
   return share;

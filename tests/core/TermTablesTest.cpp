@@ -177,8 +177,9 @@ Problems CheckGlyphs(engine::TextSystem& text, const std::string& code, const st
         if (!text.Fonts().HasGlyph(*run.face, cp)) {
           problem =
               "no glyph for " + CodePointName(cp) + " in " + run.face->file.filename().string();
-        } else if (run.script != engine::unicode::Script::Common &&
-                   run.script != engine::unicode::Script::Latin && run.face->file != own.file) {
+        } else if (const auto script = engine::unicode::ScriptOf(cp);
+                   script != engine::unicode::Script::Common &&
+                   script != engine::unicode::Script::Latin && run.face->file != own.file) {
           problem = CodePointName(cp) + " is drawn by " + run.face->file.filename().string() +
                     ", not by " + own.file.filename().string();
         }

@@ -168,7 +168,7 @@ TEST_F(Leaderboard, TheMonthShownIsHeldToTheMonthsLoaded) {
     d.StepFrames(3);
     EXPECT_EQ(LeaderboardUI::Instance()->currentMonthIndex, 0);
     EXPECT_EQ(Rows(d, "Leaderboard/WorldWidePanel"), LeaderboardUI::kMaxRows);
-    EXPECT_EQ(d.ReadText("Leaderboard/WorldWidePanel/Holder/Row3/NameLabel"), "Alice");
+    EXPECT_EQ(d.ReadText("Leaderboard/WorldWidePanel/List/Holder/Row3/NameLabel"), "Alice");
     EXPECT_FALSE(d.IsActive("Leaderboard/WorldWidePanel/NextMonthButton"));
     EXPECT_FALSE(d.IsActive("Leaderboard/WorldWidePanel/PrevMonthButton"));
   });

@@ -166,7 +166,7 @@ TEST_F(StatisticScreenTest, FiguresKeepTheirSizeInEveryScript) {
   for (const char* code : {"en", "ar", "th"}) {
     SCOPED_TRACE(code);
     SetLanguage(code);
-    Click("StartMenu/StatisticButton");
+    Click("StartMenu/FooterMenu/StatsBtn");
     ASSERT_EQ(Scene(), "SceneStatistic");
     auto* cards = Engine().FindObjectOfType<ModeStatsView>();
     ASSERT_NE(cards, nullptr);
@@ -300,8 +300,9 @@ TEST_F(StatisticScreenTest, ScreenRendersWithAChart) {
   engine::UiSystem::Of(Engine()).UpdateLayout();
   const engine::RectF list =
       Driver().Find("Statistic/ModeStats")->GetComponent<engine::RectTransform>()->ScreenRect();
+  // Above the card's title, which the screen's smaller scale brings under this corner.
   const int peekX = static_cast<int>(list.Right() - 10);
-  const int peekY = static_cast<int>(list.y + 20);
+  const int peekY = static_cast<int>(list.y + 10);
   const int middleX = static_cast<int>(list.Center().x);
   EXPECT_EQ(PixelAt(RenderedFrame(), peekX, peekY), GamePalette::kCard);
   Click("Statistic/TrainingGoBtn");
