@@ -24,6 +24,7 @@
 #include "menus/SelectUI.h"
 #include "menus/UIController.h"
 #include "minigame2048/BannerUI_2048Minigame.h"
+#include "profile/ProfileWidgets.h"
 
 namespace {
 
@@ -219,12 +220,17 @@ namespace {
 void BuildDuration(engine::GameObject& canvas, DifficultySwitcher& switcher) {
   engine::UiImage* card =
       MenuWidgets::Card(canvas, "Duration", {60, 830, 600, 120}, GamePalette::kCard, 36);
-  MenuWidgets::Label(card->gameObject(), "Caption", {30, 10, 300, 44},
-                     GameText::Translate("Text_desc_time_seconds", true), 28, GamePalette::kInkSoft,
-                     engine::TextAlign::MiddleLeft);
+  engine::Text* caption =
+      MenuWidgets::Label(card->gameObject(), "Caption", {30, 10, 300, 44},
+                         GameText::Translate("Text_desc_time_seconds", true), 28,
+                         GamePalette::kInkSoft, engine::TextAlign::MiddleLeft);
   switcher.gamedurationTime =
       MenuWidgets::Label(card->gameObject(), "Value", {420, 10, 150, 44}, "", 34, GamePalette::kInk,
                          engine::TextAlign::MiddleRight);
+  // The caption and the seconds change sides in a right-to-left language.
+  auto* row = caption->gameObject().AddComponent<MirroredRow>();
+  row->items = {&caption->gameObject(), &switcher.gamedurationTime->gameObject()};
+  row->rowWidth = 600;
   engine::Slider* slider =
       engine::ui::CreateSlider(card->gameObject(), "Slider", {30, 64, 540, 40});
   switcher.gamedurationSlider = slider;

@@ -275,6 +275,16 @@ void BuildSummaryCard(engine::GameObject& root) {
   info->mathSymbols =
       Caption(c, "MathSymbols", {330, 92, 306, 38}, 30, GamePalette::kInk, TextAlign::MiddleRight);
   info->mathSymbols->style = engine::kStyleBold;
+  // Each title and its value change sides in a right-to-left language.
+  const std::pair<engine::Text*, engine::Text*> rows[] = {
+      {info->settings.get(), info->difficulty.get()},
+      {info->gameModeTitle.get(), info->gameMode.get()},
+      {info->canculationTypeTitle.get(), info->mathSymbols.get()}};
+  for (const auto& [title, value] : rows) {
+    auto* row = title->gameObject().AddComponent<MirroredRow>();
+    row->items = {&title->gameObject(), &value->gameObject()};
+    row->rowWidth = 660;
+  }
 }
 
 void BuildLinks(engine::GameObject& root, ProfileMenu& menu) {

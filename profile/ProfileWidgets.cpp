@@ -59,7 +59,9 @@ void MirroredRow::Apply() {
     for (const auto& item : items) {
       const engine::GameObject* object = item.get();
       const auto* rect = object ? object->GetComponent<engine::RectTransform>() : nullptr;
+      const auto* caption = object ? object->GetComponent<engine::Text>() : nullptr;
       leftEdges_.push_back(rect ? rect->anchoredPosition().x : 0.0f);
+      alignments_.push_back(caption ? static_cast<int>(caption->alignment) : -1);
     }
   }
   const bool mirrored = GameText::IsRightToLeft();
@@ -70,11 +72,14 @@ void MirroredRow::Apply() {
     const engine::Vec2 at = rect->anchoredPosition();
     const float left = mirrored ? rowWidth - leftEdges_[i] - rect->sizeDelta.x : leftEdges_[i];
     rect->SetAnchoredPosition({left, at.y});
-    // A caption's text runs from the row's start: from the right in a right-to-left language.
-    if (auto* caption = object->GetComponent<engine::Text>()) {
-      const int a = static_cast<int>(caption->alignment);
-      if (a % 3 != 1)
-        caption->alignment = static_cast<engine::TextAlign>(a / 3 * 3 + (mirrored ? 2 : 0));
+    // A caption's text keeps to the same end of the row as built, counted from the row's start:
+    // a left-aligned caption is right-aligned in a right-to-left language and the reverse.
+    auto* caption = object->GetComponent<engine::Text>();
+    const int built = alignments_[i];
+    if (caption && built >= 0) {
+      const int column = built % 3;
+      const int shown = mirrored && column != 1 ? 2 - column : column;
+      caption->alignment = static_cast<engine::TextAlign>(built / 3 * 3 + shown);
     }
   }
 }
