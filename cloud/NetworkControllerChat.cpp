@@ -300,6 +300,7 @@ bool NetworkControllerChat::SendChatMessage(const std::string& target, CloudMsgE
     engine::Log::Warning("[ChatController] No chat user id to send to");
     return false;
   }
+  if (type == Type::Invitation || type == Type::PrivateInvitation) AdmitToOwnRoom(target);
   if (!chatClient_ || !chatClient_->CanChat()) ConnectChat();
   Data data;
   data.nickName = PlayerData::LoadNickName();
@@ -313,6 +314,20 @@ bool NetworkControllerChat::SendChatMessage(const std::string& target, CloudMsgE
   const bool sent = chatClient_ && chatClient_->SendPrivateMessage(target, data.ToJson(), false);
   engine::Log::Debug(std::string("Send Private Message Is Success: ") + (sent ? "True" : "False"));
   return sent;
+}
+
+void NetworkControllerChat::AdmitToOwnRoom(const std::string& target) {
+  hosted::realtime::RealtimeClient& client = GameServices::Realtime();
+  const hosted::realtime::Room* room = client.CurrentRoom();
+  // Only the invisible room this player made for the challenge the invitation names.
+  if (!room || room->isVisible || !client.IsMasterClient() ||
+      room->name != PlayerData::_TempCreatedPrivateRoom)
+    return;
+  std::vector<std::string> expected = room->expectedUsers;
+  if (std::find(expected.begin(), expected.end(), target) != expected.end()) return;
+  expected.push_back(target);
+  if (!client.SetExpectedUsers(expected))
+    engine::Log::Warning("[ChatController] The room cannot admit the invited player");
 }
 
 void NetworkControllerChat::SendInvite(const std::string& target) {

@@ -157,6 +157,8 @@ class NetworkControllerChat : public engine::Component,
 
  private:
   void ShowOrRefuse(const Data& data, CloudMsgEnums::Type type);
+  // The invisible room made for a challenge admits the player invited to it.
+  void AdmitToOwnRoom(const std::string& target);
   // An invitation with values this game can play (question type, age band, region).
   static bool IsPlayable(const Data& data);
   double Now() const;

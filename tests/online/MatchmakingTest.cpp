@@ -424,6 +424,7 @@ TEST_F(Matchmaking, AnInvitedPlayerStillConnectedReconnectsAndJoins) {
   o.maxPlayers = 2;
   o.isVisible = false;
   o.publishUserId = true;
+  o.expectedUsers = {std::to_string(PlayerData::UniqueId())};
   ASSERT_TRUE(inviter.client.CreateRoom("RoomInvite", o, rt::TypedLobby::Default()));
   Search();
   ASSERT_TRUE(Client().InRoom());
