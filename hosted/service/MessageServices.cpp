@@ -91,6 +91,8 @@ MessageServices RegisterMessageServices(net::ServiceHost& host,
     push.serverKey = settings.pushServerKey;
     push.senderId = settings.pushSenderId;
     push.databasePath = database;
+    // A push names its sender by the chat user id the back-end vouches for, as chat does.
+    push.verifySender = chat.verifyToken;
     out.push = std::make_shared<PushEndpoint>(push, out.cloud);
     if (out.push->Start()) {
       if (settings.info) settings.info->SetPushBaseUrl(out.push->BaseUrl());
