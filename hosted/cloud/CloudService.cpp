@@ -4,6 +4,7 @@
 #include <set>
 
 #include "engine/core/Log.h"
+#include "hosted/cloud/LocalFiles.h"
 #include "hosted/service/Args.h"
 
 namespace hosted {
@@ -345,19 +346,24 @@ void CloudService::SessionClosed(SessionId session) {
 Reply CloudService::FetchConfig(const Message& args) {
   const auto instance = args::String(args, "instance").value_or("default");
   std::error_code ec;
-  if (config_.remoteConfigFile.empty() || !std::filesystem::exists(config_.remoteConfigFile, ec)) {
+  if (config_.remoteConfigFile.empty() ||
+      std::filesystem::symlink_status(config_.remoteConfigFile, ec).type() ==
+          std::filesystem::file_type::not_found) {
     // Nothing configured remotely: every key reads its default.
     return Reply::Ok({{"values", Message::object()}});
   }
-  std::ifstream in(config_.remoteConfigFile);
-  Message file = in ? Message::parse(in, nullptr, false) : Message();
-  if (file.is_discarded() || !file.is_object()) {
-    engine::Log::Warning("[CloudService] the remote configuration file is not a JSON object");
+  // A folder or a damaged file in its place is said for what it is, and the fetch fails.
+  const auto file = files::ReadJsonObject(config_.remoteConfigFile);
+  if (!file) {
+    engine::Log::Warningf(
+        "[CloudService] the remote configuration {} is not a readable JSON "
+        "object file",
+        config_.remoteConfigFile.string());
     return Reply::Fail(CloudError::ConfigUnavailable, "ConfigUnavailable",
                        "unreadable remote configuration");
   }
   Message values = Message::object();
-  if (auto it = file.find(instance); it != file.end() && it->is_object()) {
+  if (auto it = file->find(instance); it != file->end() && it->is_object()) {
     // Every value is served as text, the way the client reads it back.
     for (const auto& [key, value] : it->items())
       values[key] = value.is_string() ? value.get<std::string>() : value.dump();

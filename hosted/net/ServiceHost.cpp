@@ -165,7 +165,17 @@ void ServiceHost::Route(Connection& c, const Frame& frame) {
     Close(c.id, CloseReason::Malformed, "unknown service");
     return;
   }
-  if (!service->OnFrame(c.id, frame.type, frame.payload)) {
+  bool handled = false;
+  try {
+    handled = service->OnFrame(c.id, frame.type, frame.payload);
+  } catch (const std::exception& e) {
+    // Whatever a frame made a service throw ends that connection only.
+    engine::Log::Errorf("[ServiceHost] connection {}: {} failed on a frame of type {}: {}", c.id,
+                        service->ServiceName(), frame.type, e.what());
+    Close(c.id, CloseReason::Kicked, "request failed");
+    return;
+  }
+  if (!handled) {
     engine::Log::Warningf("[ServiceHost] connection {}: malformed {} frame of type {}; closing it",
                           c.id, service->ServiceName(), frame.type);
     Close(c.id, CloseReason::Malformed, "malformed frame");

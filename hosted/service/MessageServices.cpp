@@ -7,6 +7,7 @@
 #include "hosted/cloud/LocalFiles.h"
 #include "hosted/push/PushEndpoint.h"
 #include "hosted/service/HostedJsonService.h"
+#include "hosted/store/Database.h"
 
 namespace hosted {
 
@@ -18,6 +19,17 @@ MessageServiceSettings LoadMessageServiceSettings(const std::filesystem::path& f
   if (!json) {
     engine::Log::Errorf("[MessageServices] cannot read the settings in {}", file.string());
     return defaults;
+  }
+  // The file holds the deployment's secrets: readable by its owner only.
+  using std::filesystem::perms;
+  const auto mode = std::filesystem::status(file, ec).permissions();
+  if (!ec && (mode & (perms::group_all | perms::others_all)) != perms::none) {
+    std::filesystem::permissions(file, perms::group_all | perms::others_all,
+                                 std::filesystem::perm_options::remove, ec);
+    engine::Log::Warningf(
+        "[MessageServices] {} held secrets readable by others; now only by "
+        "its owner",
+        file.string());
   }
   auto text = [&](const char* key, std::string& out) {
     if (auto it = json->find(key); it != json->end() && it->is_string())
@@ -53,8 +65,15 @@ MessageServices RegisterMessageServices(net::ServiceHost& host,
   // remote configuration and no push endpoint.
   const bool keep = !dataDir.empty();
   std::error_code ec;
-  if (keep) std::filesystem::create_directories(dataDir, ec);
+  if (keep && std::filesystem::create_directories(dataDir, ec)) {
+    // The services' folder holds every user's secrets: its owner alone may look inside.
+    std::filesystem::permissions(dataDir, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::replace, ec);
+  }
   const std::string database = keep ? (dataDir / "services.db").string() : ":memory:";
+  // A damaged file would leave every service without its store for good: it goes aside and a
+  // fresh one starts, as the game does with its own.
+  if (keep) store::Database::MoveAsideIfDamaged(database);
 
   MessageServices out;
   BackendServiceConfig backend;
