@@ -248,6 +248,12 @@ Reply CloudService::Query(const Message& args) {
   if (collection != "users") return Invalid("unknown collection");
   if (!ValidFieldName(field) || !value) return Invalid("a field name and a typed value");
   Message docs = Message::array();
+  // Only public fields can be searched: a query on a private one would tell whether another
+  // user's document holds a given value (a token, a key). It finds nothing, like an unknown field.
+  if (!kPublicFields.contains(field)) {
+    engine::Log::Debugf("[CloudService] query on a field that is not public: {}", field);
+    return Reply::Ok({{"documents", std::move(docs)}});
+  }
   auto known =
       db_->Prepare("SELECT 1 FROM cloud_fields WHERE collection = ? AND field = ? LIMIT 1");
   known.Bind(1, collection).Bind(2, field);

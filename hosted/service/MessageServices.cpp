@@ -53,6 +53,9 @@ MessageServiceSettings LoadMessageServiceSettings(const std::filesystem::path& f
   if (auto it = json->find("sessionLifetimeSeconds");
       it != json->end() && it->is_number_integer() && it->get<std::int64_t>() > 0)
     defaults.sessionLifetimeMs = it->get<std::int64_t>() * 1000;
+  if (auto it = json->find("storageQuotaBytes");
+      it != json->end() && it->is_number_integer() && it->get<std::int64_t>() >= 0)
+    defaults.storageQuotaBytes = static_cast<std::size_t>(it->get<std::int64_t>());
   return defaults;
 }
 
@@ -94,6 +97,7 @@ MessageServices RegisterMessageServices(net::ServiceHost& host,
   CloudServiceConfig cloud;
   cloud.databasePath = database;
   if (keep) cloud.storageFolder = dataDir / "storage";
+  cloud.quotaBytesPerUser = settings.storageQuotaBytes;
   cloud.remoteConfigFile = !settings.remoteConfigFile.empty() ? settings.remoteConfigFile
                            : keep                             ? dataDir / "remote_config.json"
                                                               : std::filesystem::path();
