@@ -15,6 +15,8 @@ constexpr std::size_t kMaxFieldName = 128;
 constexpr std::size_t kMaxTextValue = 16 * 1024;
 constexpr std::int64_t kMaxTtlSeconds = 28LL * 24 * 3600;
 const std::set<std::string, std::less<>> kPublicFields = {"NickName_", "UniqueID"};
+constexpr std::size_t kMaxWaitingPerToken = 100;
+constexpr std::size_t kMaxWaiting = 20000;
 
 Reply Invalid(std::string message) {
   return Reply::Fail(CloudError::InvalidArgument, "InvalidArgument", std::move(message));
@@ -329,6 +331,17 @@ bool CloudService::DeliverPush(const std::string& token,
   if (it != tokenSessions_.end() && !it->second.empty()) {
     for (SessionId session : it->second) SendPush(session, delivery);
   } else if (ttlSeconds > 0) {
+    // Messages for an absent device wait, but not without bound: the expired go first, then
+    // the oldest for that device past its share, then the oldest of all.
+    const auto now = clock_->NowMs();
+    std::erase_if(waiting_, [now](const PushDelivery& d) { return d.expiresMs <= now; });
+    const auto forToken = std::count_if(waiting_.begin(), waiting_.end(),
+                                        [&](const PushDelivery& d) { return d.token == token; });
+    if (forToken >= static_cast<std::ptrdiff_t>(kMaxWaitingPerToken)) {
+      waiting_.erase(std::find_if(waiting_.begin(), waiting_.end(),
+                                  [&](const PushDelivery& d) { return d.token == token; }));
+    }
+    if (waiting_.size() >= kMaxWaiting) waiting_.erase(waiting_.begin());
     waiting_.push_back(std::move(delivery));
   }
   return true;

@@ -99,7 +99,11 @@ class Session : public std::enable_shared_from_this<Session> {
         self->hostClosed_ = true;
         self->host_.Close(self->id_, CloseReason::Kicked, "not reading");
       }
-      self->Shut();
+      // Cut at once: a closing handshake would wait behind bytes the peer never reads, and
+      // the system would hold them meanwhile.
+      asio::error_code ec;
+      self->socket_.set_option(asio::socket_base::linger(true, 0), ec);
+      self->Abort();
     });
   }
 
@@ -121,9 +125,16 @@ class Session : public std::enable_shared_from_this<Session> {
 
   void Shut() {
     if (shut_) return;
-    shut_ = true;
     asio::error_code ec;
     socket_.shutdown(asio::ip::tcp::socket::shutdown_both, ec);
+    Abort();
+  }
+
+  // Closes without the orderly shutdown (with a zero linger the peer gets a reset).
+  void Abort() {
+    if (shut_) return;
+    shut_ = true;
+    asio::error_code ec;
     socket_.close(ec);
     if (ended_) std::exchange(ended_, nullptr)(id_);
   }

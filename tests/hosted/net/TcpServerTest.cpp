@@ -278,8 +278,14 @@ TEST(TcpServerLimits, MembersThatDoNotReadAreCutAndMemoryStaysFlat) {
   ASSERT_TRUE(w.Until([&] { return left() == 10; })) << left() << " left";
   EXPECT_EQ(good.client->CurrentRoom()->PlayerCount(), 2);
   EXPECT_TRUE(good.client->InRoom());
+  // Sanitizers keep freed memory and shadows of their own: the process's size says nothing
+  // there.
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
   const long grew = StatusKb("VmHWM:") - peakBefore;
   EXPECT_LT(grew, 64 * 1024) << "peak memory grew by " << grew << " kB";
+#else
+  (void)peakBefore;
+#endif
 }
 
 TEST(TcpServerLimits, ConnectionsPastTheLimitAreClosedAtOnce) {
