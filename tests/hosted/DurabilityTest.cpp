@@ -213,6 +213,13 @@ TEST(Durability, TheServerStartsOnADamagedStoreAndAnswersAFolderInPlaceOfItsConf
   for (const auto& entry : std::filesystem::directory_iterator(serverData))
     aside = aside || entry.path().filename().string().starts_with("services.db.damaged-");
   EXPECT_TRUE(aside) << "the damaged store is kept aside";
+  // Every user's secrets are in the store and the settings: their owner's alone.
+  using std::filesystem::perms;
+  for (const char* file : {"services.db", "services.json"})
+    EXPECT_EQ(std::filesystem::status(serverData / file).permissions() &
+                  (perms::group_all | perms::others_all),
+              perms::none)
+        << file;
 }
 
 }  // namespace

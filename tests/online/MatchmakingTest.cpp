@@ -317,6 +317,7 @@ TEST_F(Matchmaking, OnlyTheInvitedPlayerStartsAPrivateMatch) {
   ConnectPeer(intruder);
   ASSERT_TRUE(intruder.client.JoinRoom(roomName));
   Run(1);
+  EXPECT_FALSE(intruder.client.InRoom()) << "the room admits only the invited player";
   EXPECT_EQ(Screen(), "Lobby");
   EXPECT_EQ(success, 0);
   intruder.client.Disconnect();

@@ -16,6 +16,14 @@ TEST_F(CloudTest, AnonymousSignInGivesAUidKeptOnTheDeviceUntilSignOut) {
   EXPECT_TRUE(std::all_of(uid.begin(), uid.end(), [](unsigned char c) { return std::isalnum(c); }))
       << uid;
 
+  // The stored secret is its owner's alone, in a folder only its owner may look into.
+  const auto cloud = dir_.Path() / "devices" / "a" / "cloud";
+  using std::filesystem::perms;
+  EXPECT_EQ(std::filesystem::status(cloud / "user.json").permissions() &
+                (perms::group_all | perms::others_all),
+            perms::none);
+  EXPECT_EQ(std::filesystem::status(cloud).permissions() & perms::all, perms::owner_all);
+
   auto restarted = Device("a");
   ASSERT_TRUE(restarted->CurrentUser()) << "the user is remembered in the data folder";
   EXPECT_EQ(restarted->CurrentUser()->uid, uid);
