@@ -7,6 +7,8 @@
 //                     [--events-per-room 20] [--seconds 60] [--slow 500] [--stuck 10]
 //                     [--threads 4]
 //
+// --stuck 0 runs no flood, --slow 0 no slow connections.
+//
 // Its own main: a soak of a minute is no microbenchmark (bench/soak.sh runs it beside a server).
 #include <netinet/tcp.h>
 #include <sys/socket.h>
@@ -435,8 +437,13 @@ int main(int argc, char** argv) {
   std::printf("seated %ld of %zu good clients in %d rooms\n", static_cast<long>(seated),
               clients.size(), s.rooms);
 
-  std::thread flood([&] { Flood(s, totals); });
-  std::thread slow([&] { Slow(s, totals); });
+  // --stuck 0 --slow 0: the good clients alone.
+  std::thread flood([&] {
+    if (s.stuck > 0) Flood(s, totals);
+  });
+  std::thread slow([&] {
+    if (s.slow > 0) Slow(s, totals);
+  });
   std::this_thread::sleep_for(std::chrono::seconds(s.warmupSeconds));
   const ProcessUse before = ReadProcess(s.serverPid);
   totals.measuring = true;

@@ -18,12 +18,27 @@ class Session : public std::enable_shared_from_this<Session> {
  public:
   friend class ::hosted::net::SocketWriter;  // reports drained and failed writes
 
-  Session(asio::ip::tcp::socket socket, ServiceHost& host, std::size_t maxQueuedBytes,
+  using Dirty = std::vector<std::weak_ptr<Session>>;
+
+  Session(asio::ip::tcp::socket socket, ServiceHost& host, std::size_t maxQueuedBytes, Dirty& dirty,
           std::function<void(ConnectionId)> ended)
       : socket_(std::move(socket)),
         host_(host),
         maxQueuedBytes_(maxQueuedBytes),
+        dirty_(dirty),
         ended_(std::move(ended)) {}
+
+  // Writes what was queued meanwhile (the I/O thread calls this when it has handled an event).
+  void Flush() {
+    if (!writer_.Writing() && !shut_ && !overflowed_ && writer_.HasPending())
+      writer_.WriteNext(socket_, shared_from_this());
+  }
+  static void FlushAll(Dirty& dirty) {
+    auto now = std::move(dirty);
+    dirty.clear();
+    for (auto& weak : now)
+      if (auto s = weak.lock()) s->Flush();
+  }
 
   void Start() {
     asio::error_code ec;
@@ -61,16 +76,19 @@ class Session : public std::enable_shared_from_this<Session> {
       if (ec) {
         self->TellHostGone();
         self->Shut();
+        FlushAll(self->dirty_);
         return;
       }
       if (self->hostClosed_) return;
       self->host_.Receive(self->id_, std::span(self->buffer_.data(), n));
+      FlushAll(self->dirty_);
       if (!self->hostClosed_) self->Read();
     });
   }
 
   // Frames written while the I/O thread handles one event (a read, a tick) are gathered and
-  // leave in one write once that work is done.
+  // leave in one write when that event's work is done: the server flushes the connections it
+  // wrote to, and a flush posted here catches any other way in.
   void Write(std::vector<std::uint8_t>&& bytes) {
     if (closing_ || overflowed_ || shut_) return;
     if (writer_.QueuedBytes() + bytes.size() > maxQueuedBytes_) {
@@ -80,10 +98,10 @@ class Session : public std::enable_shared_from_this<Session> {
     writer_.Queue(std::move(bytes));
     if (writer_.Writing() || flushPosted_) return;
     flushPosted_ = true;
+    dirty_.push_back(weak_from_this());
     asio::post(socket_.get_executor(), [self = shared_from_this()] {
       self->flushPosted_ = false;
-      if (!self->writer_.Writing() && !self->shut_ && self->writer_.HasPending())
-        self->writer_.WriteNext(self->socket_, self);
+      self->Flush();
     });
   }
 
@@ -98,6 +116,7 @@ class Session : public std::enable_shared_from_this<Session> {
       if (!self->hostClosed_) {
         self->hostClosed_ = true;
         self->host_.Close(self->id_, CloseReason::Kicked, "not reading");
+        FlushAll(self->dirty_);
       }
       // Cut at once: a closing handshake would wait behind bytes the peer never reads, and
       // the system would hold them meanwhile.
@@ -142,6 +161,7 @@ class Session : public std::enable_shared_from_this<Session> {
   asio::ip::tcp::socket socket_;
   ServiceHost& host_;
   std::size_t maxQueuedBytes_;
+  Dirty& dirty_;
   std::function<void(ConnectionId)> ended_;
   ConnectionId id_ = 0;
   std::array<std::uint8_t, 16384> buffer_{};
@@ -174,6 +194,7 @@ struct TcpServer::Impl : std::enable_shared_from_this<TcpServer::Impl> {
   asio::steady_timer timer;
   asio::steady_timer backoff;
   std::unordered_map<ConnectionId, std::weak_ptr<Session>> sessions;
+  Session::Dirty dirty;  // connections written to during the event being handled
   std::thread thread;
   bool stopped = false;
   std::uint64_t refused = 0;  // connections closed at the limit since the last log line
@@ -200,7 +221,7 @@ struct TcpServer::Impl : std::enable_shared_from_this<TcpServer::Impl> {
       if (sessions.size() >= maxConnections) {
         Refuse(socket);
       } else {
-        auto s = std::make_shared<Session>(std::move(socket), host, settings.maxQueuedBytes,
+        auto s = std::make_shared<Session>(std::move(socket), host, settings.maxQueuedBytes, dirty,
                                            [this](ConnectionId id) { sessions.erase(id); });
         s->Start();
         sessions[s->Id()] = s;
@@ -227,6 +248,7 @@ struct TcpServer::Impl : std::enable_shared_from_this<TcpServer::Impl> {
     timer.async_wait([this](asio::error_code ec) {
       if (ec || stopped) return;
       host.Tick();
+      Session::FlushAll(dirty);
       Tick();
     });
   }
@@ -243,6 +265,7 @@ struct TcpServer::Impl : std::enable_shared_from_this<TcpServer::Impl> {
     sessions.clear();
     if (graceful) {
       host.Shutdown();  // closing notices; sockets close once written
+      Session::FlushAll(dirty);
     } else {
       host.Mute();
       for (auto& [id, weak] : all) {
