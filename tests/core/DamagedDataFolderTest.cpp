@@ -5,7 +5,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -42,10 +41,21 @@ std::vector<Start> StartGames(const std::vector<fs::path>& folders, int frames) 
   return out;
 }
 
+// The digits after "#" in the start menu's identity line.
 std::string Identity(const std::string& log) {
-  std::smatch match;
-  static const std::regex identity(R"(\[StartMenu\] Identity: [^\n#]+#([0-9]+))");
-  return std::regex_search(log, match, identity) ? match[1].str() : std::string();
+  const std::string marker = "[StartMenu] Identity: ";
+  const std::size_t at = log.find(marker);
+  if (at == std::string::npos) return {};
+  const std::size_t end = log.find('\n', at);
+  const std::string line = log.substr(at, end == std::string::npos ? std::string::npos : end - at);
+  const std::size_t hash = line.rfind('#');
+  if (hash == std::string::npos) return {};
+  std::string digits;
+  for (char c : line.substr(hash + 1)) {
+    if (c < '0' || c > '9') break;
+    digits += c;
+  }
+  return digits;
 }
 
 TEST(DamagedDataFolder, TheGameStartsWithAnyFileDamagedOrOfTheWrongKindKeepingTheRest) {

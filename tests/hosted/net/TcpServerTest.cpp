@@ -345,6 +345,11 @@ int OpenDescriptors() {
 // Out of file descriptors, accepting fails at once again and again; the server waits between
 // tries instead of spinning, and serves the waiting connection once descriptors are free.
 TEST(TcpServerLimits, OutOfDescriptorsTheServerWaitsInsteadOfSpinning) {
+#if defined(__SANITIZE_ADDRESS__)
+  // The address and undefined-behaviour checkers need descriptors of their own to inspect
+  // memory; without any they report faults of their own making.
+  GTEST_SKIP() << "not with the address sanitizer";
+#endif
   TcpWorld w;
   ASSERT_TRUE(w.listening);
   Peer client(w.server.Port(), 0, false);  // its socket made while descriptors are left
