@@ -175,8 +175,9 @@ bool NetworkControllerPush::LogTaskCompletion(hosted::TaskStatus status,
 }
 
 void NetworkControllerPush::OnTokenReceived(const std::string& token) {
-  // The token works like a password for this device's pushes: it is never logged.
-  engine::Log::Warning("[NetworkController] Received Registration Token");
+  // A step going as planned: told in the debug log, not as a warning. The token works like a
+  // password for this device's pushes: it is never logged.
+  engine::Log::Debug("[NetworkController] Received Registration Token");
   if (!PlayerData::LoadNotificationKey().empty()) {
     engine::Log::Debug("Notification Key Registered Before");
     return;
@@ -326,8 +327,8 @@ engine::Routine NetworkControllerPush::HttpRoutine(std::string address, std::str
   // A GET uploads nothing: a body would turn it into another request.
   engine::HttpRequest request = NewRequest(address, method, method == "GET" ? std::string() : body);
   // Bodies carry tokens and group keys: their size is logged, never their text.
-  engine::Log::Warning("HTTP Request Url: " + address +
-                       ". HTTP Request Body: " + std::to_string(body.size()) + " bytes");
+  engine::Log::Debug("HTTP Request Url: " + address +
+                     ". HTTP Request Body: " + std::to_string(body.size()) + " bytes");
   for (JsonHeader& header : headers) {
     co_await engine::NextFrame();
     // The server key and the sender's chat token are secrets: their headers are named, never

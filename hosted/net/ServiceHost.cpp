@@ -49,12 +49,12 @@ void HostedService::Close(ConnectionId connection, CloseReason reason, std::stri
   if (host_) host_->Close(connection, reason, detail);
 }
 
-std::int64_t HostedService::NowMs() const {
-  return host_ ? host_->NowMs() : 0;
-}
-
 void HostedService::SetIdleTimeout(ConnectionId connection, std::int64_t ms) {
   if (host_) host_->SetIdleTimeout(connection, ms);
+}
+
+std::int64_t HostedService::NowMs() const {
+  return host_ ? host_->NowMs() : 0;
 }
 
 struct ServiceHost::Connection {

@@ -136,6 +136,8 @@ bool RoomService::OnFrame(net::ConnectionId connection, std::uint16_t type,
       return HandleScene(s, payload);
     case proto::kSetExpectedUsers:
       return HandleExpectedUsers(s, payload);
+    case proto::kFindOlderRoom:
+      return HandleFindOlderRoom(s, payload);
     default:
       return false;  // a second hello, or a type this service does not know
   }
@@ -217,6 +219,7 @@ void RoomService::Enter(Session& s, ServiceRoom& room) {
   room.space->UpdateJoinable(room);
   s.room = &room;
   s.actor = actor;
+  SetIdleTimeout(s.connection, settings_.memberSilenceTimeoutMs);
 
   const Member& self = room.members.at(actor);
   SendToActive(room, proto::kPlayerEntered,
@@ -324,21 +327,42 @@ bool RoomService::HandleJoinRandom(Session& s, std::span<const std::uint8_t> pay
     Fail(s, proto::kOpJoinRandom, ErrorCode::InvalidFilter);
     return true;
   }
-  // The earliest-created match: the joinable rooms are kept in creation order.
-  ServiceRoom* best = nullptr;
-  for (const auto& [seq, room] : s.space->joinable) {
-    const RoomOptions& o = room->options;
-    if (!(room->lobby == m.lobby)) continue;
-    if (m.expectedMaxPlayers != 0 && o.maxPlayers != m.expectedMaxPlayers) continue;
-    if (!filter->Matches(o.customRoomProperties, o.customRoomPropertiesForLobby)) continue;
-    best = room;
-    break;
-  }
+  ServiceRoom* best = OldestJoinable(*s.space, m.lobby, m.expectedMaxPlayers, *filter, nullptr, 0);
   if (!best) {
     Fail(s, proto::kOpJoinRandom, ErrorCode::NoMatch);
   } else {
     Enter(s, *best);
   }
+  return true;
+}
+
+RoomService::ServiceRoom* RoomService::OldestJoinable(
+    const Namespace& space, const TypedLobby& lobby, std::uint8_t expectedMaxPlayers,
+    const LobbyFilter& filter, const ServiceRoom* except, std::uint64_t before) const {
+  // The joinable rooms are kept in creation order: the first match is the earliest created.
+  for (const auto& [seq, room] : space.joinable) {
+    if (before != 0 && seq >= before) break;
+    const RoomOptions& o = room->options;
+    if (room == except || !(room->lobby == lobby)) continue;
+    if (expectedMaxPlayers != 0 && o.maxPlayers != expectedMaxPlayers) continue;
+    if (!filter.Matches(o.customRoomProperties, o.customRoomPropertiesForLobby)) continue;
+    return room;
+  }
+  return nullptr;
+}
+
+bool RoomService::HandleFindOlderRoom(Session& s, std::span<const std::uint8_t> payload) {
+  proto::FindOlderRoom m;
+  if (!proto::Decode(payload, m)) return false;
+  proto::OlderRoom answer;
+  const std::optional<LobbyFilter> filter = LobbyFilter::Parse(m.filter);
+  if (s.room && filter) {
+    if (const ServiceRoom* older =
+            OldestJoinable(*s.space, m.lobby, m.expectedMaxPlayers, *filter, s.room, s.room->seq)) {
+      answer.name = older->name;
+    }
+  }
+  Send(s.connection, proto::kOlderRoom, proto::Encode(answer));
   return true;
 }
 
@@ -348,6 +372,7 @@ void RoomService::RemoveFromRoom(Session& s, bool mayStayInactive) {
   const std::int32_t actor = s.actor;
   s.room = nullptr;
   s.actor = 0;
+  SetIdleTimeout(s.connection, 0);
   auto it = room->members.find(actor);
   if (it == room->members.end()) return;
   --room->active;
