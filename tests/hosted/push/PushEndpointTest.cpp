@@ -345,6 +345,9 @@ TEST_F(PushEndpointTest, HostileBodiesAreRefusedAndTheEndpointKeepsServing) {
        "POST /fcm/send HTTP/1.1\r\n" + auth + "Content-Length: " + std::to_string(deep.size()) +
            "\r\n\r\n" + deep,
        400},
+      {"nesting past the limit in a chunked body under the cap",
+       "POST /fcm/send HTTP/1.1\r\n" + auth + "Transfer-Encoding: chunked\r\n\r\n" + Chunked(deep),
+       400},
       {"no key, and the body never sent",
        "POST /fcm/send HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n", 401},
       {"both framings",
