@@ -353,6 +353,8 @@ void Engine::Step(double dt) {
 
   inFrame_ = true;
   time_.BeginFrame(dt);
+  // A wake-up asked for by now is this frame; requests made during it are for later frames.
+  if (wakeAt_ >= 0 && wakeAt_ <= time_.Monotonic() + 1e-9) wakeAt_ = -1;
   const uint64_t frame = time_.frameCount();
   scheduler_.SetFrame(frame);
   const double delta = time_.deltaTime();
@@ -407,6 +409,26 @@ void Engine::Step(double dt) {
   inFrame_ = false;
   if (scenes_.ProcessPending() > 0) FlushDestroyed();
   Compact();
+}
+
+double Engine::IdleSeconds() const {
+  if (scenes_.IsLoadPending() || mainQueue_->Pending() > 0 || !destroyQueue_.empty() ||
+      !destroyComponentQueue_.empty() || tweens_.Count() > 0) {
+    return 0;
+  }
+  for (const auto& r : pendingStart_) {
+    const Component* c = r.get();
+    if (c && !c->started_ && !c->pendingDestroy_ && c->enableState_) return 0;
+  }
+  double due = scheduler_.SecondsUntilDue(time_.timeScale());
+  if (wakeAt_ >= 0) due = std::min(due, std::max(0.0, wakeAt_ - time_.Monotonic()));
+  return due;
+}
+
+void Engine::WakeIn(double seconds) {
+  if (!(seconds >= 0)) seconds = 0;
+  const double at = time_.Monotonic() + seconds;
+  if (wakeAt_ < 0 || at < wakeAt_) wakeAt_ = at;
 }
 
 int Engine::AddPreUpdateStep(std::function<void()> step) {

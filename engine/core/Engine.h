@@ -116,6 +116,16 @@ class Engine {
   int AddPreUpdateStep(std::function<void()> step);
   void RemovePreUpdateStep(int id);
   bool IsInFrame() const { return inFrame_; }
+  // How long the engine can go without a frame (unscaled seconds): 0 while something needs
+  // every frame (tweens, routines waiting for the next frame, queued work, components to
+  // start, scene loads), else the time until the soonest timed routine or requested wake-up
+  // (infinity when none). Routines waiting on a condition and Update methods are not counted:
+  // the windowed loop looks at them every idle poll.
+  double IdleSeconds() const;
+  // Asks for a frame within `seconds` (unscaled) although nothing else may be due: for a
+  // component that shows something at set times from its Update (a strip of animation frames,
+  // a blinking caret). The soonest request stands until a frame runs at or after it.
+  void WakeIn(double seconds);
   // Loads a scene now, outside a frame (start-up): start hooks, build, Awake/OnEnable.
   bool Boot(std::string_view sceneName);
 
@@ -199,6 +209,7 @@ class Engine {
   std::vector<std::pair<int, std::function<void()>>> preUpdateSteps_;
   int nextPreUpdateStepId_ = 1;
 
+  double wakeAt_ = -1;  // monotonic time of the soonest requested wake-up; < 0: none
   double fixedAccumulator_ = 0;
   double slowPhase_ = 0;
   double slowUnscaledSince_ = 0;

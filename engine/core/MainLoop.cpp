@@ -26,6 +26,14 @@ void Wait(const MainLoopOptions& options, double seconds) {
   }
 }
 
+void Rest(const MainLoopOptions& options, FrameHost* host, double seconds) {
+  if (options.idleWait) {
+    options.idleWait(seconds);
+  } else if (!host->WaitForEvent(seconds)) {
+    Wait(options, seconds);
+  }
+}
+
 // A hidden window whose pause the game has already been told of: frames stop there unless
 // the game runs in the background. The loop keeps polling, so the window's return (handed to
 // the game in the next frame) ends the wait.
@@ -59,10 +67,17 @@ uint64_t RunMainLoop(Engine& engine, const MainLoopOptions& options) {
     engine.Step(dt);
     ++frames;
     if (host) host->Present(engine);
-    if (!options.fixedStep && frameBudget > 0) {
-      const double spent = engine.Time().Monotonic() - last;
-      if (spent < frameBudget) Wait(options, frameBudget - spent);
+    if (options.fixedStep) continue;
+    const double spent = engine.Time().Monotonic() - last;
+    // Nothing moved on screen: the next frame waits until something is due (counted from this
+    // frame's start) or an event comes.
+    double idle = 0;
+    if (host && !host->PresentedChange() && !engine.IsQuitRequested()) {
+      idle = std::min(spent + engine.IdleSeconds(), options.idlePollSeconds);
     }
+    if (frameBudget > 0 && spent < frameBudget) Wait(options, frameBudget - spent);
+    const double rested = std::max(spent, frameBudget);
+    if (idle > rested) Rest(options, host, idle - rested);
   }
   return frames;
 }

@@ -61,13 +61,14 @@ void Renderer::ReleaseThreadState() {
   SDL_TLSCleanup();
 }
 
-std::unique_ptr<Renderer> Renderer::CreateOffscreen(int width, int height) {
-  if (width <= 0 || height <= 0) {
-    Log::Errorf("[Renderer] Bad frame size {} x {}", width, height);
+std::unique_ptr<Renderer> Renderer::CreateOffscreen(int width, int height, float viewScale) {
+  if (width <= 0 || height <= 0 || !(viewScale > 0)) {
+    Log::Errorf("[Renderer] Bad frame size {} x {} at {}", width, height, viewScale);
     return nullptr;
   }
-  SDL_Surface* surface =
-      SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+  // The renderer draws into a frame texture of its own, so the surface it is made on is never
+  // drawn into and can stay tiny; a resize then replaces the frame and keeps every picture.
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 1, 1, 32, SDL_PIXELFORMAT_ARGB8888);
   if (!surface) {
     Log::Errorf("[Renderer] Cannot create the frame: {}", SDL_GetError());
     return nullptr;
@@ -79,65 +80,235 @@ std::unique_ptr<Renderer> Renderer::CreateOffscreen(int width, int height) {
     return nullptr;
   }
   std::unique_ptr<Renderer> renderer(new Renderer());  // private constructor: factory only
-  if (!renderer->Init(sdl, surface, width, height)) return nullptr;
+  if (!renderer->Init(sdl, surface, width, height, viewScale)) return nullptr;
   return renderer;
 }
 
-std::unique_ptr<Renderer> Renderer::CreateForWindow(SDL_Window* window, bool software, int width,
-                                                    int height) {
+std::unique_ptr<Renderer> Renderer::CreateAccelerated(SDL_Window* window) {
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
-  SDL_Renderer* sdl = nullptr;
-  if (!software) {
-    sdl = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
-    if (!sdl)
-      Log::Warningf("[Renderer] No accelerated renderer ({}); using software", SDL_GetError());
-  }
-  if (!sdl) sdl = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+  SDL_Renderer* sdl =
+      SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
   if (!sdl) {
-    Log::Errorf("[Renderer] Cannot create a renderer: {}", SDL_GetError());
+    Log::Debugf("[Renderer] No accelerated renderer: {}", SDL_GetError());
     return nullptr;
   }
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(sdl, &w, &h);
   std::unique_ptr<Renderer> renderer(new Renderer());
-  if (!renderer->Init(sdl, nullptr, width, height)) return nullptr;
+  if (!renderer->Init(sdl, nullptr, std::max(w, 1), std::max(h, 1), 1.0f)) return nullptr;
   return renderer;
 }
 
-bool Renderer::Init(SDL_Renderer* renderer, SDL_Surface* surface, int width, int height) {
+bool Renderer::Init(SDL_Renderer* renderer, SDL_Surface* surface, int width, int height,
+                    float viewScale) {
   renderer_ = renderer;
   surface_ = surface;
-  width_ = width;
-  height_ = height;
   SDL_RendererInfo info{};
   if (SDL_GetRendererInfo(renderer_, &info) == 0 && info.name) backendName_ = info.name;
-  if (!surface_) {
-    frame_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width,
-                               height);
-    if (!frame_ || SDL_SetRenderTarget(renderer_, frame_) != 0) {
-      Log::Errorf("[Renderer] Cannot create the frame texture: {}", SDL_GetError());
-      return false;
-    }
-    SDL_SetTextureBlendMode(frame_, SDL_BLENDMODE_NONE);
-  }
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  if (!Resize(width, height, viewScale)) return false;
   Log::Debugf("[Renderer] {} renderer, frame {} x {}", backendName_, width, height);
   return true;
 }
 
-void Renderer::BeginFrame(Color clear) {
-  transforms_.assign(1, Transform2D{});
-  clips_.assign(1, std::nullopt);
-  alphas_.assign(1, 1.0f);
-  ApplyClip();
-  SDL_SetRenderDrawColor(renderer_, clear.r, clear.g, clear.b, clear.a);
-  SDL_RenderClear(renderer_);
+bool Renderer::Resize(int width, int height, float viewScale) {
+  if (width <= 0 || height <= 0 || !(viewScale > 0)) return false;
+  if (frame_ && width == width_ && height == height_) {
+    if (viewScale != viewScale_) previousValid_ = false;
+    viewScale_ = viewScale;
+    ResetStacks();
+    return true;
+  }
+  SDL_Texture* frame = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                         SDL_TEXTUREACCESS_TARGET, width, height);
+  if (!frame || SDL_SetRenderTarget(renderer_, frame) != 0) {
+    Log::Errorf("[Renderer] Cannot create the frame texture: {}", SDL_GetError());
+    if (frame) SDL_DestroyTexture(frame);
+    if (frame_) SDL_SetRenderTarget(renderer_, frame_);
+    return false;
+  }
+  SDL_SetTextureBlendMode(frame, SDL_BLENDMODE_NONE);
+  if (frame_) SDL_DestroyTexture(frame_);
+  frame_ = frame;
+  width_ = width;
+  height_ = height;
+  viewScale_ = viewScale;
+  previousValid_ = false;
+  previous_.clear();
+  ResetStacks();
+  return true;
 }
 
-void Renderer::EndFrame() {
-  transforms_.assign(1, Transform2D{});
+Transform2D Renderer::BaseTransform() const {
+  return viewScale_ == 1.0f ? Transform2D{} : Transform2D::Scale(viewScale_, viewScale_);
+}
+
+void Renderer::ResetStacks() {
+  transforms_.assign(1, BaseTransform());
   clips_.assign(1, std::nullopt);
   alphas_.assign(1, 1.0f);
+  redrawClip_.reset();
   ApplyClip();
+}
+
+float Renderer::Fringe() const {
+  const Transform2D& t = transforms_.back();
+  const float scale = std::sqrt(std::fabs(t.a * t.d - t.b * t.c));
+  return scale > 1e-6f ? kFringe / scale : kFringe;
+}
+
+void Renderer::BeginFrame(Color clear) {
+  ResetStacks();
+  clear_ = clear;
+  commands_.clear();
+  commandTextures_.clear();
+  recording_ = true;
+}
+
+const Damage& Renderer::EndFrame(Redraw redraw) {
+  const bool wasRecording = recording_;
+  recording_ = false;
+  ResetStacks();
+  damage_.Clear();
+  if (!wasRecording) return damage_;
+  const PixelRect whole{0, 0, width_, height_};
+  if (redraw == Redraw::All || !previousValid_ || !(clear_ == previousClear_)) {
+    damage_.SetAll(whole);
+  } else {
+    DiffCommands(previous_, commands_, damage_);
+    damage_.ClipTo(whole);
+    damage_.IncludeUncuttable(commands_);
+    // Past most of the frame, one whole redraw costs less than many pieces.
+    if (damage_.Area() * 10 > whole.Area() * 6) damage_.SetAll(whole);
+  }
+  replaying_ = true;
+  for (const PixelRect& r : damage_.Rects()) {
+    const PixelRect area = r.Intersect(whole);
+    if (area.Empty()) continue;
+    const bool all = area == whole;
+    redrawClip_ = all ? std::nullopt : std::optional<PixelRect>(area);
+    transforms_.back() = Transform2D{};
+    clips_.back() = std::nullopt;
+    ApplyClip();
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, clear_.r, clear_.g, clear_.b, clear_.a);
+    if (all) {
+      SDL_RenderClear(renderer_);
+    } else {
+      const SDL_Rect fill{area.x, area.y, area.w, area.h};
+      SDL_RenderFillRect(renderer_, &fill);
+    }
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    for (size_t i = 0; i < commands_.size(); ++i) {
+      if (all || commands_[i].bounds.Intersects(area)) {
+        Replay(commands_[i], commandTextures_[i].get());
+      }
+    }
+  }
+  replaying_ = false;
+  ResetStacks();
   SDL_RenderFlush(renderer_);
+  previous_.swap(commands_);
+  commands_.clear();
+  commandTextures_.clear();  // the pictures drawn may go now
+  previousClear_ = clear_;
+  previousValid_ = true;
+  return damage_;
+}
+
+bool Renderer::Record(DrawCommand command, const Texture* texture, float pad) {
+  if (!recording_) {
+    // Drawn straight into the frame: what the last frame's list says is no longer on it.
+    if (!replaying_) previousValid_ = false;
+    return false;
+  }
+  const Transform2D& t = transforms_.back();
+  const auto& clip = clips_.back();
+  command.transform = t;
+  command.alpha = alphas_.back();
+  if (clip) {
+    command.hasClip = 1;
+    command.clip = *clip;
+  }
+  RectF local = command.rect;
+  if (command.op == DrawCommand::Op::Line) {
+    local = {std::min(command.rect.x, command.rect.w), std::min(command.rect.y, command.rect.h),
+             std::fabs(command.rect.w - command.rect.x),
+             std::fabs(command.rect.h - command.rect.y)};
+  }
+  local = {local.x - pad, local.y - pad, local.w + 2 * pad, local.h + 2 * pad};
+  const PointF corners[4] = {t.Apply({local.x, local.y}), t.Apply({local.Right(), local.y}),
+                             t.Apply({local.x, local.Bottom()}),
+                             t.Apply({local.Right(), local.Bottom()})};
+  float l = corners[0].x, r = l, top = corners[0].y, b = top;
+  for (const auto& c : corners) {
+    l = std::min(l, c.x);
+    r = std::max(r, c.x);
+    top = std::min(top, c.y);
+    b = std::max(b, c.y);
+  }
+  // Two pixels more than the shape: its anti-aliased rim and the rounding of its corners.
+  PixelRect bounds = EnclosingPixels({l, top, r - l, b - top}, 2);
+  if (clip) {
+    const int cl = static_cast<int>(std::floor(clip->x + 0.5f));
+    const int ct = static_cast<int>(std::floor(clip->y + 0.5f));
+    const int cr = static_cast<int>(std::floor(clip->Right() + 0.5f));
+    const int cb = static_cast<int>(std::floor(clip->Bottom() + 0.5f));
+    bounds = bounds.Intersect({cl, ct, cr - cl, cb - ct});
+  }
+  bounds = bounds.Intersect({0, 0, width_, height_});
+  if (bounds.Empty()) return true;  // draws nothing in this frame
+  command.bounds = bounds;
+  std::shared_ptr<const Texture> held;
+  if (texture) {
+    command.texture = texture->Id();
+    held = texture->Holder();
+  }
+  commands_.push_back(command);
+  commandTextures_.push_back(std::move(held));
+  return true;
+}
+
+void Renderer::Replay(const DrawCommand& c, const Texture* texture) {
+  transforms_.back() = c.transform;
+  clips_.back() = c.hasClip ? std::optional<RectF>(c.clip) : std::nullopt;
+  alphas_.back() = c.alpha;
+  ApplyClip();
+  Paint paint(c.color);
+  paint.to = c.to;
+  paint.gradient = static_cast<Gradient>(c.gradient);
+  if (c.op != DrawCommand::Op::Texture) paint.texture = texture;
+  if (c.texture && !texture) return;  // the picture is gone
+  switch (c.op) {
+    case DrawCommand::Op::FillRect:
+      RasterFillRect(c.rect, paint);
+      break;
+    case DrawCommand::Op::FillRoundedRect:
+      RasterFillRoundedRect(c.rect, c.radius, paint);
+      break;
+    case DrawCommand::Op::StrokeRoundedRect:
+      RasterStrokeRoundedRect(c.rect, c.radius, c.width, c.color);
+      break;
+    case DrawCommand::Op::FillEllipse:
+      RasterFillEllipse(c.rect, paint);
+      break;
+    case DrawCommand::Op::StrokeEllipse:
+      RasterStrokeEllipse(c.rect, c.width, c.color);
+      break;
+    case DrawCommand::Op::Line:
+      RasterLine({c.rect.x, c.rect.y}, {c.rect.w, c.rect.h}, c.width, c.color);
+      break;
+    case DrawCommand::Op::Radial:
+      RasterRadial(c.rect, {c.radialAmount, c.radialStart, c.clockwise != 0, c.radialInner}, paint);
+      break;
+    case DrawCommand::Op::Texture:
+      if (texture && texture->Native()) {
+        SDL_SetTextureBlendMode(texture->Native(), static_cast<SDL_BlendMode>(c.blendMode));
+        RasterTexture(*texture, c.rect, c.color, static_cast<Flip>(c.flip),
+                      c.hasSource ? std::optional<RectF>(c.source) : std::nullopt);
+      }
+      break;
+  }
 }
 
 void Renderer::PushTransform(const Transform2D& transform) {
@@ -181,15 +352,19 @@ void Renderer::PopClip() {
 
 void Renderer::ApplyClip() {
   const auto& clip = clips_.back();
-  if (!clip) {
+  if (!clip && !redrawClip_) {
     SDL_RenderSetClipRect(renderer_, nullptr);
     return;
   }
-  const int l = static_cast<int>(std::floor(clip->x + 0.5f));
-  const int t = static_cast<int>(std::floor(clip->y + 0.5f));
-  const int r = static_cast<int>(std::floor(clip->Right() + 0.5f));
-  const int b = static_cast<int>(std::floor(clip->Bottom() + 0.5f));
-  const SDL_Rect rect{l, t, std::max(0, r - l), std::max(0, b - t)};
+  PixelRect area = redrawClip_.value_or(PixelRect{0, 0, width_, height_});
+  if (clip) {
+    const int l = static_cast<int>(std::floor(clip->x + 0.5f));
+    const int t = static_cast<int>(std::floor(clip->y + 0.5f));
+    const int r = static_cast<int>(std::floor(clip->Right() + 0.5f));
+    const int b = static_cast<int>(std::floor(clip->Bottom() + 0.5f));
+    area = area.Intersect({l, t, std::max(0, r - l), std::max(0, b - t)});
+  }
+  const SDL_Rect rect{area.x, area.y, std::max(0, area.w), std::max(0, area.h)};
   SDL_RenderSetClipRect(renderer_, &rect);
 }
 
@@ -270,9 +445,10 @@ void Renderer::FillPath(const std::vector<PathPoint>& path, const RectF& bounds,
     vertices_.push_back(v);
     return static_cast<int>(vertices_.size() - 1);
   };
+  const float fringe = Fringe();
   for (const auto& pp : path) {
-    const PointF inner = Add(pp.p, pp.n, -kFringe);
-    const PointF outer = Add(pp.p, pp.n, kFringe);
+    const PointF inner = Add(pp.p, pp.n, -fringe);
+    const PointF outer = Add(pp.p, pp.n, fringe);
     add(inner, VertexColor(paint, bounds, inner));
     Color faded = VertexColor(paint, bounds, outer);
     faded.a = 0;
@@ -303,15 +479,17 @@ void Renderer::StrokePath(const std::vector<PathPoint>& path, float width, Color
   indices_.clear();
   const size_t n = path.size();
   if (n < 2 || width <= 0) return;
-  const float half = std::max(width / 2, kFringe);
-  Color core = color.WithAlphaFactor(alphas_.back() * std::min(1.0f, width));
+  const float fringe = Fringe();
+  const float half = std::max(width / 2, fringe);
+  // A stroke thinner than a frame pixel keeps a one-pixel body and fades with its width.
+  Color core = color.WithAlphaFactor(alphas_.back() * std::min(1.0f, width / (2 * fringe)));
   Color faded = core;
   faded.a = 0;
   for (const auto& pp : path) {
-    for (const auto& [offset, c] : {std::pair{half + kFringe, faded},
-                                    {half - kFringe, core},
-                                    {-(half - kFringe), core},
-                                    {-(half + kFringe), faded}}) {
+    for (const auto& [offset, c] : {std::pair{half + fringe, faded},
+                                    {half - fringe, core},
+                                    {-(half - fringe), core},
+                                    {-(half + fringe), faded}}) {
       Vertex v{};
       const PointF p = Add(pp.p, pp.n, offset);
       v.position = {p.x, p.y};
@@ -378,16 +556,41 @@ void EllipseOutline(const RectF& bounds, std::vector<PointF>& points,
 
 }  // namespace
 
+namespace {
+
+DrawCommand ShapeCommand(DrawCommand::Op op, const RectF& rect, const Paint& paint) {
+  DrawCommand c = DrawCommand::Make(op);
+  c.rect = rect;
+  c.color = paint.color;
+  c.to = paint.to;
+  c.gradient = static_cast<uint8_t>(paint.gradient);
+  // A picture cut to a shape is one resampled copy.
+  c.scaledCopy = paint.texture ? 1 : 0;
+  return c;
+}
+
+}  // namespace
+
 void Renderer::FillRect(const RectF& rect, const Paint& paint) {
   if (rect.Empty()) return;
+  if (Record(ShapeCommand(DrawCommand::Op::FillRect, rect, paint), paint.texture, 0)) return;
+  RasterFillRect(rect, paint);
+}
+
+void Renderer::RasterFillRect(const RectF& rect, const Paint& paint) {
   const Transform2D& t = transforms_.back();
-  if (paint.gradient == Gradient::None && !paint.texture && t.IsAxisAlignedUnitScale()) {
+  if (paint.gradient == Gradient::None && !paint.texture && t.IsAxisAligned()) {
     const auto& clip = clips_.back();
     if (clip && clip->Empty()) return;
     const PointF a = t.Apply({rect.x, rect.y}), b = t.Apply({rect.Right(), rect.Bottom()});
     const SDL_FRect r{std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x),
                       std::fabs(b.y - a.y)};
     FillTargetRect(r.x, r.y, r.w, r.h, paint.color.WithAlphaFactor(alphas_.back()));
+    return;
+  }
+  if (paint.gradient == Gradient::None && paint.texture && t.IsAxisAligned()) {
+    // A picture filling an upright rectangle is one copy (textured triangles are slow).
+    RasterTexture(*paint.texture, rect, paint.color, Flip::None, std::nullopt);
     return;
   }
   vertices_.clear();
@@ -440,8 +643,15 @@ void Renderer::FillRoundedRect(const RectF& rect, float radius, const Paint& pai
     FillRect(rect, paint);
     return;
   }
+  DrawCommand c = ShapeCommand(DrawCommand::Op::FillRoundedRect, rect, paint);
+  c.radius = radius;
+  if (Record(c, paint.texture, 0)) return;
+  RasterFillRoundedRect(rect, radius, paint);
+}
+
+void Renderer::RasterFillRoundedRect(const RectF& rect, float radius, const Paint& paint) {
   const Transform2D& t = transforms_.back();
-  if (!paint.texture && t.IsAxisAlignedUnitScale()) {
+  if (!paint.texture && t.IsAxisAligned()) {
     const auto& clip = clips_.back();
     if (clip && clip->Empty()) return;
     // Upright and unscaled: the body is three plain fills and only the corners are
@@ -450,7 +660,8 @@ void Renderer::FillRoundedRect(const RectF& rect, float radius, const Paint& pai
     const float x = std::round(std::min(a.x, b.x)), y = std::round(std::min(a.y, b.y));
     const float w = std::round(std::max(a.x, b.x)) - x, h = std::round(std::max(a.y, b.y)) - y;
     if (w <= 0 || h <= 0) return;
-    const float r = std::round(std::clamp(radius, 0.0f, std::min(w, h) / 2));
+    const float scale = std::min(std::fabs(t.a), std::fabs(t.d));
+    const float r = std::round(std::clamp(radius * scale, 0.0f, std::min(w, h) / 2));
     // The gradient runs in the drawn orientation: a flip or half turn reverses it.
     Paint target = paint;
     if ((paint.gradient == Gradient::Vertical && t.d < 0) ||
@@ -510,7 +721,15 @@ void Renderer::FillRoundedRect(const RectF& rect, float radius, const Paint& pai
 }
 
 void Renderer::StrokeRoundedRect(const RectF& rect, float radius, float width, Color color) {
-  if (rect.Empty()) return;
+  if (rect.Empty() || width <= 0) return;
+  DrawCommand c = ShapeCommand(DrawCommand::Op::StrokeRoundedRect, rect, Paint(color));
+  c.radius = radius;
+  c.width = width;
+  if (Record(c, nullptr, width / 2)) return;
+  RasterStrokeRoundedRect(rect, radius, width, color);
+}
+
+void Renderer::RasterStrokeRoundedRect(const RectF& rect, float radius, float width, Color color) {
   std::vector<PointF> points, normals;
   RoundedRectOutline(rect, radius, points, normals);
   path_.clear();
@@ -520,6 +739,11 @@ void Renderer::StrokeRoundedRect(const RectF& rect, float radius, float width, C
 
 void Renderer::FillEllipse(const RectF& bounds, const Paint& paint) {
   if (bounds.Empty()) return;
+  if (Record(ShapeCommand(DrawCommand::Op::FillEllipse, bounds, paint), paint.texture, 0)) return;
+  RasterFillEllipse(bounds, paint);
+}
+
+void Renderer::RasterFillEllipse(const RectF& bounds, const Paint& paint) {
   std::vector<PointF> points, normals;
   EllipseOutline(bounds, points, normals);
   path_.clear();
@@ -528,7 +752,14 @@ void Renderer::FillEllipse(const RectF& bounds, const Paint& paint) {
 }
 
 void Renderer::StrokeEllipse(const RectF& bounds, float width, Color color) {
-  if (bounds.Empty()) return;
+  if (bounds.Empty() || width <= 0) return;
+  DrawCommand c = ShapeCommand(DrawCommand::Op::StrokeEllipse, bounds, Paint(color));
+  c.width = width;
+  if (Record(c, nullptr, width / 2)) return;
+  RasterStrokeEllipse(bounds, width, color);
+}
+
+void Renderer::RasterStrokeEllipse(const RectF& bounds, float width, Color color) {
   std::vector<PointF> points, normals;
   EllipseOutline(bounds, points, normals);
   path_.clear();
@@ -539,11 +770,22 @@ void Renderer::StrokeEllipse(const RectF& bounds, float width, Color color) {
 void Renderer::DrawLine(PointF from, PointF to, float width, Color color) {
   const PointF dir = Normalized({to.x - from.x, to.y - from.y});
   if (width <= 0 || (dir.x == 0 && dir.y == 0)) return;
+  DrawCommand command = DrawCommand::Make(DrawCommand::Op::Line);
+  command.rect = {from.x, from.y, to.x, to.y};
+  command.width = width;
+  command.color = color;
+  if (Record(command, nullptr, width / 2)) return;
+  RasterLine(from, to, width, color);
+}
+
+void Renderer::RasterLine(PointF from, PointF to, float width, Color color) {
+  const PointF dir = Normalized({to.x - from.x, to.y - from.y});
   const PointF perp{-dir.y, dir.x};
   const float half = width / 2;
-  // A thin line keeps a one-pixel body and fades with its width instead.
-  const float body = std::max(half, kFringe);
-  const Color c = width < 1 ? color.WithAlphaFactor(width) : color;
+  // A line thinner than a frame pixel keeps a one-pixel body and fades with its width instead.
+  const float fringe = Fringe();
+  const float body = std::max(half, fringe);
+  const Color c = width < 2 * fringe ? color.WithAlphaFactor(width / (2 * fringe)) : color;
   path_.clear();
   path_.push_back({Add(Add(from, perp, -body), dir, 0), {-perp.x - dir.x, -perp.y - dir.y}});
   path_.push_back({Add(to, perp, -body), {-perp.x + dir.x, -perp.y + dir.y}});
@@ -557,6 +799,17 @@ void Renderer::DrawLine(PointF from, PointF to, float width, Color color) {
 void Renderer::FillRadial(const RectF& bounds, const RadialFill& fill, const Paint& paint) {
   const float amount = std::clamp(fill.amount, 0.0f, 1.0f);
   if (bounds.Empty() || amount <= 0) return;
+  DrawCommand c = ShapeCommand(DrawCommand::Op::Radial, bounds, paint);
+  c.radialAmount = amount;
+  c.radialStart = fill.startDegrees;
+  c.radialInner = fill.innerRatio;
+  c.clockwise = fill.clockwise ? 1 : 0;
+  if (Record(c, paint.texture, 0)) return;
+  RasterRadial(bounds, fill, paint);
+}
+
+void Renderer::RasterRadial(const RectF& bounds, const RadialFill& fill, const Paint& paint) {
+  const float amount = std::clamp(fill.amount, 0.0f, 1.0f);
   if (paint.texture) {
     RadialFill local = fill;
     const std::string key = fmt::format("radial:{:.4f},{:.2f},{},{:.3f}", amount, fill.startDegrees,
@@ -586,6 +839,7 @@ void Renderer::FillRadial(const RectF& bounds, const RadialFill& fill, const Pai
     }
     vertices_.push_back(v);
   };
+  const float fringe = Fringe();
   // Per step: outer body, outer rim, then (ring) inner body, inner rim; or (pie) the centre.
   const int perStep = inner > 0 ? 4 : 2;
   if (inner <= 0) add(c, false);
@@ -595,12 +849,12 @@ void Renderer::FillRadial(const RectF& bounds, const RadialFill& fill, const Pai
     const float cs = std::cos(a), sn = std::sin(a);
     const PointF n = Normalized({rx > 0 ? cs / rx : 0, ry > 0 ? sn / ry : 0});
     const PointF outer{c.x + rx * cs, c.y + ry * sn};
-    add(Add(outer, n, -kFringe), false);
-    add(Add(outer, n, kFringe), true);
+    add(Add(outer, n, -fringe), false);
+    add(Add(outer, n, fringe), true);
     if (inner > 0) {
       const PointF in{c.x + rx * inner * cs, c.y + ry * inner * sn};
-      add(Add(in, n, kFringe), false);
-      add(Add(in, n, -kFringe), true);
+      add(Add(in, n, fringe), false);
+      add(Add(in, n, -fringe), true);
     }
   }
   for (int i = 0; i < segments; ++i) {
@@ -628,6 +882,35 @@ void Renderer::DrawTexture(const Texture& texture, const RectF& dest, Color tint
                            std::optional<RectF> source) {
   SDL_Texture* native = texture.Native();
   if (!native || dest.Empty()) return;
+  if (recording_) {
+    DrawCommand c = DrawCommand::Make(DrawCommand::Op::Texture);
+    c.rect = dest;
+    c.color = tint;
+    c.flip = static_cast<uint8_t>(flip);
+    if (source) {
+      c.hasSource = 1;
+      c.source = *source;
+    }
+    SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
+    SDL_GetTextureBlendMode(native, &blend);
+    c.blendMode = static_cast<int32_t>(blend);
+    const RectF src = source.value_or(
+        RectF{0, 0, static_cast<float>(texture.Width()), static_cast<float>(texture.Height())});
+    const Transform2D& t = transforms_.back();
+    const bool oneToOne = t.IsAxisAligned() && std::fabs(std::fabs(t.a) * dest.w - src.w) < 0.01f &&
+                          std::fabs(std::fabs(t.d) * dest.h - src.h) < 0.01f;
+    c.scaledCopy = oneToOne ? 0 : 1;
+    Record(c, &texture, 0);
+    return;
+  }
+  if (!replaying_) previousValid_ = false;
+  RasterTexture(texture, dest, tint, flip, source);
+}
+
+void Renderer::RasterTexture(const Texture& texture, const RectF& dest, Color tint, Flip flip,
+                             std::optional<RectF> source) {
+  SDL_Texture* native = texture.Native();
+  if (!native || dest.Empty()) return;
   const auto& clip = clips_.back();
   if (clip && clip->Empty()) return;
   const Color c = tint.WithAlphaFactor(alphas_.back());
@@ -635,13 +918,17 @@ void Renderer::DrawTexture(const Texture& texture, const RectF& dest, Color tint
   const RectF src = source.value_or(
       RectF{0, 0, static_cast<float>(texture.Width()), static_cast<float>(texture.Height())});
   int flips = static_cast<int>(flip);
-  if (t.IsAxisAlignedUnitScale()) {
+  if (t.IsAxisAligned()) {
     // Plain copies are much faster than textured triangles in the software renderer.
     const PointF a = t.Apply({dest.x, dest.y}), b = t.Apply({dest.Right(), dest.Bottom()});
     if (t.a < 0) flips ^= static_cast<int>(Flip::Horizontal);
     if (t.d < 0) flips ^= static_cast<int>(Flip::Vertical);
-    const SDL_FRect dst{std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x),
-                        std::fabs(b.y - a.y)};
+    SDL_FRect dst{std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x),
+                  std::fabs(b.y - a.y)};
+    // A copy at the picture's own size lands on whole pixels: no resampling, no blur.
+    if (std::fabs(dst.w - src.w) < 0.01f && std::fabs(dst.h - src.h) < 0.01f) {
+      dst = {std::round(dst.x), std::round(dst.y), src.w, src.h};
+    }
     const SDL_Rect s{static_cast<int>(src.x), static_cast<int>(src.y), static_cast<int>(src.w),
                      static_cast<int>(src.h)};
     SDL_SetTextureColorMod(native, c.r, c.g, c.b);
@@ -680,8 +967,11 @@ void Renderer::DrawMaskedTexture(const Texture& texture, const RectF& bounds, Co
                                  const std::function<void()>& drawMask) {
   SDL_Texture* source = texture.Native();
   if (!source) return;
-  const int w = std::clamp(static_cast<int>(std::ceil(bounds.w)), 1, 4096);
-  const int h = std::clamp(static_cast<int>(std::ceil(bounds.h)), 1, 4096);
+  // Cut at the size it is drawn at, in frame pixels.
+  const Transform2D& t = transforms_.back();
+  const float sx = std::hypot(t.a, t.b), sy = std::hypot(t.c, t.d);
+  const int w = std::clamp(static_cast<int>(std::ceil(bounds.w * sx - 0.01f)), 1, 4096);
+  const int h = std::clamp(static_cast<int>(std::ceil(bounds.h * sy - 0.01f)), 1, 4096);
   const std::string key =
       fmt::format("{}:{}x{}:{}", texture.Id(), w, h, shapeKey.substr(0, shapeKey.find(':')));
   Masked& entry = masked_[key];

@@ -9,7 +9,7 @@ namespace engine {
 
 // A picture uploaded to a Renderer. Held through TexturePtr; a texture that outlives its
 // renderer becomes an empty shell (Valid() false) instead of dangling.
-class Texture {
+class Texture : public std::enable_shared_from_this<Texture> {
  public:
   Texture(SDL_Texture* texture, int width, int height, std::weak_ptr<void> rendererAlive);
   ~Texture();
@@ -20,6 +20,8 @@ class Texture {
   int Height() const { return height_; }
   bool Valid() const { return texture_ != nullptr && !alive_.expired(); }
   SDL_Texture* Native() const { return Valid() ? texture_ : nullptr; }
+  // A shared handle on this texture (empty when it is not held by a TexturePtr).
+  std::shared_ptr<const Texture> Holder() const { return weak_from_this().lock(); }
   // Unique for the process's lifetime (never reused, unlike addresses).
   uint64_t Id() const { return id_; }
 

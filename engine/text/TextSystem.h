@@ -51,7 +51,7 @@ class TextSystem {
  private:
   TextLayout LayoutAtSize(std::string_view text, const TextSettings& settings, float scale,
                           float width, float height);
-  TexturePtr RunTexture(Renderer& renderer, const TextRun& run);
+  TexturePtr RunTexture(Renderer& renderer, const TextRun& run, int pixelSize);
 
   template <typename V>
   struct Lru {

@@ -113,6 +113,12 @@ void UiSystem::RenderFrame(Renderer& renderer, Color clear) {
   renderer.EndFrame();
 }
 
+const Damage& UiSystem::RenderChanges(Renderer& renderer, Color clear) {
+  renderer.BeginFrame(clear);
+  Draw(renderer);
+  return renderer.EndFrame(Renderer::Redraw::Changes);
+}
+
 void UiSystem::Draw(Renderer& renderer) {
   UpdateLayout();
   UiDrawContext context{renderer, *this, Locale()};

@@ -12,6 +12,7 @@
 namespace engine {
 
 class Canvas;
+class Damage;
 class Engine;
 class GameObject;
 class InputRouter;
@@ -46,6 +47,9 @@ class UiSystem {
   void UpdateLayout();
   // Lays out and draws every canvas as one whole frame.
   void RenderFrame(Renderer& renderer, Color clear = colors::kBlack);
+  // Lays out every canvas and redraws only the rectangles where the frame differs from the
+  // last one drawn on `renderer`; returns them (empty: nothing changed, nothing drawn).
+  const Damage& RenderChanges(Renderer& renderer, Color clear = colors::kBlack);
   // Lays out and draws into a frame already begun.
   void Draw(Renderer& renderer);
   // Lays out and draws one object's subtree into a frame already begun, the object covering
