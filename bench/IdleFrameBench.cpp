@@ -12,10 +12,13 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
 
 #include "core/GameBoot.h"
 #include "core/PlayerData.h"
 #include "core/SceneEnums.h"
+#include "crosspromotion/CrossPromotionState.h"
+#include "crosspromotion/PromotionAnimation.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/MainLoop.h"
@@ -42,6 +45,8 @@ class MemoryHost : public engine::FrameHost {
     return engine.Time().Monotonic() < until_;
   }
   void Present(engine::Engine& engine) override {
+    const auto drawStart = std::chrono::steady_clock::now();
+    stepMs += std::chrono::duration<double, std::milli>(drawStart - frameStart_).count();
     const auto& damage = engine::UiSystem::Of(engine).RenderChanges(*renderer_);
     changed_ = !damage.Empty();
     ++frames;
@@ -51,19 +56,24 @@ class MemoryHost : public engine::FrameHost {
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - frameStart_)
             .count();
     longestMs = std::max(longestMs, ms);
+    drawMs +=
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - drawStart)
+            .count();
   }
   bool PresentedChange() const override { return changed_; }
 
   void RunUntil(double monotonic) { until_ = monotonic; }
   void Reset() {
     frames = drawn = 0;
-    pixels = longestMs = 0;
+    pixels = longestMs = stepMs = drawMs = 0;
   }
 
   uint64_t frames = 0;
   uint64_t drawn = 0;
   double pixels = 0;
   double longestMs = 0;
+  double stepMs = 0;  // in the engine's frames
+  double drawMs = 0;  // laying out, recording, comparing and redrawing
 
  private:
   std::unique_ptr<engine::Renderer> renderer_;
@@ -94,6 +104,7 @@ class Game {
     PlayerData::ResetProcessFields();
     MatchModeSeams::Reset();
     GameBoot::RegisterGame(*engine_);
+    CrossPromotionState::Configure(*engine_, CrossPromotionDeployment::ForGame(dir_));
   }
   ~Game() {
     engine_.reset();
@@ -130,13 +141,29 @@ void Report(benchmark::State& state, const MemoryHost& host) {
   state.counters["drawn"] = benchmark::Counter(static_cast<double>(host.drawn), avg);
   state.counters["redrawnPixels"] = benchmark::Counter(host.pixels, avg);
   state.counters["longestFrameMs"] = host.longestMs;
+  state.counters["stepMs"] = benchmark::Counter(host.stepMs, avg);
+  state.counters["drawMs"] = benchmark::Counter(host.drawMs, avg);
 }
 
-// The start menu as it first comes up, left alone: CPU time per second of it.
+// The start menu as it first comes up, left alone: CPU time per second of it. (The clock here
+// runs far ahead of real time, so work the game hands to threads of its own, such as reading
+// the wall's next clip ahead, may not be done when the frame that needs it comes.)
 void BM_IdleStartMenuSecond(benchmark::State& state) {
   Game game;
   if (!game.Engine().Boot(GameBoot::kBootScene)) state.SkipWithError("no boot scene");
-  game.Run(5.0);  // the menu settles (popups open, the wall fills)
+  // The menu settles: popups open, and the wall fills once the cloud part (some of it on
+  // threads of its own, in real time) has its settings.
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  game.Run(5.0);
+  while (!game.Engine().FindObjectOfType<PromotionAnimationView>() &&
+         std::chrono::steady_clock::now() < giveUp) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    game.Run(0.1);
+  }
+  if (!game.Engine().FindObjectOfType<PromotionAnimationView>()) {
+    state.SkipWithError("the wall did not open");
+  }
+  game.Run(2.0);
   game.Host().Reset();
   for (auto _ : state) game.Run(1.0);
   Report(state, game.Host());

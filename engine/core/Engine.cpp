@@ -83,6 +83,7 @@ void Engine::AttachComponent(GameObject& object, std::unique_ptr<Component> comp
   c.engine_ = this;
   c.registryIndex_ = components_.size();
   components_.push_back(&c);
+  ++componentsVersion_;
   object.components_.push_back(std::move(component));
   pendingStart_.emplace_back(&c);
   if (object.pendingDestroy_) {
@@ -206,6 +207,7 @@ void Engine::DestroyCallbacksTree(GameObject& o) {
 }
 
 void Engine::UnregisterTree(GameObject& o) {
+  ++componentsVersion_;
   for (auto& c : o.components_) {
     if (c->registryIndex_ < components_.size() && components_[c->registryIndex_] == c.get()) {
       components_[c->registryIndex_] = nullptr;
@@ -250,6 +252,7 @@ void Engine::TearDownComponent(Component& c) {
     components_[c.registryIndex_] = nullptr;
     ++componentHoles_;
   }
+  ++componentsVersion_;
   auto& list = c.object_->components_;
   auto it = std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == &c; });
   if (it != list.end()) {

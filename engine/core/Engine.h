@@ -77,6 +77,9 @@ class Engine {
   GameObject* FindObject(std::string_view name, bool includeInactive = false) const;
   std::vector<GameObject*> RootObjects() const;
   size_t ObjectCount() const { return objects_.size() - objectHoles_; }
+  // Changes whenever a component is added to or removed from any object (caches of who has
+  // which component check it).
+  uint64_t ComponentsVersion() const { return componentsVersion_; }
 
   // --- subsystems ------------------------------------------------------------------------
   SceneManager& Scenes() { return scenes_; }
@@ -189,6 +192,7 @@ class Engine {
   std::vector<GameObject*> objects_;
   std::vector<Component*> components_;
   size_t objectHoles_ = 0;
+  uint64_t componentsVersion_ = 0;
   size_t componentHoles_ = 0;
 
   std::vector<Ref<Component>> pendingStart_;

@@ -48,6 +48,7 @@ uint64_t RunMainLoop(Engine& engine, const MainLoopOptions& options) {
   FrameHost* host = engine.Service<FrameHost>();
   double last = engine.Time().Monotonic();
   uint64_t frames = 0;
+  double idleRest = 0;
   while (!engine.IsQuitRequested() && (!options.frames || frames < *options.frames)) {
     if (host && !host->PollEvents(engine)) break;
     const double frameBudget = FrameBudget(engine, options);
@@ -60,8 +61,9 @@ uint64_t RunMainLoop(Engine& engine, const MainLoopOptions& options) {
     double dt = options.stepSeconds;
     if (!options.fixedStep) {
       const double now = engine.Time().Monotonic();
-      // A stall (debugger, suspended laptop) counts as a quarter second at most.
-      dt = std::clamp(now - last, 0.0, 0.25);
+      // A stall (debugger, suspended laptop) counts as a quarter second at most beyond the
+      // rest the loop chose to take.
+      dt = std::clamp(now - last, 0.0, 0.25 + idleRest);
       last = now;
     }
     engine.Step(dt);
@@ -77,7 +79,8 @@ uint64_t RunMainLoop(Engine& engine, const MainLoopOptions& options) {
     }
     if (frameBudget > 0 && spent < frameBudget) Wait(options, frameBudget - spent);
     const double rested = std::max(spent, frameBudget);
-    if (idle > rested) Rest(options, host, idle - rested);
+    idleRest = idle > rested ? idle - rested : 0;
+    if (idleRest > 0) Rest(options, host, idleRest);
   }
   return frames;
 }

@@ -124,6 +124,41 @@ void Damage::IncludeUncuttable(const std::vector<DrawCommand>& commands) {
   }
 }
 
+void FindVisible(const std::vector<DrawCommand>& commands, std::vector<uint8_t>& visible) {
+  // Walking back from the top, the larger opaque areas seen so far hide what lies under them.
+  constexpr size_t kMaxOccluders = 24;
+  constexpr long long kMinOccluderArea = 1024;
+  std::vector<PixelRect> occluders;
+  visible.assign(commands.size(), 1);
+  for (size_t i = commands.size(); i-- > 0;) {
+    const DrawCommand& c = commands[i];
+    if (std::any_of(occluders.begin(), occluders.end(),
+                    [&](const PixelRect& o) { return o.Contains(c.bounds); })) {
+      visible[i] = 0;
+      continue;
+    }
+    for (const PixelRect& o : c.opaque) {
+      if (o.Area() < kMinOccluderArea) continue;
+      occluders.push_back(o);
+      if (occluders.size() > kMaxOccluders) {
+        auto smallest = std::min_element(
+            occluders.begin(), occluders.end(),
+            [](const PixelRect& a, const PixelRect& b) { return a.Area() < b.Area(); });
+        occluders.erase(smallest);
+      }
+    }
+  }
+}
+
+int LastOpaqueOver(const std::vector<DrawCommand>& commands, const PixelRect& area) {
+  for (size_t i = commands.size(); i-- > 0;) {
+    for (const PixelRect& o : commands[i].opaque) {
+      if (!o.Empty() && o.Contains(area)) return static_cast<int>(i);
+    }
+  }
+  return -1;
+}
+
 namespace {
 
 // Marks as changed the commands outside the longest common subsequence of a[0, n) and

@@ -10,29 +10,6 @@
 
 namespace engine {
 
-// A rectangle of whole frame pixels.
-struct PixelRect {
-  int x = 0;
-  int y = 0;
-  int w = 0;
-  int h = 0;
-
-  int Right() const { return x + w; }
-  int Bottom() const { return y + h; }
-  bool Empty() const { return w <= 0 || h <= 0; }
-  long long Area() const { return Empty() ? 0 : static_cast<long long>(w) * h; }
-  bool Intersects(const PixelRect& o) const {
-    return !Empty() && !o.Empty() && x < o.Right() && o.x < Right() && y < o.Bottom() &&
-           o.y < Bottom();
-  }
-  bool Contains(const PixelRect& o) const {
-    return o.x >= x && o.y >= y && o.Right() <= Right() && o.Bottom() <= Bottom();
-  }
-  PixelRect Intersect(const PixelRect& o) const;
-  PixelRect Union(const PixelRect& o) const;
-  friend bool operator==(const PixelRect&, const PixelRect&) = default;
-};
-
 // The smallest pixel rectangle holding `r` (in frame pixels), grown by `margin` pixels.
 PixelRect EnclosingPixels(const RectF& r, int margin = 0);
 
@@ -75,6 +52,8 @@ struct DrawCommand {
   Transform2D transform;
   RectF clip;        // in frame pixels, when hasClip
   PixelRect bounds;  // frame pixels the command may touch (transform, clip and rims applied)
+  // Frame pixels it covers with opaque colour whatever lies below (none when empty).
+  PixelRect opaque[2];
 
   static DrawCommand Make(Op op);
   bool SameAs(const DrawCommand& o) const;
@@ -107,6 +86,12 @@ class Damage {
   void MergeOverlaps();
   std::vector<PixelRect> rects_;
 };
+
+// The commands of `commands` that show in the frame: those whose bounds no later command
+// covers opaquely (marked 1 in `visible`).
+void FindVisible(const std::vector<DrawCommand>& commands, std::vector<uint8_t>& visible);
+// The last command (index) that covers all of `area` opaquely; -1 when none does.
+int LastOpaqueOver(const std::vector<DrawCommand>& commands, const PixelRect& area);
 
 // Adds to `damage` the bounds of every command of `before` and `after` outside their longest
 // shared ordered run. `maxEdits` bounds the work on lists that share little: beyond it every

@@ -45,6 +45,54 @@ int ArcSegments(float radius, float turnFraction) {
 
 }  // namespace
 
+namespace {
+
+// The longest run of true values: [first, first + length).
+std::pair<int, int> LongestRun(const std::vector<uint8_t>& ok) {
+  int bestStart = 0, bestLength = 0, start = 0;
+  for (int i = 0; i <= static_cast<int>(ok.size()); ++i) {
+    if (i < static_cast<int>(ok.size()) && ok[static_cast<size_t>(i)]) continue;
+    if (i - start > bestLength) {
+      bestStart = start;
+      bestLength = i - start;
+    }
+    start = i + 1;
+  }
+  return {bestStart, bestLength};
+}
+
+// Where a picture is fully opaque: its longest band of opaque rows and of opaque columns.
+void OpaqueBands(SDL_Surface* surface, PixelRect& rows, PixelRect& columns) {
+  rows = columns = {};
+  if (!surface || surface->w <= 0 || surface->h <= 0) return;
+  const SDL_PixelFormat* f = surface->format;
+  if (f->Amask == 0 && !SDL_ISPIXELFORMAT_INDEXED(f->format) && f->BytesPerPixel >= 2) {
+    rows = columns = {0, 0, surface->w, surface->h};
+    return;
+  }
+  if (f->BytesPerPixel != 4 || f->Amask == 0) return;
+  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+  std::vector<uint8_t> rowOk(static_cast<size_t>(surface->h), 1);
+  std::vector<uint8_t> columnOk(static_cast<size_t>(surface->w), 1);
+  for (int y = 0; y < surface->h; ++y) {
+    const auto* line = reinterpret_cast<const Uint32*>(
+        static_cast<const uint8_t*>(surface->pixels) + static_cast<ptrdiff_t>(y) * surface->pitch);
+    for (int x = 0; x < surface->w; ++x) {
+      if ((line[x] & f->Amask) != f->Amask) {
+        rowOk[static_cast<size_t>(y)] = 0;
+        columnOk[static_cast<size_t>(x)] = 0;
+      }
+    }
+  }
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  const auto [y0, h] = LongestRun(rowOk);
+  const auto [x0, w] = LongestRun(columnOk);
+  if (h > 0) rows = {0, y0, surface->w, h};
+  if (w > 0) columns = {x0, 0, w, surface->h};
+}
+
+}  // namespace
+
 Renderer::Renderer() = default;
 
 Renderer::~Renderer() {
@@ -171,13 +219,23 @@ const Damage& Renderer::EndFrame(Redraw redraw) {
   ResetStacks();
   damage_.Clear();
   if (!wasRecording) return damage_;
+  // What lies wholly under something opaque drawn later cannot show: it is left out, from the
+  // comparison (its changes are not seen) and from the drawing.
+  FindVisible(commands_, visible_);
+  shown_.clear();
+  shownTextures_.clear();
+  for (size_t i = 0; i < commands_.size(); ++i) {
+    if (!visible_[i]) continue;
+    shown_.push_back(commands_[i]);
+    shownTextures_.push_back(std::move(commandTextures_[i]));
+  }
   const PixelRect whole{0, 0, width_, height_};
   if (redraw == Redraw::All || !previousValid_ || !(clear_ == previousClear_)) {
     damage_.SetAll(whole);
   } else {
-    DiffCommands(previous_, commands_, damage_);
+    DiffCommands(previous_, shown_, damage_);
     damage_.ClipTo(whole);
-    damage_.IncludeUncuttable(commands_);
+    damage_.IncludeUncuttable(shown_);
     // Past most of the frame, one whole redraw costs less than many pieces.
     if (damage_.Area() * 10 > whole.Area() * 6) damage_.SetAll(whole);
   }
@@ -187,30 +245,35 @@ const Damage& Renderer::EndFrame(Redraw redraw) {
     if (area.Empty()) continue;
     const bool all = area == whole;
     redrawClip_ = all ? std::nullopt : std::optional<PixelRect>(area);
-    transforms_.back() = Transform2D{};
-    clips_.back() = std::nullopt;
-    ApplyClip();
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(renderer_, clear_.r, clear_.g, clear_.b, clear_.a);
-    if (all) {
-      SDL_RenderClear(renderer_);
-    } else {
-      const SDL_Rect fill{area.x, area.y, area.w, area.h};
-      SDL_RenderFillRect(renderer_, &fill);
-    }
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-    for (size_t i = 0; i < commands_.size(); ++i) {
-      if (all || commands_[i].bounds.Intersects(area)) {
-        Replay(commands_[i], commandTextures_[i].get());
+    // Drawing starts at the last command that covers the whole area opaquely (nothing under
+    // it shows); with none, the area is cleared first.
+    const int top = LastOpaqueOver(shown_, area);
+    if (top < 0) {
+      transforms_.back() = Transform2D{};
+      clips_.back() = std::nullopt;
+      ApplyClip();
+      SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+      SDL_SetRenderDrawColor(renderer_, clear_.r, clear_.g, clear_.b, clear_.a);
+      if (all) {
+        SDL_RenderClear(renderer_);
+      } else {
+        const SDL_Rect fill{area.x, area.y, area.w, area.h};
+        SDL_RenderFillRect(renderer_, &fill);
       }
+      SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    }
+    for (size_t i = static_cast<size_t>(std::max(top, 0)); i < shown_.size(); ++i) {
+      if (all || shown_[i].bounds.Intersects(area)) Replay(shown_[i], shownTextures_[i].get());
     }
   }
   replaying_ = false;
   ResetStacks();
   SDL_RenderFlush(renderer_);
-  previous_.swap(commands_);
+  previous_.swap(shown_);
   commands_.clear();
-  commandTextures_.clear();  // the pictures drawn may go now
+  commandTextures_.clear();
+  shown_.clear();
+  shownTextures_.clear();  // the pictures drawn may go now
   previousClear_ = clear_;
   previousValid_ = true;
   return damage_;
@@ -263,10 +326,74 @@ bool Renderer::Record(DrawCommand command, const Texture* texture, float pad) {
   if (texture) {
     command.texture = texture->Id();
     held = texture->Holder();
+    SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
+    if (texture->Native()) SDL_GetTextureBlendMode(texture->Native(), &blend);
+    command.blendMode = static_cast<int32_t>(blend);
   }
+  FindOpaqueAreas(command, texture);
   commands_.push_back(command);
   commandTextures_.push_back(std::move(held));
   return true;
+}
+
+void Renderer::FindOpaqueAreas(DrawCommand& c, const Texture* texture) const {
+  const Transform2D& t = c.transform;
+  if (!t.IsAxisAligned() || c.alpha < 1) return;
+  PixelRect limit{0, 0, width_, height_};
+  if (c.hasClip) {
+    const int l = static_cast<int>(std::floor(c.clip.x + 0.5f));
+    const int top = static_cast<int>(std::floor(c.clip.y + 0.5f));
+    const int r = static_cast<int>(std::floor(c.clip.Right() + 0.5f));
+    const int b = static_cast<int>(std::floor(c.clip.Bottom() + 0.5f));
+    limit = limit.Intersect({l, top, r - l, b - top});
+  }
+  // The whole pixels inside a local rectangle, one more pixel in for edges and rounding.
+  auto inside = [&](const RectF& local) -> PixelRect {
+    if (local.Empty()) return {};
+    const PointF a = t.Apply({local.x, local.y}), b = t.Apply({local.Right(), local.Bottom()});
+    const int l = static_cast<int>(std::ceil(std::min(a.x, b.x))) + 1;
+    const int top = static_cast<int>(std::ceil(std::min(a.y, b.y))) + 1;
+    const int r = static_cast<int>(std::floor(std::max(a.x, b.x))) - 1;
+    const int bottom = static_cast<int>(std::floor(std::max(a.y, b.y))) - 1;
+    if (r <= l || bottom <= top) return {};
+    return PixelRect{l, top, r - l, bottom - top}.Intersect(limit);
+  };
+  const bool opaqueColour =
+      c.color.a == 255 && (c.gradient == static_cast<uint8_t>(Gradient::None) || c.to.a == 255);
+  const bool picture =
+      c.op == DrawCommand::Op::Texture || (c.op == DrawCommand::Op::FillRect && texture &&
+                                           c.gradient == static_cast<uint8_t>(Gradient::None));
+  if (picture) {
+    if (!texture) return;
+    const auto blend = static_cast<SDL_BlendMode>(c.blendMode);
+    const bool overwrites = blend == SDL_BLENDMODE_NONE;
+    if (!overwrites && (blend != SDL_BLENDMODE_BLEND || c.color.a != 255)) return;
+    const RectF src = c.hasSource ? c.source
+                                  : RectF{0, 0, static_cast<float>(texture->Width()),
+                                          static_cast<float>(texture->Height())};
+    if (src.Empty()) return;
+    const float sx = c.rect.w / src.w, sy = c.rect.h / src.h;
+    const PixelRect all{0, 0, texture->Width(), texture->Height()};
+    const PixelRect bands[2] = {overwrites ? all : texture->OpaqueRows(),
+                                overwrites ? PixelRect{} : texture->OpaqueColumns()};
+    for (int k = 0; k < 2; ++k) {
+      const RectF in = RectF{static_cast<float>(bands[k].x), static_cast<float>(bands[k].y),
+                             static_cast<float>(bands[k].w), static_cast<float>(bands[k].h)}
+                           .Intersect(src);
+      if (in.Empty()) continue;
+      c.opaque[k] = inside(
+          {c.rect.x + (in.x - src.x) * sx, c.rect.y + (in.y - src.y) * sy, in.w * sx, in.h * sy});
+    }
+    return;
+  }
+  if (texture || !opaqueColour) return;
+  if (c.op == DrawCommand::Op::FillRect) {
+    c.opaque[0] = inside(c.rect);
+  } else if (c.op == DrawCommand::Op::FillRoundedRect) {
+    const float r = std::clamp(c.radius, 0.0f, std::min(c.rect.w, c.rect.h) / 2);
+    c.opaque[0] = inside({c.rect.x + r, c.rect.y, c.rect.w - 2 * r, c.rect.h});
+    c.opaque[1] = inside({c.rect.x, c.rect.y + r, c.rect.w, c.rect.h - 2 * r});
+  }
 }
 
 void Renderer::Replay(const DrawCommand& c, const Texture* texture) {
@@ -891,9 +1018,6 @@ void Renderer::DrawTexture(const Texture& texture, const RectF& dest, Color tint
       c.hasSource = 1;
       c.source = *source;
     }
-    SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
-    SDL_GetTextureBlendMode(native, &blend);
-    c.blendMode = static_cast<int32_t>(blend);
     const RectF src = source.value_or(
         RectF{0, 0, static_cast<float>(texture.Width()), static_cast<float>(texture.Height())});
     const Transform2D& t = transforms_.back();
@@ -1064,7 +1188,11 @@ TexturePtr Renderer::CreateTextureFromSurface(SDL_Surface* surface) {
     return nullptr;
   }
   SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-  return std::make_shared<Texture>(texture, surface->w, surface->h, alive_);
+  auto result = std::make_shared<Texture>(texture, surface->w, surface->h, alive_);
+  PixelRect rows, columns;
+  OpaqueBands(surface, rows, columns);
+  result->SetOpaqueBands(rows, columns);
+  return result;
 }
 
 TexturePtr Renderer::CreateTexture(const Image& image) {

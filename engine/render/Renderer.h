@@ -117,7 +117,7 @@ class Renderer {
   const Damage& EndFrame(Redraw redraw = Redraw::All);
   // The next EndFrame(Redraw::Changes) redraws everything.
   void ForgetFrame() { previousValid_ = false; }
-  // The primitives of the last frame drawn.
+  // The primitives of the last frame drawn that show (not wholly under opaque ones).
   const std::vector<DrawCommand>& LastFrameCommands() const { return previous_; }
 
   // Shapes.
@@ -179,6 +179,8 @@ class Renderer {
   // and the pixels it may touch, grown by `pad` in current coordinates) and returns true.
   bool Record(DrawCommand command, const Texture* texture, float pad);
   void Replay(const DrawCommand& command, const Texture* texture);
+  // Where the command covers the frame with opaque colour whatever lies below.
+  void FindOpaqueAreas(DrawCommand& command, const Texture* texture) const;
   void FillPath(const std::vector<PathPoint>& path, const RectF& bounds, const Paint& paint);
   void StrokePath(const std::vector<PathPoint>& path, float width, Color color, bool closed);
   void Submit(const Texture* texture);
@@ -230,6 +232,9 @@ class Renderer {
   Color previousClear_ = colors::kBlack;
   std::vector<DrawCommand> commands_;
   std::vector<std::shared_ptr<const Texture>> commandTextures_;
+  std::vector<uint8_t> visible_;
+  std::vector<DrawCommand> shown_;  // the commands not hidden under opaque ones
+  std::vector<std::shared_ptr<const Texture>> shownTextures_;
   std::vector<DrawCommand> previous_;
   std::optional<PixelRect> redrawClip_;
   Damage damage_;

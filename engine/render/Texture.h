@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "engine/render/Geometry.h"
+
 struct SDL_Texture;
 
 namespace engine {
@@ -20,6 +22,14 @@ class Texture : public std::enable_shared_from_this<Texture> {
   int Height() const { return height_; }
   bool Valid() const { return texture_ != nullptr && !alive_.expired(); }
   SDL_Texture* Native() const { return Valid() ? texture_ : nullptr; }
+  // Where the picture is fully opaque: a band of whole rows and a band of whole columns (in
+  // texture pixels; empty when none). A picture without alpha is opaque all over.
+  const PixelRect& OpaqueRows() const { return opaqueRows_; }
+  const PixelRect& OpaqueColumns() const { return opaqueColumns_; }
+  void SetOpaqueBands(const PixelRect& rows, const PixelRect& columns) {
+    opaqueRows_ = rows;
+    opaqueColumns_ = columns;
+  }
   // A shared handle on this texture (empty when it is not held by a TexturePtr).
   std::shared_ptr<const Texture> Holder() const { return weak_from_this().lock(); }
   // Unique for the process's lifetime (never reused, unlike addresses).
@@ -31,6 +41,8 @@ class Texture : public std::enable_shared_from_this<Texture> {
   int height_;
   std::weak_ptr<void> alive_;
   uint64_t id_;
+  PixelRect opaqueRows_;
+  PixelRect opaqueColumns_;
 };
 
 using TexturePtr = std::shared_ptr<Texture>;
