@@ -86,6 +86,7 @@ void Engine::AttachComponent(GameObject& object, std::unique_ptr<Component> comp
   ++componentsVersion_;
   object.components_.push_back(std::move(component));
   pendingStart_.emplace_back(&c);
+  startsDue_ = true;
   if (object.pendingDestroy_) {
     c.pendingDestroy_ = true;  // goes with its object; never wakes
     return;
@@ -107,6 +108,7 @@ void Engine::WakeAndEnable(Component& c) {
   // Awake may have destroyed, disabled or deactivated it.
   if (c.enabled_ && !c.enableState_ && !c.pendingDestroy_ && c.object_->activeInHierarchy_) {
     c.enableState_ = true;
+    if (!c.started_) startsDue_ = true;
     c.OnEnable();
   }
 }
@@ -149,6 +151,7 @@ void Engine::SetComponentEnabled(Component& c, bool enabled) {
   if (enabled) {
     if (!c.enableState_ && !c.pendingDestroy_ && c.object_->activeInHierarchy_) {
       c.enableState_ = true;
+      if (!c.started_) startsDue_ = true;
       c.OnEnable();
     }
   } else if (c.enableState_) {
@@ -322,6 +325,9 @@ std::vector<GameObject*> Engine::RootObjects() const {
 // --- frames ----------------------------------------------------------------------------
 
 void Engine::RunStarts() {
+  // Components waiting to start wait for their enabling: nothing to do until one is enabled.
+  if (!startsDue_) return;
+  startsDue_ = false;
   std::vector<Ref<Component>> batch;
   batch.swap(pendingStart_);
   for (auto& r : batch) {
@@ -419,9 +425,11 @@ double Engine::IdleSeconds() const {
       !destroyComponentQueue_.empty() || tweens_.Count() > 0) {
     return 0;
   }
-  for (const auto& r : pendingStart_) {
-    const Component* c = r.get();
-    if (c && !c->started_ && !c->pendingDestroy_ && c->enableState_) return 0;
+  if (startsDue_) {
+    for (const auto& r : pendingStart_) {
+      const Component* c = r.get();
+      if (c && !c->started_ && !c->pendingDestroy_ && c->enableState_) return 0;
+    }
   }
   double due = scheduler_.SecondsUntilDue(time_.timeScale());
   if (wakeAt_ >= 0) due = std::min(due, std::max(0.0, wakeAt_ - time_.Monotonic()));

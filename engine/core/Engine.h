@@ -200,6 +200,7 @@ class Engine {
   std::vector<Ref<GameObject>> destroyQueue_;
   std::vector<Ref<Component>> destroyComponentQueue_;
   int buildDepth_ = 0;
+  bool startsDue_ = false;  // a component may be ready to start
 
   engine::Time time_;
   engine::Scheduler scheduler_;

@@ -40,7 +40,7 @@ struct MainLoopOptions {
   bool fixedStep = true;
   double stepSeconds = 1.0 / 60.0;
   double targetFps = 60.0;
-  double idlePollSeconds = 0.1;
+  double idlePollSeconds = 0.2;
   std::optional<uint64_t> frames;  // stop after this many frames
   // How the windowed loop waits out the rest of a frame (null: the thread sleeps).
   std::function<void(double seconds)> wait;

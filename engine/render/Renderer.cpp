@@ -97,6 +97,7 @@ Renderer::Renderer() = default;
 
 Renderer::~Renderer() {
   fileTextures_.clear();
+  uploaded_.clear();
   masked_.clear();
   corners_.clear();
   alive_.reset();  // textures still held elsewhere become empty shells
@@ -1207,6 +1208,41 @@ TexturePtr Renderer::CreateTexture(const Image& image) {
                                          image.height, 32, image.width * 4, SDL_PIXELFORMAT_RGBA32);
   TexturePtr texture = CreateTextureFromSurface(surface);
   SDL_FreeSurface(surface);
+  return texture;
+}
+
+TexturePtr Renderer::TextureFor(const std::shared_ptr<const Image>& image) {
+  if (!image) return nullptr;
+  ++uploadClock_;
+  if (const auto it = uploaded_.find(image.get()); it != uploaded_.end()) {
+    // The same address may be a new picture: only the very one uploaded counts.
+    if (it->second.image.lock() == image && it->second.texture && it->second.texture->Valid()) {
+      it->second.lastUse = uploadClock_;
+      return it->second.texture;
+    }
+    uploadedBytes_ -= it->second.bytes;
+    uploaded_.erase(it);
+  }
+  TexturePtr texture = CreateTexture(*image);
+  if (!texture) return nullptr;
+  const size_t bytes = image->rgba.size();
+  if (bytes > kUploadedBudget) return texture;  // too big to keep
+  // Room for it: pictures gone first, then those drawn longest ago.
+  std::erase_if(uploaded_, [&](const auto& entry) {
+    if (!entry.second.image.expired()) return false;
+    uploadedBytes_ -= entry.second.bytes;
+    return true;
+  });
+  while (uploadedBytes_ + bytes > kUploadedBudget && !uploaded_.empty()) {
+    auto oldest = uploaded_.begin();
+    for (auto it = uploaded_.begin(); it != uploaded_.end(); ++it) {
+      if (it->second.lastUse < oldest->second.lastUse) oldest = it;
+    }
+    uploadedBytes_ -= oldest->second.bytes;
+    uploaded_.erase(oldest);
+  }
+  uploaded_[image.get()] = {image, texture, bytes, uploadClock_};
+  uploadedBytes_ += bytes;
   return texture;
 }
 

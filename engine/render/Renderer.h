@@ -138,6 +138,11 @@ class Renderer {
   void DrawTexture(const Texture& texture, const RectF& dest, Color tint = colors::kWhite,
                    Flip flip = Flip::None, std::optional<RectF> source = std::nullopt);
   TexturePtr CreateTexture(const Image& image);
+  // A picture held in memory, uploaded once and kept while it lives and was drawn lately (the
+  // frames of an animation shown in turn are not uploaded again each time round). The kept
+  // uploads are bounded by kUploadedBudget bytes.
+  TexturePtr TextureFor(const std::shared_ptr<const Image>& image);
+  static constexpr size_t kUploadedBudget = 8u << 20;
   // A PNG or JPEG file, cached by path; null (and a log line) when it cannot be read.
   TexturePtr LoadTexture(const std::filesystem::path& path);
 
@@ -223,6 +228,15 @@ class Renderer {
   std::unordered_map<std::string, Masked> masked_;
   uint64_t maskClock_ = 0;
   std::unordered_map<int, TexturePtr> corners_;
+  struct Uploaded {
+    std::weak_ptr<const Image> image;
+    TexturePtr texture;
+    size_t bytes = 0;
+    uint64_t lastUse = 0;
+  };
+  std::unordered_map<const Image*, Uploaded> uploaded_;
+  size_t uploadedBytes_ = 0;
+  uint64_t uploadClock_ = 0;
   // Recording: this frame's primitives (with the pictures they draw, held until drawn) and
   // the last frame drawn; the redraw's rectangle limits every clip while it is replayed.
   bool recording_ = false;

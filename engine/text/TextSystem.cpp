@@ -452,15 +452,26 @@ TexturePtr TextSystem::RunTexture(Renderer& renderer, const TextRun& run, int pi
 }
 
 void TextSystem::Draw(Renderer& renderer, const TextLayout& layout, PointF origin) {
+  std::vector<TexturePtr> runs;
+  Draw(renderer, layout, origin, runs);
+}
+
+void TextSystem::Draw(Renderer& renderer, const TextLayout& layout, PointF origin,
+                      std::vector<TexturePtr>& runs) {
   // Runs are rendered at the size they are shown at in the frame, so a frame drawn at a
   // window's size gets sharp text instead of a scaled copy; the layout stays in design units.
   const float scale = renderer.ViewScale();
+  size_t index = 0;
   for (const auto& line : layout.lines) {
     for (const auto& run : line.runs) {
       if (run.text.empty() || run.width <= 0) continue;
-      const int pixelSize =
-          std::max(1, static_cast<int>(std::lround(static_cast<float>(run.size) * scale)));
-      const TexturePtr texture = RunTexture(renderer, run, pixelSize);
+      if (runs.size() <= index) runs.resize(index + 1);
+      TexturePtr& texture = runs[index++];
+      if (!texture || !texture->Valid()) {
+        const int pixelSize =
+            std::max(1, static_cast<int>(std::lround(static_cast<float>(run.size) * scale)));
+        texture = RunTexture(renderer, run, pixelSize);
+      }
       if (!texture) continue;
       const RectF dest{origin.x + line.x + run.x, origin.y + line.y + (line.ascent - run.ascent),
                        static_cast<float>(texture->Width()) / scale,

@@ -33,7 +33,7 @@ const Texture* UiImage::ResolveTexture(Renderer& renderer) {
     if (!file_.empty()) {
       texture_ = renderer.LoadTexture(file_);
     } else if (pixels_) {
-      texture_ = renderer.CreateTexture(*pixels_);
+      texture_ = renderer.TextureFor(pixels_);
     }
     uploadedFor_ = &renderer;
   }

@@ -80,6 +80,11 @@ class UiSystem {
   };
   void ForEachInDrawOrder(const std::function<void(const Visit&)>& fn);
 
+  // The canvas groups on an object (found once, kept until components change).
+  const std::vector<const CanvasGroup*>& GroupsOn(const GameObject& object) const {
+    return PartsOf(object).groups;
+  }
+
  private:
   // The UI components of an object, found once and kept until any object's components
   // change (a frame walks every object several times).
