@@ -98,6 +98,7 @@ Renderer::Renderer() = default;
 Renderer::~Renderer() {
   fileTextures_.clear();
   uploaded_.clear();
+  resized_.clear();
   masked_.clear();
   corners_.clear();
   alive_.reset();  // textures still held elsewhere become empty shells
@@ -1050,12 +1051,20 @@ void Renderer::RasterTexture(const Texture& texture, const RectF& dest, Color ti
     if (t.d < 0) flips ^= static_cast<int>(Flip::Vertical);
     SDL_FRect dst{std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x),
                   std::fabs(b.y - a.y)};
+    SDL_Rect s{static_cast<int>(src.x), static_cast<int>(src.y), static_cast<int>(src.w),
+               static_cast<int>(src.h)};
     // A copy at the picture's own size lands on whole pixels: no resampling, no blur.
     if (std::fabs(dst.w - src.w) < 0.01f && std::fabs(dst.h - src.h) < 0.01f) {
       dst = {std::round(dst.x), std::round(dst.y), src.w, src.h};
+    } else if (const TexturePtr resized =
+                   ResizedCopy(texture, s, static_cast<int>(std::lround(dst.w)),
+                               static_cast<int>(std::lround(dst.h)))) {
+      // Drawn again and again at one size by software: resampled once, then copied.
+      native = resized->Native();
+      s = {0, 0, resized->Width(), resized->Height()};
+      dst = {std::round(dst.x), std::round(dst.y), static_cast<float>(s.w),
+             static_cast<float>(s.h)};
     }
-    const SDL_Rect s{static_cast<int>(src.x), static_cast<int>(src.y), static_cast<int>(src.w),
-                     static_cast<int>(src.h)};
     SDL_SetTextureColorMod(native, c.r, c.g, c.b);
     SDL_SetTextureAlphaMod(native, c.a);
     SDL_RenderCopyExF(renderer_, native, &s, &dst, 0, nullptr,
@@ -1114,6 +1123,7 @@ void Renderer::DrawMaskedTexture(const Texture& texture, const RectF& bounds, Co
       entry.target = std::make_shared<Texture>(target, w, h, alive_);
     }
     entry.shapeKey = shapeKey;
+    entry.target->Touch();  // new contents: copies made of it are out of date
     SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
     auto transforms = std::move(transforms_);
     auto clips = std::move(clips_);
@@ -1244,6 +1254,64 @@ TexturePtr Renderer::TextureFor(const std::shared_ptr<const Image>& image) {
   uploaded_[image.get()] = {image, texture, bytes, uploadClock_};
   uploadedBytes_ += bytes;
   return texture;
+}
+
+TexturePtr Renderer::ResizedCopy(const Texture& texture, const SDL_Rect& source, int width,
+                                 int height) {
+  // The GPU resamples for nothing; small pictures are cheap to resample as they are drawn.
+  if (backendName_ != "software" || width <= 0 || height <= 0 ||
+      static_cast<size_t>(width) * static_cast<size_t>(height) * 4 > kResizedBudget / 4 ||
+      static_cast<long long>(width) * height < 64 * 64) {
+    return nullptr;
+  }
+  SDL_Texture* from = texture.Native();
+  if (!from) return nullptr;
+  const std::string key = fmt::format("{}.{}:{},{},{},{}:{}x{}", texture.Id(), texture.Version(),
+                                      source.x, source.y, source.w, source.h, width, height);
+  ++resizedClock_;
+  if (const auto it = resized_.find(key); it != resized_.end() && it->second.texture->Valid()) {
+    it->second.lastUse = resizedClock_;
+    return it->second.texture;
+  }
+  // Only sizes asked for again are kept (a size a tween passes through is drawn once).
+  if (resizeAsked_.insert(key).second) {
+    if (resizeAsked_.size() > 512) resizeAsked_.clear();
+    return nullptr;
+  }
+  SDL_Texture* target = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                          SDL_TEXTUREACCESS_TARGET, width, height);
+  if (!target) return nullptr;
+  SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
+  SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
+  SDL_GetTextureBlendMode(from, &blend);
+  Uint8 r = 255, g = 255, b = 255, a = 255;
+  SDL_GetTextureColorMod(from, &r, &g, &b);
+  SDL_GetTextureAlphaMod(from, &a);
+  SDL_SetRenderTarget(renderer_, target);
+  SDL_RenderSetClipRect(renderer_, nullptr);
+  SDL_SetTextureBlendMode(from, SDL_BLENDMODE_NONE);  // the picture's own colour and alpha
+  SDL_SetTextureColorMod(from, 255, 255, 255);
+  SDL_SetTextureAlphaMod(from, 255);
+  SDL_RenderCopy(renderer_, from, &source, nullptr);
+  SDL_SetTextureBlendMode(from, blend);
+  SDL_SetTextureColorMod(from, r, g, b);
+  SDL_SetTextureAlphaMod(from, a);
+  SDL_SetRenderTarget(renderer_, previous);
+  ApplyClip();
+  SDL_SetTextureBlendMode(target, blend);
+  auto copy = std::make_shared<Texture>(target, width, height, alive_);
+  const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
+  while (resizedBytes_ + bytes > kResizedBudget && !resized_.empty()) {
+    auto oldest = resized_.begin();
+    for (auto it = resized_.begin(); it != resized_.end(); ++it) {
+      if (it->second.lastUse < oldest->second.lastUse) oldest = it;
+    }
+    resizedBytes_ -= oldest->second.bytes;
+    resized_.erase(oldest);
+  }
+  resized_[key] = {copy, bytes, resizedClock_};
+  resizedBytes_ += bytes;
+  return copy;
 }
 
 TexturePtr Renderer::LoadTexture(const std::filesystem::path& path) {

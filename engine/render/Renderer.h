@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/render/Color.h"
@@ -15,6 +16,7 @@
 #include "engine/render/Texture.h"
 #include "engine/render/Transform2D.h"
 
+struct SDL_Rect;
 struct SDL_Renderer;
 struct SDL_Surface;
 struct SDL_Texture;
@@ -143,6 +145,8 @@ class Renderer {
   // uploads are bounded by kUploadedBudget bytes.
   TexturePtr TextureFor(const std::shared_ptr<const Image>& image);
   static constexpr size_t kUploadedBudget = 8u << 20;
+  // Pictures the software renderer keeps resampled to the sizes they are drawn at.
+  static constexpr size_t kResizedBudget = 4u << 20;
   // A PNG or JPEG file, cached by path; null (and a log line) when it cannot be read.
   TexturePtr LoadTexture(const std::filesystem::path& path);
 
@@ -207,6 +211,9 @@ class Renderer {
   void RasterRadial(const RectF& bounds, const RadialFill& fill, const Paint& paint);
   void RasterTexture(const Texture& texture, const RectF& dest, Color tint, Flip flip,
                      std::optional<RectF> source);
+  // `source` of `texture` resampled to width x height, kept for the next draws (software
+  // renderer only; null where resampling as drawn is as good).
+  TexturePtr ResizedCopy(const Texture& texture, const SDL_Rect& source, int width, int height);
 
   SDL_Renderer* renderer_ = nullptr;
   SDL_Surface* surface_ = nullptr;  // offscreen: the (unused) surface the renderer was made on
@@ -235,6 +242,15 @@ class Renderer {
     uint64_t lastUse = 0;
   };
   std::unordered_map<const Image*, Uploaded> uploaded_;
+  struct Resized {
+    TexturePtr texture;
+    size_t bytes = 0;
+    uint64_t lastUse = 0;
+  };
+  std::unordered_map<std::string, Resized> resized_;
+  std::unordered_set<std::string> resizeAsked_;
+  size_t resizedBytes_ = 0;
+  uint64_t resizedClock_ = 0;
   size_t uploadedBytes_ = 0;
   uint64_t uploadClock_ = 0;
   // Recording: this frame's primitives (with the pictures they draw, held until drawn) and

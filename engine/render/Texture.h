@@ -32,6 +32,9 @@ class Texture : public std::enable_shared_from_this<Texture> {
   }
   // A shared handle on this texture (empty when it is not held by a TexturePtr).
   std::shared_ptr<const Texture> Holder() const { return weak_from_this().lock(); }
+  // Counts changes of the pixels of a texture drawn into again (0 for those never changed).
+  uint64_t Version() const { return version_; }
+  void Touch() { ++version_; }
   // Unique for the process's lifetime (never reused, unlike addresses).
   uint64_t Id() const { return id_; }
 
@@ -41,6 +44,7 @@ class Texture : public std::enable_shared_from_this<Texture> {
   int height_;
   std::weak_ptr<void> alive_;
   uint64_t id_;
+  uint64_t version_ = 0;
   PixelRect opaqueRows_;
   PixelRect opaqueColumns_;
 };

@@ -1,6 +1,7 @@
 // Comparing two frames' lists of drawing primitives, and choosing what a window draws with.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -182,4 +183,50 @@ TEST(RendererChoice, TheGpuWhenThereIsOneSoftwareOtherwiseUnlessForced) {
     EXPECT_TRUE(IsSoftwareRasterizer(software)) << software;
   }
   EXPECT_FALSE(IsSoftwareRasterizer("Mesa Intel(R) UHD Graphics 620 (KBL GT2)"));
+}
+
+TEST(Renderer, APictureInMemoryIsUploadedOnceWhileItLives) {
+  auto r = Renderer::CreateOffscreen(64, 64);
+  ASSERT_TRUE(r);
+  auto picture = std::make_shared<Image>();
+  picture->width = picture->height = 8;
+  picture->rgba.assign(8 * 8 * 4, 200);
+  const TexturePtr first = r->TextureFor(picture);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(r->TextureFor(picture), first);
+  auto other = std::make_shared<Image>(*picture);
+  EXPECT_NE(r->TextureFor(other), first);
+}
+
+TEST(Renderer, APictureDrawnIntoAgainIsNotShownFromAnOldResampledCopy) {
+  // A picture cut to a pie is drawn at a size a little off its own, so software resamples it;
+  // when the pie changes, the copy made of the old pie must not be shown.
+  Image checker;
+  checker.width = checker.height = 16;
+  checker.rgba.resize(16 * 16 * 4);
+  for (size_t i = 0; i < checker.rgba.size(); i += 4) {
+    const bool on = ((i / 4) % 16 + (i / 4) / 16) % 2 == 0;
+    checker.rgba[i] = on ? 250 : 20;
+    checker.rgba[i + 1] = 120;
+    checker.rgba[i + 2] = on ? 20 : 250;
+    checker.rgba[i + 3] = 255;
+  }
+  auto paint = [](Renderer& r, const Texture& texture, float amount, Renderer::Redraw redraw) {
+    r.BeginFrame(colors::kBlack);
+    r.FillRadial({10, 10, 100.4f, 100.4f}, {amount, -90, true, 0}, Paint::Textured(texture));
+    r.EndFrame(redraw);
+    return r.ReadFrame();
+  };
+  auto live = Renderer::CreateOffscreen(128, 128);
+  ASSERT_TRUE(live);
+  const TexturePtr liveTexture = live->CreateTexture(checker);
+  paint(*live, *liveTexture, 0.3f, Renderer::Redraw::All);
+  paint(*live, *liveTexture, 0.3f, Renderer::Redraw::All);  // twice at that size: a copy is kept
+  const auto changed = paint(*live, *liveTexture, 0.8f, Renderer::Redraw::Changes);
+  auto fresh = Renderer::CreateOffscreen(128, 128);
+  ASSERT_TRUE(fresh);
+  const TexturePtr freshTexture = fresh->CreateTexture(checker);
+  const auto expected = paint(*fresh, *freshTexture, 0.8f, Renderer::Redraw::All);
+  ASSERT_TRUE(changed && expected);
+  EXPECT_TRUE(changed->rgba == expected->rgba);
 }
