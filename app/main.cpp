@@ -54,6 +54,8 @@ int main(int argc, char** argv) {
   CLI11_PARSE(cli, argc, argv);
 
   engine::Log::SetForcedOn(verbose);
+  // A plain start says nothing unless something is wrong; --verbose tells everything.
+  engine::Log::SetLeastLevel(verbose ? engine::LogLevel::Debug : engine::LogLevel::Warning);
 
   engine::EngineOptions options;
   options.dataDir = dataDir.empty() ? DefaultDataDir() : std::filesystem::path(dataDir);

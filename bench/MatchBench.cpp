@@ -73,8 +73,9 @@ void BM_TrainingMatch(benchmark::State& state) {
 
     EventDispatcher::Instance().PostEvent(EventEnums::EventID::OnCountdownCompleted, nullptr, 1);
     while (!controller->isEndGame) {
-      EventDispatcher::Instance().PostEvent(EventEnums::EventID::OnDecideResult, nullptr,
-                                            AnswerMessage{last.corrrectResult, true, 1});
+      EventDispatcher::Instance().PostEvent(
+          EventEnums::EventID::OnDecideResult, nullptr,
+          AnswerMessage{last.corrrectResult, true, 1, PlayerData::_TempQuestionIndex});
       for (int i = 0; i < 8 && !controller->isEndGame; ++i) e->Step(0.25);
     }
     benchmark::DoNotOptimize(PlayerData::_TempScoreLocalPlayer);

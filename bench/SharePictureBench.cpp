@@ -1,12 +1,16 @@
 // The cost of a rendered share: drawing the 1920 x 1080 result picture off screen (the frame
-// it happens in takes that much longer) and encoding it as PNG before it is written.
+// it happens in takes that much longer) and encoding it as PNG before it is written. The
+// encoding runs on a worker thread: BM_ShareFrame is what the frame that draws the picture
+// costs the main thread, BM_ShareToTheFile the whole way to the written file.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
 
 #include "core/GameBoot.h"
 #include "core/PlayerData.h"
@@ -39,6 +43,7 @@ class Game {
     share.CreateBasic("Training", "True or False");
     if (engine::Text* score = share.score.get()) score->text = "<b>27</b>";
   }
+  engine::Engine& Engine() { return *engine_; }
   ~Game() {
     engine_.reset();
     std::error_code ignored;
@@ -73,5 +78,48 @@ void BM_EncodeResultPicture(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_EncodeResultPicture)->Unit(benchmark::kMillisecond);
+
+// The main thread's part of a share: the frame whose end draws the picture and hands it to the
+// worker. The worker's encoding is waited for outside the timing.
+void BM_ShareFrame(benchmark::State& state) {
+  Game game;
+  ImageShare& share = ImageShare::Instance();
+  for (auto _ : state) {
+    share.TakeScreenshot();
+    game.Engine().Step(1.0 / 60.0);  // the routine starts
+    game.Engine().Step(1.0 / 60.0);  // and draws at the end of this frame
+    state.PauseTiming();
+    if (share.pictureState() == ImageShare::PictureState::Rendering) {
+      state.SkipWithError("not drawn");
+      break;
+    }
+    while (share.IsPictureBusy()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_ShareFrame)->Unit(benchmark::kMillisecond);
+
+// The same two frames without a share, to set BM_ShareFrame against.
+void BM_TwoFramesWithoutShare(benchmark::State& state) {
+  Game game;
+  for (auto _ : state) {
+    game.Engine().Step(1.0 / 60.0);
+    game.Engine().Step(1.0 / 60.0);
+  }
+}
+BENCHMARK(BM_TwoFramesWithoutShare)->Unit(benchmark::kMillisecond);
+
+void BM_ShareToTheFile(benchmark::State& state) {
+  Game game;
+  ImageShare& share = ImageShare::Instance();
+  for (auto _ : state) {
+    share.TakeScreenshot();
+    game.Engine().Step(1.0 / 60.0);
+    game.Engine().Step(1.0 / 60.0);
+    while (share.IsPictureBusy()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  if (share.pictureState() != ImageShare::PictureState::Written) state.SkipWithError("not written");
+}
+BENCHMARK(BM_ShareToTheFile)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -84,6 +84,7 @@ void BackendController::Awake() {
 void BackendController::OnEnable() {
   if (!listening_) return;
   Login();
+  ListHandleOnLoadAvatarComplete.clear();
   ListPlayersElo.clear();
   _tempEloLeaderboard.clear();
   _tempDataReady = {{BackendDataReadyEnum::Elo, false}};

@@ -19,7 +19,8 @@
 
 namespace engine {
 class HttpClient;
-}
+struct Image;
+}  // namespace engine
 namespace hosted {
 struct LeaderboardResult;
 struct BackendErrorInfo;
@@ -72,6 +73,17 @@ class BackendController : public engine::Component, public NamedObjectManager<Ba
   bool IsBackendDataReady(BackendDataReadyEnum kind) const;
   // The leaderboard screen calls it to make sure the client exists.
   void Init() {}
+
+  // The avatar picture as the back-end file KEY_AVATAR of a player (BackendControllerAvatar.cpp).
+  // One transfer at a time: either is refused (logged) while GlobalFileLock counts a request
+  // under way. The download hands the picture to the action registered for the entity id in
+  // ListHandleOnLoadAvatarComplete.
+  void LoadAvatarTexture(const std::string& entityId, const std::string& entityType);
+  void UploadAvatar();
+  // A copy of the picture, as a new readable picture of the same size.
+  static engine::Image StandardizedTexture(const engine::Image& texture);
+  std::int32_t GlobalFileLock = 0;
+  std::map<std::string, std::function<void(const engine::Image&)>> ListHandleOnLoadAvatarComplete;
 
   // The per-install secret the login names (128 random bits as hex, kept in the preference
   // store): the public unique id is shown to every player, so it cannot be the login's key.

@@ -162,15 +162,44 @@ void NetworkCloud::UpdateDatabase(const std::string& userId, const hosted::Field
 }
 
 void NetworkCloud::GetUserID(const std::string& field, const std::string& value,
-                             std::function<void(const std::string&)> done) {
+                             std::function<void(const std::string&)> done,
+                             std::function<void()> failed) {
+  if (HostedServices::Cloud().CurrentUser()) {
+    QueryUserID(field, value, std::move(done), std::move(failed));
+    return;
+  }
+  engine::Log::Debug(std::string(kTag) + "IEGetID waits for the sign-in");
+  engine().Scheduler().Start(LookUpWhenSignedIn(field, value, std::move(done), std::move(failed)),
+                             "IEGetID", this);
+}
+
+engine::Routine NetworkCloud::LookUpWhenSignedIn(std::string field, std::string value,
+                                                 std::function<void(const std::string&)> done,
+                                                 std::function<void()> failed) {
+  const double until = engine().Time().unscaledTime() + kLookupSignInWait;
+  while (!HostedServices::Cloud().CurrentUser() && engine().Time().unscaledTime() < until) {
+    co_await engine::Wait(0.5);
+  }
+  if (!HostedServices::Cloud().CurrentUser()) {
+    engine::Log::Warning(std::string(kTag) + "IEGetID: no sign-in to look the id up with");
+    if (failed) failed();
+    co_return;
+  }
+  QueryUserID(field, value, std::move(done), std::move(failed));
+}
+
+void NetworkCloud::QueryUserID(const std::string& field, const std::string& value,
+                               std::function<void(const std::string&)> done,
+                               std::function<void()> failed) {
   engine::Log::Debug(std::string(kTag) + "IEGetID Start...");
   HostedServices::Cloud().Documents().WhereEqualTo(
       kUsers, field, hosted::FieldValue(value),
-      [value, done = std::move(done)](TaskStatus status,
-                                      const std::vector<hosted::CloudDocument>& documents,
-                                      const hosted::CloudErrorInfo* error) {
+      [value, done = std::move(done), failed = std::move(failed)](
+          TaskStatus status, const std::vector<hosted::CloudDocument>& documents,
+          const hosted::CloudErrorInfo* error) {
         if (status != TaskStatus::Completed) {
           engine::Log::Error(std::string(kTag) + "IEGetID failed: " + ErrorText(error));
+          if (failed) failed();
           return;
         }
         engine::Log::Debugf("{}IEGetID GetSnapshotAsync...{}", kTag, documents.size());

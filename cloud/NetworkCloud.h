@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/core/Component.h"
+#include "engine/core/Routine.h"
 #include "hosted/cloud/CloudTypes.h"
 
 // The cloud side of the network controller, a component on the controller's object (reached
@@ -30,9 +31,13 @@ class NetworkCloud : public engine::Component {
   void UpdateDatabase(const std::string& userId, const hosted::Fields& fields);
   // Calls `done` with `value` once per document whose field equals it (the text), or once with
   // the empty text when none does; leaves the last match's nickname in
-  // PlayerData::_TempOpponentName. A failed query does not call `done`.
+  // PlayerData::_TempOpponentName. The documents answer only a signed-in player: asked before
+  // the sign-in has finished, the lookup waits for it (up to kLookupSignInWait seconds). When
+  // it cannot be made, or the query fails, `failed` runs instead of `done`.
   void GetUserID(const std::string& field, const std::string& value,
-                 std::function<void(const std::string&)> done);
+                 std::function<void(const std::string&)> done,
+                 std::function<void()> failed = nullptr);
+  static constexpr double kLookupSignInWait = 15.0;
   // Uploads "avatar_new.png", when there is one, as the user's avatar object.
   void UploadAvatar(const std::string& userId);
   // Downloads the opponent's avatar object to "opponent.png": `done` once it is there and
@@ -58,4 +63,9 @@ class NetworkCloud : public engine::Component {
 
  private:
   void OnSignedIn(const hosted::CloudUser& user);
+  void QueryUserID(const std::string& field, const std::string& value,
+                   std::function<void(const std::string&)> done, std::function<void()> failed);
+  engine::Routine LookUpWhenSignedIn(std::string field, std::string value,
+                                     std::function<void(const std::string&)> done,
+                                     std::function<void()> failed);
 };

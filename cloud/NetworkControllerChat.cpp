@@ -328,8 +328,9 @@ void NetworkControllerChat::Refuse(const std::string& target) {
   SendChatMessage(target, Type::RefuseChallenge);
 }
 
-void NetworkControllerChat::RefusePrivatelyChallenge(const std::string& target) {
-  SendChatMessage(target, Type::RefusePrivatelyChallenge);
+void NetworkControllerChat::RefusePrivately() {
+  isInviteAvailable = true;
+  SendChatMessage(PlayerData::_TempOpponentID, Type::RefusePrivatelyChallenge);
 }
 
 void NetworkControllerChat::Refuse() {

@@ -121,7 +121,8 @@ class NetworkControllerChat : public engine::Component,
   // Remembers the target as the private opponent, then sends a private invitation.
   void SendInvitePrivately(const std::string& target);
   void Refuse(const std::string& target);
-  void RefusePrivatelyChallenge(const std::string& target);
+  // Invitations available again, then the private refusal to PlayerData::_TempOpponentID.
+  void RefusePrivately();
   // Answers the invitation shown with the refusal of its type, to its sender, once; invitations
   // are taken again.
   void Refuse();

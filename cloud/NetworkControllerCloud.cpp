@@ -32,6 +32,12 @@ void NetworkController::GetUserID(const std::string& key, const std::string& val
   Cloud().GetUserID(key, value, std::move(done));
 }
 
+void NetworkController::GetUserID(const std::string& key, const std::string& value,
+                                  std::function<void(const std::string&)> done,
+                                  std::function<void()> failed) {
+  Cloud().GetUserID(key, value, std::move(done), std::move(failed));
+}
+
 void NetworkController::UploadAvatar(const std::string& userId) {
   Cloud().UploadAvatar(userId);
 }

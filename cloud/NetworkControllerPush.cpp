@@ -168,7 +168,8 @@ bool NetworkControllerPush::LogTaskCompletion(hosted::TaskStatus status,
 }
 
 void NetworkControllerPush::OnTokenReceived(const std::string& token) {
-  engine::Log::Warning("[NetworkController] Received Registration Token: " + token);
+  // A step going as planned: told in the debug log, not as a warning.
+  engine::Log::Debug("[NetworkController] Received Registration Token: " + token);
   if (!PlayerData::LoadNotificationKey().empty()) {
     engine::Log::Debug("Notification Key Registered Before");
     return;
@@ -315,7 +316,7 @@ engine::Routine NetworkControllerPush::HttpRoutine(std::string address, std::str
                                                    std::vector<JsonHeader> headers) {
   // A GET uploads nothing: a body would turn it into another request.
   engine::HttpRequest request = NewRequest(address, method, method == "GET" ? std::string() : body);
-  engine::Log::Warning("HTTP Request Url: " + address + ". HTTP Request Body: " + body);
+  engine::Log::Debug("HTTP Request Url: " + address + ". HTTP Request Body: " + body);
   for (JsonHeader& header : headers) {
     co_await engine::NextFrame();
     // The server key is a secret: its header is named, never shown.

@@ -12,6 +12,10 @@ find_package(CLI11 CONFIG QUIET)
 find_package(CURL REQUIRED)
 pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
 pkg_check_modules(HARFBUZZ REQUIRED IMPORTED_TARGET harfbuzz)
+# Text layout: the Unicode bidirectional algorithm, line breaking, Thai word breaks.
+pkg_check_modules(FRIBIDI REQUIRED IMPORTED_TARGET fribidi)
+pkg_check_modules(UNIBREAK REQUIRED IMPORTED_TARGET libunibreak)
+pkg_check_modules(LIBTHAI REQUIRED IMPORTED_TARGET libthai)
 # The packaged cpp-httplib is a compiled library built with TLS and compression support; its
 # flags must match the header's, so take them from pkg-config.
 pkg_check_modules(CPPHTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)

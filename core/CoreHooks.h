@@ -40,6 +40,11 @@ struct CoreHooks {
   static inline ShowInterstitial showInterstitial;
   static inline LogEvent logEvent;
   static inline LogEventInt logEventInt;
+  // Whether a full-screen advert covers the game (or is about to): a match waits for it to
+  // close before it starts counting down.
+  static inline std::function<bool()> fullScreenAdShowing;
+
+  static bool FullScreenAdShowing() { return fullScreenAdShowing && fullScreenAdShowing(); }
 
   // Removes every hook (tests).
   static void Clear() {
@@ -50,5 +55,6 @@ struct CoreHooks {
     showInterstitial = nullptr;
     logEvent = nullptr;
     logEventInt = nullptr;
+    fullScreenAdShowing = nullptr;
   }
 };

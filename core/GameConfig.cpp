@@ -122,6 +122,13 @@ GameFont GameConfig::FontFor(LanguageEnums::LanguageId id) {
   return Fonts().entries[static_cast<size_t>(index)];
 }
 
+GameFont GameConfig::FontOfResource(const std::string& resource) {
+  for (const GameFont& entry : Fonts().entries) {
+    if (entry.resource == resource) return entry;
+  }
+  return GameFont{resource, engine::FontTable::Default().Resolve(resource).legacyEncoded};
+}
+
 void GameConfig::SetFontEntry(LanguageEnums::LanguageId id, GameFont font) {
   const int index = static_cast<int>(id);
   if (index < 0 || index >= LanguageEnums::kLanguageCount) return;

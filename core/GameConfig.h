@@ -25,6 +25,9 @@ class GameConfig {
   static inline float SCREEN_DPI = 0.0f;
   // Shows the mascot animations of the match screens.
   static inline bool IsBrain = true;
+  // During an online match, this many seconds without a word from the services (a few of the
+  // connection's one-second pings) count as a lost connection.
+  static inline float onlineSilenceTimeout = 5.0f;
 
   // What the start hook asked of the engine, as it resulted (the engine's settings are what
   // the main loop and the input layer read).
@@ -48,6 +51,9 @@ class GameConfig {
   static const GameFont& NumberShareRichFont();
   // The font table's entry of a language (every language not listed uses the default font).
   static GameFont FontFor(LanguageEnums::LanguageId id);
+  // The font of a resource path: the font table's entry that names it, else the resource as
+  // the text layer has it.
+  static GameFont FontOfResource(const std::string& resource);
   // Replaces a language's entry of the current engine's font table.
   static void SetFontEntry(LanguageEnums::LanguageId id, GameFont font);
 

@@ -94,6 +94,7 @@ hosted::realtime::RealtimeClient& Realtime() {
     auto client = std::make_shared<hosted::realtime::RealtimeClient>(
         nullptr, [&e]() { return static_cast<std::int64_t>(e.Time().Monotonic() * 1000.0); });
     client->SetOfflineMode(true);
+    client->Settings().gameVersion = kRealtimeGameVersion;
     // A room-synchronised load is a plain single load of the named screen. The screen is ready
     // once that load has been carried out and the next frame's first runs have passed: the
     // client's dispatch (the network controller's per-frame step) runs after them, so the

@@ -32,6 +32,9 @@ engine::Preferences& Prefs();
 engine::SaveStore& Saves();
 // The real-time client (offline until the network controller connects it).
 hosted::realtime::RealtimeClient& Realtime();
+// The game version the real-time client names when it connects: only clients of one version
+// meet in a room. It changes whenever the layout of a match message on the wire changes.
+inline constexpr const char* kRealtimeGameVersion = "2";
 // The reader of the default remote-configuration instance; null until the cloud set-up
 // installs one (the getters then answer their defaults).
 const IRemoteConfigValues* RemoteValues();

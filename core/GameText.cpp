@@ -33,17 +33,19 @@ bool IsHindi() {
   return CurrentLanguageCode() == "hi";
 }
 
-bool HindiUsesLegacyFont() {
-  return GameConfig::FontFor(LanguageEnums::LanguageId::Hindi).legacyEncoded;
+namespace {
+bool DrawnWithLegacyFont(const GameFont* drawnWith) {
+  return (drawnWith ? *drawnWith : GameConfig::DefaultFont()).legacyEncoded;
 }
+}  // namespace
 
-std::string FixHindiColon(std::string text) {
-  if (!IsHindi() || !HindiUsesLegacyFont()) return text;
+std::string FixHindiColon(std::string text, const GameFont* drawnWith) {
+  if (!IsHindi() || !DrawnWithLegacyFont(drawnWith)) return text;
   return ReplaceFirst(std::move(text), ':', '%');
 }
 
-std::string FixHindiSlash(std::string text) {
-  if (!IsHindi() || !HindiUsesLegacyFont()) return text;
+std::string FixHindiSlash(std::string text, const GameFont* drawnWith) {
+  if (!IsHindi() || !DrawnWithLegacyFont(drawnWith)) return text;
   return ReplaceFirst(std::move(text), '/', '@');
 }
 

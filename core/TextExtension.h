@@ -15,7 +15,7 @@
 namespace TextExtension {
 
 // Rich-text labels. A null font means the current language's rich-text font; with the normal
-// style the label keeps its own size.
+// style, or no size given (0), the label keeps its own size.
 template <typename Label>
 void SetRichText(Label* label, std::string text, const GameFont* font, int style, float size,
                  bool hindiFix) {
@@ -28,7 +28,8 @@ void SetRichText(Label* label, std::string text, const GameFont* font, int style
   label->style = style;
   label->font = chosen.resource;
   label->text = std::move(text);
-  if (style != engine::kStyleNormal) label->fontSize = size;
+  // A styled text given no size keeps the label's own: a size of 0 draws nothing readable.
+  if (style != engine::kStyleNormal && size > 0) label->fontSize = size;
 }
 
 template <typename Label>
@@ -48,7 +49,7 @@ void SetText(Label* label, std::string text, int style, float size, const GameFo
   const GameFont& chosen = font ? *font : GameConfig::DefaultFont();
   if (hindiFix && GameText::IsHindi() && chosen.legacyEncoded) {
     // The colon is fixed in the Unicode text, before the conversion maps it.
-    text = GameText::ToLegacyHindiIfNeeded(GameText::FixHindiColon(std::move(text)), true);
+    text = GameText::ToLegacyHindiIfNeeded(GameText::FixHindiColon(std::move(text), &chosen), true);
   }
   using A = engine::TextAlign;
   if (GameText::IsRightToLeft()) {
@@ -61,17 +62,17 @@ void SetText(Label* label, std::string text, int style, float size, const GameFo
   label->style = style;
   label->font = chosen.resource;
   label->text = std::move(text);
-  if (style != engine::kStyleNormal) label->fontSize = size;
+  if (style != engine::kStyleNormal && size > 0) label->fontSize = size;
 }
 
 inline bool IsHindi(const engine::Component* /*caller*/) {
   return GameText::IsHindi();
 }
-inline std::string FixHindiSlash(std::string text) {
-  return GameText::FixHindiSlash(std::move(text));
+inline std::string FixHindiSlash(std::string text, const GameFont* drawnWith = nullptr) {
+  return GameText::FixHindiSlash(std::move(text), drawnWith);
 }
-inline std::string FixHindiColon(std::string text) {
-  return GameText::FixHindiColon(std::move(text));
+inline std::string FixHindiColon(std::string text, const GameFont* drawnWith = nullptr) {
+  return GameText::FixHindiColon(std::move(text), drawnWith);
 }
 
 }  // namespace TextExtension

@@ -1,11 +1,14 @@
 #include "core/ToastUI.h"
 
+#include <algorithm>
+
 #include "core/GameServices.h"
 #include "core/TextExtension.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/UiSystem.h"
 
 ToastUI* ToastUI::Instance() {
   if (ToastUI* held = m_instance.get()) return held;
@@ -31,6 +34,8 @@ void ToastUI::Show(const std::string& text) {
     return;
   }
   TextExtension::SetText(content.get(), text, engine::kStyleNormal, 0, nullptr, true);
+  ++shown_;
+  FitBox();
   // The fades of an earlier toast stop where they are (not completed, so their fade-out never
   // starts and cannot cut this toast short).
   engine().Tweens().Kill(*background, false);
@@ -39,6 +44,27 @@ void ToastUI::Show(const std::string& text) {
   content->SetAlpha(0);
   FadeInThenOut(*background, kBackgroundAlpha);
   FadeInThenOut(*content, 1.0f);
+}
+
+void ToastUI::FitBox() {
+  engine::Text* label = content.get();
+  auto* box = background->GetComponent<engine::RectTransform>();
+  if (!label || !box) return;
+  label->fontSize = kFontSize;
+  label->bestFit = false;
+  label->wrap = true;
+  engine::UiSystem& ui = engine::UiSystem::Of(engine());
+  const float inner = kBoxWidth - 2 * kPadX;
+  const auto layout = label->Layout(ui.Text(), ui.Locale(), inner, 0);
+  const float lines = layout ? layout->height : kFontSize;
+  const float height = std::clamp(lines + 2 * kPadY, kMinHeight, kMaxHeight);
+  if (lines + 2 * kPadY > kMaxHeight) {
+    // Still too tall: the largest size that fits the tallest box.
+    label->bestFit = true;
+    label->maxSize = kFontSize;
+    label->minSize = kMinFontSize;
+  }
+  box->SetTopLeft(kBoxX, kBoxBottom - height, kBoxWidth, height);
 }
 
 void ToastUI::FadeInThenOut(engine::Component& target, float to) {
@@ -55,16 +81,17 @@ engine::GameObject* ToastUI::BuildTemplate(engine::Engine& e, engine::GameObject
   root->AddComponent<engine::Canvas>()->sortOrder = 28000;
   root->AddComponent<engine::RectTransform>()->SetStretch();
   engine::GameObject* panel = e.CreateObject("Background", root);
-  panel->AddComponent<engine::RectTransform>()->SetTopLeft(80, 1040, 560, 110);
+  panel->AddComponent<engine::RectTransform>()->SetTopLeft(kBoxX, kBoxBottom - kMinHeight,
+                                                           kBoxWidth, kMinHeight);
   auto* image = panel->AddComponent<engine::UiImage>();
   image->SetColor({20, 24, 36, 255});
   image->shape = engine::ImageShape::Rounded;
   image->cornerRadius = 30;
   image->raycastTarget = false;
   engine::GameObject* label = e.CreateObject("Content", panel);
-  label->AddComponent<engine::RectTransform>()->SetStretch({24, 10, 24, 10});
+  label->AddComponent<engine::RectTransform>()->SetStretch({kPadX, kPadY, kPadX, kPadY});
   auto* text = label->AddComponent<engine::Text>();
-  text->fontSize = 34;
+  text->fontSize = kFontSize;
   text->alignment = engine::TextAlign::MiddleCenter;
   text->richText = false;
   auto* toast = root->AddComponent<ToastUI>();

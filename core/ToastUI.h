@@ -20,9 +20,19 @@ class ToastUI : public engine::Component {
   static ToastUI* Instance();
 
   void Awake() override;
+  // The box: 560 wide, its bottom edge fixed clear of the buttons and bars along the bottom of
+  // the screens, at least 110 high and growing upward with the lines of a longer text, to at
+  // most 420; a text taller than that is set smaller to fit.
+  static constexpr float kBoxX = 80, kBoxWidth = 560, kBoxBottom = 1090;
+  static constexpr float kMinHeight = 110, kMaxHeight = 420;
+  static constexpr float kPadX = 24, kPadY = 16;
+  static constexpr float kFontSize = 34, kMinFontSize = 18;
+
   // Shows the text; a toast still showing is replaced, its fades stopped where they are.
   void Show(const std::string& text);
   engine::Text* GetText() const { return content.get(); }
+  // How many toasts have been shown (tests count them).
+  int ShownCount() const { return shown_; }
 
   engine::Ref<engine::UiImage> background;
   engine::Ref<engine::Text> content;
@@ -32,6 +42,10 @@ class ToastUI : public engine::Component {
 
  private:
   void FadeInThenOut(engine::Component& target, float to);
+  // Sizes the box to the text's lines.
+  void FitBox();
+
+  int shown_ = 0;
   static inline thread_local engine::Ref<ToastUI> m_instance;
 };
 

@@ -1,5 +1,7 @@
 #include "crosspromotion/CrossPromotionState.h"
 
+#include <algorithm>
+#include <cctype>
 #include <memory>
 #include <nlohmann/json.hpp>
 
@@ -41,6 +43,19 @@ CrossPromotionDeployment CrossPromotionDeployment::ForGame(const std::filesystem
     } else {
       engine::Log::Warning(
           "[CrossPromotion] ignoring resourceBaseAddress: not an http or https folder address");
+    }
+  }
+  if (const auto it = json.find("archiveSha256"); it != json.end()) {
+    std::string digest = it->is_string() ? it->get<std::string>() : std::string();
+    std::transform(digest.begin(), digest.end(), digest.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const bool hex = digest.size() == 64 && std::all_of(digest.begin(), digest.end(), [](char c) {
+                       return std::isxdigit(static_cast<unsigned char>(c)) != 0;
+                     });
+    if (hex) {
+      deployment.archiveSha256 = std::move(digest);
+    } else {
+      engine::Log::Warning("[CrossPromotion] ignoring archiveSha256: not 64 hexadecimal digits");
     }
   }
   return deployment;

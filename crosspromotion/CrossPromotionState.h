@@ -23,6 +23,10 @@ struct CrossPromotionDeployment {
   // Base address (http or https, ending in a slash) of the web host serving the animation
   // archive; empty: nothing is downloaded.
   std::string resourceBaseAddress;
+  // The SHA-256 of the archive to accept (64 hexadecimal digits, lower case), or empty. An
+  // archive fetched over plain http is unpacked only when this is set and its bytes match;
+  // over https a given digest must match too.
+  std::string archiveSha256;
   // The product name the archive's folder on the host is named after (blanks removed).
   std::string productName = "Arena";
   // This game's own application identifier (named in the install-after-click log line).
@@ -33,8 +37,9 @@ struct CrossPromotionDeployment {
 
   // The game's deployment: the cloud app is set up, and the optional settings file
   // "crosspromotion.json" in the persistent data folder may name the web host
-  // ({"resourceBaseAddress": "https://host/path/"}). A malformed file, or an address that is not
-  // http or https, is logged and ignored.
+  // ({"resourceBaseAddress": "https://host/path/"}) and the archive's digest
+  // ({"archiveSha256": "<64 hexadecimal digits>"}). A malformed file, an address that is not
+  // http or https, or a digest that is not 64 hexadecimal digits is logged and ignored.
   static CrossPromotionDeployment ForGame(const std::filesystem::path& dataDir);
   // Whether `address` may serve as the web host's base address.
   static bool IsUsableBaseAddress(const std::string& address);

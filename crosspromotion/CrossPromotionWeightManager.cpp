@@ -81,14 +81,18 @@ void CrossPromotionWeightManager::Awake() {
   }
   state.weights = this;
   const std::string stored = GameServices::Prefs().GetString(kWeightKey);
-  if (stored.empty()) return;
-  if (auto wrapper = CrossPromotionWeightWrapper::FromJson(stored)) {
+  auto wrapper = CrossPromotionWeightWrapper::FromJson(stored);
+  if (wrapper && !wrapper->crossPromotionWeights.empty()) {
     weights_ = std::move(*wrapper);
-  } else {
-    // Rebuilt from the list at Init, whatever the stored version says.
-    engine::Log::Warning("[CrossPromotion] the stored weights are unreadable; starting afresh");
-    storedUnreadable_ = true;
+    return;
   }
+  // Rebuilt from the list at Init, whatever the stored version says: an empty text or an empty
+  // list holds no weight, and kept as it is every game would read as unweighted and no show
+  // would count.
+  if (!stored.empty() && !wrapper) {
+    engine::Log::Warning("[CrossPromotion] the stored weights are unreadable; starting afresh");
+  }
+  storedUnreadable_ = true;
 }
 
 void CrossPromotionWeightManager::Init(const MoreGame& moreGame) {

@@ -12,6 +12,7 @@
 #include "engine/core/Log.h"
 #include "engine/storage/AtomicFile.h"
 #include "engine/storage/Preferences.h"
+#include "engine/storage/Sha256.h"
 #include "engine/storage/ZipArchive.h"
 
 namespace {
@@ -102,6 +103,12 @@ engine::Routine DownloadZipResource::Run() {
   engine::Log::Debug("Link Version: " + linkVersion);
   engine::Preferences& prefs = GameServices::Prefs();
   currentVersion = prefs.GetInt(kVersionKey, 1);
+  if (base.empty()) {
+    // The usual desktop set-up: no web host is named, so the bundled animations are used.
+    engine::Log::Debug("[CrossPromotion] No web host is set: no animations are downloaded");
+    stage_ = Stage::Finished;
+    co_return;
+  }
   if (linkResource.empty() || linkVersion.empty()) {
     engine::Log::Error("Please include the resource and version link address");
     stage_ = Stage::Finished;
@@ -135,6 +142,17 @@ engine::Routine DownloadZipResource::Run() {
     co_return;
   }
 
+  // Over plain http anyone on the way can replace the archive: it is taken only when the
+  // settings name its digest, which the bytes must then match.
+  const bool secure = linkResource.starts_with("https://");
+  if (!secure && deployment.archiveSha256.empty()) {
+    engine::Log::Warning(
+        "[CrossPromotion] not downloading the archive over plain http without its SHA-256 in the "
+        "settings");
+    stage_ = Stage::Finished;
+    co_return;
+  }
+
   stage_ = Stage::Downloading;
   engine::Log::Debug("Downloading promotion resource file..." + linkResource);
   co_await Get(linkResource, kMaxArchiveBytes);
@@ -145,6 +163,9 @@ engine::Routine DownloadZipResource::Run() {
     engine::Log::Warning("[CrossPromotion] the archive download failed: " +
                          (response_->error.empty() ? "status " + std::to_string(response_->status)
                                                    : response_->error));
+  } else if (!deployment.archiveSha256.empty() &&
+             engine::Sha256Hex(response_->body) != deployment.archiveSha256) {
+    engine::Log::Warning("[CrossPromotion] the archive does not match its SHA-256; refused");
   } else if (!engine::AtomicFile::WriteText(archive, response_->body)) {
     engine::Log::Warning("[CrossPromotion] cannot keep the downloaded archive");
   } else if (Install(archive, folder)) {

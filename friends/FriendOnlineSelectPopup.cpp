@@ -41,7 +41,7 @@ FriendOnlineSelectPopup* FriendOnlineSelectPopup::Build(engine::GameObject& canv
                                            GamePalette::kFalse, 32, "Escape");
   popup->onlineCount =
       MenuWidgets::Label(c, "OnlineCount", {40, 96, 560, 40}, "", 26, GamePalette::kInkSoft);
-  popup->holder = engine::ui::CreatePanel(c, "Holder", {20, 150, kRowW, 600});
+  popup->holder = MenuWidgets::ScrollList(c, "List", "Holder", {20, 150, kRowW, 750});
   engine::GameObject* invite = engine::ui::CreatePanel(c, "InvitePanel", {40, 300, 560, 260});
   popup->invitePanel = invite;
   popup->inviteText =
@@ -98,6 +98,7 @@ void FriendOnlineSelectPopup::RefreshUI() {
     row->GetComponent<PlayerFriendListItem>()->SetInformation(identity, ItemTypePlayerEnum::Friend,
                                                               PlayerStateEnum::Online);
   }
+  if (h) MenuWidgets::SetListHeight(*h, y);
   const size_t online = friends._tempFriendOnline.size();
   const size_t all = online + friends._tempFriendOffline.size();
   if (engine::Text* label = onlineCount.get()) {

@@ -24,6 +24,7 @@
 #include "friends/FriendController.h"
 #include "friends/FriendIdentity.h"
 #include "match_screens/GamePalette.h"
+#include "menus/FooterMenuButtons.h"
 #include "menus/MenuWidgets.h"
 
 namespace {
@@ -295,13 +296,6 @@ void FriendUI::BuildScene(engine::Engine& e) {
   ui->titleLabel =
       MenuWidgets::Label(*canvas, "Title", {120, 40, 480, 80}, "", 52, GamePalette::kOnDark);
   ui->titleLabel->style = engine::kStyleBold;
-  engine::Button* home = MenuWidgets::Button(*canvas, "HomeButton", {40, 48, 68, 68}, "<",
-                                             GamePalette::kIdle, 36, "Escape");
-  home->onClick.AddListener([ref = engine::Ref<FriendUI>(ui)] {
-    if (FriendUI* me = ref.get())
-      SceneExtension::LoadLevel(me, SceneEnums::SceneID::SceneStartMenu,
-                                engine::LoadSceneMode::Single);
-  });
   ui->shareButton =
       MenuWidgets::Button(*canvas, "ShareButton", {612, 48, 68, 68}, "+", GamePalette::kTrue, 36);
   ui->friendButton = MenuWidgets::Button(*canvas, "FriendButton", {60, 140, 290, 78}, "",
@@ -333,12 +327,14 @@ void FriendUI::BuildScene(engine::Engine& e) {
                                          GamePalette::kIdle, 30, "Return");
   ui->refreshButton = MenuWidgets::Button(*friends, "RefreshButton", {586, 272, 74, 64}, "@",
                                           GamePalette::kTime, 30);
-  ui->friendHolder = engine::ui::CreatePanel(*friends, "Holder", {kListX, 352, kListW, 880});
+  // The lists end above the bottom bar and scroll when they outgrow it.
+  ui->friendHolder =
+      MenuWidgets::ScrollList(*friends, "List", "Holder", {kListX, 352, kListW, 792});
   engine::GameObject* invitations =
       engine::ui::CreatePanel(*canvas, "InvitationPanel", engine::Canvas::FrameRect());
   ui->invitationPanel = invitations;
   ui->invitationHolder =
-      engine::ui::CreatePanel(*invitations, "Holder", {kListX, 240, kListW, 990});
+      MenuWidgets::ScrollList(*invitations, "List", "Holder", {kListX, 240, kListW, 904});
   invitations->SetActive(false);
 
   engine::UiImage* invite =
@@ -363,6 +359,7 @@ void FriendUI::BuildScene(engine::Engine& e) {
   spinner->cornerRadius = 18;
   ui->loading = &spinner->gameObject();
   spinner->gameObject().SetActive(false);
+  FooterMenuButtons::Build(*canvas);
   DetailFriendPopup::Build(*canvas);
 }
 
@@ -486,7 +483,7 @@ void FriendUI::Update() {
   } else {
     if (engine::Text* error = errorText.get()) {
       error->gameObject().SetActive(true);
-      SetPlain(errorText, kDisconnected);
+      SetPlain(errorText, GameText::Translate(kDisconnectedTerm, true));
     }
     engine().Scheduler().KillOwner(this);
     SetLoading(false);
@@ -616,7 +613,9 @@ void FriendUI::ClearTab(FriendScene tab) {
   Show(ObjectOf(warningText), false);
   if (tab == FriendScene::Invitation) {
     ClearRows(invitationRows);
+    if (engine::GameObject* holder = invitationHolder.get()) MenuWidgets::SetListHeight(*holder, 0);
   } else if (tab == FriendScene::Friend) {
+    if (engine::GameObject* holder = friendHolder.get()) MenuWidgets::SetListHeight(*holder, 0);
     ClearRows(onlineRows);
     ClearRows(offlineRows);
     ClearRows(searchOtherRows);
@@ -644,7 +643,6 @@ void FriendUI::AddRow(engine::GameObject& holder, Rows& rows, const std::string&
 }
 
 void FriendUI::Layout(engine::GameObject& holder, std::initializer_list<const Rows*> lists) {
-  (void)holder;
   float y = 0;
   for (const Rows* rows : lists) {
     for (const auto& ref : *rows) {
@@ -656,6 +654,8 @@ void FriendUI::Layout(engine::GameObject& holder, std::initializer_list<const Ro
       y += h + kGap;
     }
   }
+  // The rows' extent: no gap after the last one.
+  MenuWidgets::SetListHeight(holder, y > 0 ? y - kGap : 0);
 }
 
 engine::Routine FriendUI::RebuildInvitations() {
@@ -776,7 +776,7 @@ engine::Routine FriendUI::RebuildSearch() {
   if (added == 0 && currentScene == FriendScene::Search) {
     dropEmpty(searchOtherRows, header, added);
     if (engine::Text* warning = warningText.get()) {
-      SetPlain(warningText, kNoPlayer);
+      SetPlain(warningText, GameText::Translate(kNoPlayerTerm, true));
       warning->gameObject().SetActive(true);
     }
   }

@@ -75,8 +75,9 @@ class FriendUI : public engine::Component {
   static constexpr float kSpinDegrees = -110.0f;
   static constexpr double kSpinPeriod = 0.6;
   static constexpr int kRefreshTurns = 10;
-  static constexpr const char* kDisconnected = "Disconnected. Please try again.";
-  static constexpr const char* kNoPlayer = "Player doesn't exist or They are creating account.";
+  // Terms of the error text (no back-end connection) and the warning text (empty search).
+  static constexpr const char* kDisconnectedTerm = "Text_desc_disconnected";
+  static constexpr const char* kNoPlayerTerm = "Text_desc_player_notfound";
 
   static FriendUI* Instance() { return instance_.get(); }
   // Builds scene 17's screen.

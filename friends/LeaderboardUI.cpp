@@ -19,6 +19,7 @@
 #include "friends/FriendController.h"
 #include "friends/FriendIdentity.h"
 #include "match_screens/GamePalette.h"
+#include "menus/FooterMenuButtons.h"
 #include "menus/MenuWidgets.h"
 
 namespace {
@@ -176,13 +177,6 @@ void LeaderboardUI::BuildScene(engine::Engine& e) {
   ui->titleLabel =
       MenuWidgets::Label(*canvas, "Title", {120, 40, 480, 80}, "", 52, GamePalette::kOnDark);
   ui->titleLabel->style = engine::kStyleBold;
-  engine::Button* home = MenuWidgets::Button(*canvas, "HomeButton", {40, 48, 68, 68}, "<",
-                                             GamePalette::kIdle, 36, "Escape");
-  home->onClick.AddListener([ref = engine::Ref<LeaderboardUI>(ui)] {
-    if (LeaderboardUI* me = ref.get())
-      SceneExtension::LoadLevel(me, SceneEnums::SceneID::SceneStartMenu,
-                                engine::LoadSceneMode::Single);
-  });
   ui->worldWideButton = MenuWidgets::Button(*canvas, "WorldWideButton", {60, 140, 290, 78}, "",
                                             GamePalette::kIdle, 30, "1");
   ui->friendButton =
@@ -196,7 +190,8 @@ void LeaderboardUI::BuildScene(engine::Engine& e) {
   auto panel = [&](const char* name, engine::Ref<engine::GameObject>& holder,
                    engine::Ref<LeaderboardItem>& own) {
     engine::GameObject* p = engine::ui::CreatePanel(*canvas, name, engine::Canvas::FrameRect());
-    holder = engine::ui::CreatePanel(*p, "Holder", {kListX, kListY, kListW, kMaxRows * kRowStep});
+    holder = MenuWidgets::ScrollList(*p, "List", "Holder",
+                                     {kListX, kListY, kListW, kMaxRows * kRowStep});
     engine::GameObject* ownRow = BuildRow(*p, "OwnRow", kListX, kOwnRowY, kOwnRow);
     own = ownRow->GetComponent<LeaderboardItem>();
     return p;
@@ -218,6 +213,7 @@ void LeaderboardUI::BuildScene(engine::Engine& e) {
   spinner->cornerRadius = 18;
   ui->loading = &spinner->gameObject();
   spinner->gameObject().SetActive(false);
+  FooterMenuButtons::Build(*canvas);
   DetailFriendPopup::Build(*canvas);
 }
 
@@ -294,7 +290,7 @@ void LeaderboardUI::Update() {
   } else {
     if (engine::Text* error = errorText.get()) {
       error->gameObject().SetActive(true);
-      SetPlain(errorText, kDisconnected);
+      SetPlain(errorText, GameText::Translate(kDisconnectedTerm, true));
     }
     engine().Scheduler().KillOwner(this);
     SetLoading(false);
@@ -326,12 +322,21 @@ void LeaderboardUI::GotoLeaderboardScene(LeaderBoardScene tab) {
     GetLeaderboardWorldWide(currentMonthIndex);
 }
 
+int LeaderboardUI::ClampedPage(int page) const {
+  const int pages = PageCount();
+  return std::max(0, std::min(page, pages - 1));
+}
+
 int LeaderboardUI::PageCount() const {
   const BackendController* backend = BackendController::Held();
   return backend ? static_cast<int>(backend->_tempEloLeaderboard.size()) : 0;
 }
 
 void LeaderboardUI::GetLeaderboardWorldWide(int page) {
+  // The months loaded may have shrunk since the page was chosen (a reload brought fewer): the
+  // page shown is one that is loaded. With none loaded yet the current month waits for them.
+  page = ClampedPage(page);
+  currentMonthIndex = page;
   engine().Scheduler().Start(RebuildWorldWide(page), {}, this);
   const auto local = engine().Time().clock().LocalNow();
   const std::chrono::year_month_day date{
@@ -376,6 +381,7 @@ LeaderboardItem* LeaderboardUI::AddRow(engine::GameObject& holder,
       BuildRow(holder, "Row" + std::to_string(rows.size() + 1), 0,
                static_cast<float>(rows.size()) * kRowStep, GamePalette::kCard);
   rows.emplace_back(row);
+  MenuWidgets::SetListHeight(holder, static_cast<float>(rows.size()) * kRowStep);
   return row->GetComponent<LeaderboardItem>();
 }
 
@@ -386,6 +392,11 @@ engine::Routine LeaderboardUI::RebuildWorldWide(int page) {
   while (!BackendController::Instance().IsBackendDataReady(BackendDataReadyEnum::Elo) ||
          !FriendController::Instance().IsBackendDataReady(BackendDataReadyEnum::Search))
     co_await engine::Wait(kPollSeconds);
+  if (page != ClampedPage(page)) {
+    // Fewer months arrived than the page asked for: show the oldest one loaded instead.
+    GetLeaderboardWorldWide(page);
+    co_return;
+  }
   SetLoading(false);
   ClearRows(worldWideRows);
   BackendController& b = BackendController::Instance();

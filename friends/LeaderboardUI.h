@@ -57,7 +57,8 @@ class LeaderboardUI : public engine::Component {
   // The own row's rank when the player is not on the page ("...").
   static constexpr int kUnrankedRank = 102;
   static constexpr double kPollSeconds = 0.5;
-  static constexpr const char* kDisconnected = "Disconnected. Please try again.";
+  // Term of the error text shown while there is no back-end connection.
+  static constexpr const char* kDisconnectedTerm = "Text_desc_disconnected";
 
   static LeaderboardUI* Instance() { return instance_.get(); }
   // Builds scene 18's screen.
@@ -96,6 +97,8 @@ class LeaderboardUI : public engine::Component {
                           std::vector<engine::Ref<engine::GameObject>>& rows);
   void Paint(engine::Button* button, engine::Color color);
   int PageCount() const;
+  // `page` held to the months loaded (0 while none are).
+  int ClampedPage(int page) const;
 
   static inline thread_local engine::Ref<LeaderboardUI> instance_;
   bool wasConnected_ = false;

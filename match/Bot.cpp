@@ -161,11 +161,46 @@ Bot::Decision Bot::Decide(const BotMessage& message, RandomSource& random) {
   decision.answer.answerNumber = std::trunc(answer);
   decision.answer.isCorrect = right;
   decision.answer.actorNumber = kActorNumber;
+  decision.answer.questionIndex = message.currentQuestionIndex;
   return decision;
 }
 
 engine::Routine Bot::Thinking(double seconds, AnswerMessage answer) {
   co_await engine::Wait(seconds);
+  engine().Scheduler().Kill(COROUTINE_BRAIN_PROCESS_TAG);
+  EventDispatcherExtension::PostEvent(this, EventID::OnDecideResult, this, answer);
+}
+
+void Bot::EnumeratorThinking(double duration, float playerRank, float questionLeft,
+                             float scoreDistance, float correctResult,
+                             std::vector<float> wrongResult) {
+  engine().Scheduler().Start(ThinkWithFactors(duration, playerRank, questionLeft, scoreDistance,
+                                              correctResult, std::move(wrongResult)),
+                             COROUTINE_BRAIN_PROCESS_TAG, this, engine::Segment::Update);
+}
+
+engine::Routine Bot::ThinkWithFactors(double duration, float playerRank, float questionLeft,
+                                      float scoreDistance, float correctResult,
+                                      std::vector<float> wrongResult) {
+  engine::Log::Debugf("[Bot] Duration think: {}", duration);
+  co_await engine::Wait(duration);
+  if (!random_) random_ = std::make_unique<EngineRandomSource>(engine().Random());
+  const BotBrain fallback;
+  const BotBrain* brain = GetComponent<BotBrain>();
+  const int c = random_->Range(0, 99);
+  const float p =
+      (brain ? *brain : fallback).Think(playerRank, questionLeft, scoreDistance, *random_);
+  AnswerMessage answer;
+  answer.isCorrect = p >= static_cast<float>(c);
+  float picked = correctResult;
+  if (!answer.isCorrect) {
+    // Without wrong results the wrong pick is still never the right one.
+    picked = wrongResult.empty() ? correctResult + 1.0f
+                                 : wrongResult[static_cast<size_t>(random_->Range(
+                                       0, static_cast<int>(wrongResult.size()) - 1))];
+  }
+  answer.answerNumber = std::trunc(picked);
+  answer.actorNumber = kActorNumber;
   engine().Scheduler().Kill(COROUTINE_BRAIN_PROCESS_TAG);
   EventDispatcherExtension::PostEvent(this, EventID::OnDecideResult, this, answer);
 }

@@ -65,11 +65,20 @@ class Bot : public engine::Component {
 
   std::string botName = "Bot";
 
+  // The alternative model, not used in matches: after `duration` seconds the bot answers with
+  // the chance of its brain's three factors (BotBrain::Think), the correct result or one of the
+  // wrong ones drawn at random.
+  void EnumeratorThinking(double duration, float playerRank, float questionLeft,
+                          float scoreDistance, float correctResult, std::vector<float> wrongResult);
+
  private:
   void HandleBotActivated(const std::any& payload);
   void HandleCompleteQuestion(const std::any& payload);
   void HandlePause(const std::any& payload);
   engine::Routine Thinking(double seconds, AnswerMessage answer);
+  engine::Routine ThinkWithFactors(double duration, float playerRank, float questionLeft,
+                                   float scoreDistance, float correctResult,
+                                   std::vector<float> wrongResult);
 
   std::unique_ptr<RandomSource> random_;
 };

@@ -1,5 +1,6 @@
 #include "match/Countdown.h"
 
+#include "core/CoreHooks.h"
 #include "core/CoroutineUtils.h"
 #include "core/GameConfig.h"
 #include "core/GameMessages.h"
@@ -16,11 +17,16 @@ void Countdown::OnEnable() {
 void Countdown::StartCountdown() {
   engine::Log::Debug("StartCountdown");
   routine_.Cancel();
-  routine_ = engine().Scheduler().Start(
-      EnumeratorTimer(
-          kDuration, kRefreshRate, [this](float remaining) { PlayEffect(remaining); },
-          [this] { Post(); }),
-      {}, this, engine::Segment::Update);
+  routine_ = engine().Scheduler().Start(AfterFullScreenAd(), {}, this, engine::Segment::Update);
+}
+
+engine::Routine Countdown::AfterFullScreenAd() {
+  // A match never starts under a full-screen advert (one asked for on the way to this screen
+  // may still be up): the count begins once it has closed.
+  while (CoreHooks::FullScreenAdShowing()) co_await engine::NextFrame();
+  co_await EnumeratorTimer(
+      kDuration, kRefreshRate, [this](float remaining) { PlayEffect(remaining); },
+      [this] { Post(); });
 }
 
 void Countdown::KillCountdown() {

@@ -41,6 +41,7 @@ class Countdown : public engine::Component {
   std::function<void()> playScaleUp;
 
  private:
+  engine::Routine AfterFullScreenAd();
   void PlayEffect(float remaining);
   void Post();
   void SetText(const std::string& value);

@@ -43,6 +43,9 @@ struct AnswerMessage {
   float answerNumber = 0;  // the result the player picked
   bool isCorrect = false;
   int actorNumber = 0;  // who answered: room actor, 222 the second local player, 999 the bot
+  // The sequence number of the question answered (PlayerData::_TempQuestionIndex while it was
+  // shown, from 1); an answer that arrives for another question is not judged.
+  int questionIndex = 0;
 
   bool operator==(const AnswerMessage&) const = default;
 };

@@ -12,6 +12,8 @@ struct MatchModeSeams {
   std::function<void()> showOpponentDisconnectedForeverPopUp;
   std::function<void()> showOpponentDisconnectedPopup;
   std::function<void()> hideOpponentDisconnectedPopup;
+  // UIController.ShowNetworkDisconnectPopUp.
+  std::function<void()> showNetworkDisconnectPopUp;
   // NetworkController.isCheckInternet = value.
   std::function<void(bool)> setCheckInternet;
   // Whether the advertising facade exists.

@@ -31,6 +31,9 @@ int LocalActor() {
   return GameServices::Realtime().LocalPlayer().actorNumber;
 }
 
+// The actor the opponent-gone popups name: nobody is left on the other side.
+constexpr int kOpponentGoneActor = 999;
+
 int64_t NowTicks(const engine::Engine& e) {
   return static_cast<int64_t>(
       std::llround(e.Time().Monotonic() * OnlineQuestionController::kTicksPerSecond));
@@ -49,6 +52,15 @@ void OnlineQuestionController::OnEnable() {
   opponentRatingReceived_ = false;
   BotMatch::BeginMatch();
   QuestionController::OnEnable();
+  // A silent peer or service is noticed within a few pings, not after the connection's own
+  // long limit: the other side's waiting time is only seconds.
+  GameServices::Realtime().SetSilenceTimeout(
+      static_cast<std::int64_t>(std::lround(GameConfig::onlineSilenceTimeout * 1000.0f)));
+}
+
+void OnlineQuestionController::OnDisable() {
+  GameServices::Realtime().SetSilenceTimeout(0);
+  QuestionController::OnDisable();
 }
 
 void OnlineQuestionController::Start() {
@@ -68,6 +80,8 @@ void OnlineQuestionController::HandleOnEndGame(const std::any& payload) {
   const bool endedBefore = isEndGame;
   QuestionController::HandleOnEndGame(payload);
   if (!endedBefore && isEndGame) {
+    // Nobody is waited for any more.
+    if (auto& seam = MatchModeSeams::Get().hideOpponentDisconnectedPopup) seam();
     SceneExtension::LoadLevel(this, SceneEnums::SceneID::SceneGameOverOnline,
                               engine::LoadSceneMode::Single);
   }
@@ -138,20 +152,33 @@ void OnlineQuestionController::OnPlayerLeftRoom(const hosted::realtime::Player& 
   engine::Log::Debugf("[OnlineQuestionController] PlayerData has left... {}",
                       otherPlayer.actorNumber);
   if (ModeControllerExtension::IsBotEnabled(this) ||
-      RealtimeNetworkExtension::IsLocalPlayer(this, otherPlayer.actorNumber))
+      RealtimeNetworkExtension::IsLocalPlayer(this, otherPlayer.actorNumber) || isEndGame)
     return;
   if (auto& seam = MatchModeSeams::Get().showOpponentDisconnectedForeverPopUp) seam();
+  // Nobody is left to play against: the match ends here, as a win by the opponent's
+  // abandonment (unless it was decided already), and no further question comes.
+  HandleOnEndGame(std::any(kOpponentGoneActor));
 }
 
 void OnlineQuestionController::OnLeftRoom() {
+  // Left without asking means the connection went: the disconnect that follows says so.
   engine::Log::Debug("[OnlineHUD] On Left room");
-  if (ModeControllerExtension::IsBotEnabled(this)) return;
-  if (auto& seam = MatchModeSeams::Get().showOpponentDisconnectedPopup) seam();
 }
 
 void OnlineQuestionController::OnDisconnected(hosted::realtime::DisconnectCause cause) {
-  if (cause != hosted::realtime::DisconnectCause::ClientRequested ||
-      !ModeControllerExtension::IsBotEnabled(this))
+  using hosted::realtime::DisconnectCause;
+  const bool asked = cause == DisconnectCause::ClientRequested || cause == DisconnectCause::None;
+  if (!asked) {
+    if (ModeControllerExtension::IsBotEnabled(this) || isEndGame) return;
+    engine::Log::Warningf("[OnlineQuestionController] The connection was lost: {}",
+                          hosted::realtime::DisconnectCauseName(cause));
+    // This side cannot play on: the match ends for it as its own abandonment, as the other
+    // side records it, and the popup host tells the player the connection went.
+    QuestionController::HandleOnEndGame(std::any(LocalActor()));
+    if (auto& seam = MatchModeSeams::Get().showNetworkDisconnectPopUp) seam();
+    return;
+  }
+  if (cause != DisconnectCause::ClientRequested || !ModeControllerExtension::IsBotEnabled(this))
     return;
   engine::Log::Debug("Disconnect By Client. Reconnect");
   hosted::realtime::RealtimeClient& client = GameServices::Realtime();

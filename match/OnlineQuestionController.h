@@ -10,6 +10,12 @@
 // the match up, and "hang-in": while the app is in the background (its window minimised or
 // hidden) the match is paused and the opponent told; coming back within the remote wait time
 // resumes it, coming back later gives it up.
+//
+// The ends of a duel that the network brings: the opponent leaving the room ends the match at
+// once as this side's win by abandonment; this side losing its own connection (or hearing
+// nothing from the services for GameConfig::onlineSilenceTimeout seconds) ends it as this
+// side's own abandonment under the network-error popup. Once the scores or the last question
+// have decided the match, neither changes its result.
 class OnlineQuestionController : public QuestionController {
  public:
   // Ticks of 100 ns.
@@ -17,6 +23,7 @@ class OnlineQuestionController : public QuestionController {
 
   void Awake() override;
   void OnEnable() override;
+  void OnDisable() override;
   void Start() override;
 
   void CreateQuestion() override;

@@ -221,6 +221,7 @@ void QuestionController::HandleCreateQuestion(const std::any& payload) {
   }
   countAnswerSignal = 0;
   isDecided = false;
+  answeredActors_.clear();
   engine::Log::Debugf("[QuestionController] Question Number: {}", PlayerData::_TempQuestionIndex);
   engine().Scheduler().Kill(COROUTINE_WATCHING_TAG);
 
@@ -231,6 +232,7 @@ void QuestionController::HandleCreateQuestion(const std::any& payload) {
   row.operationSymbol = OperationEnums::GetOperationSymbol(
       static_cast<OperationEnums::Operation>(message->operatorIndex));
   row.questionIndex = std::to_string(PlayerData::_TempQuestionIndex);
+  row.result = fmt::format("{}", message->corrrectResult);
   PlayerData::_TempResults.push(row);
 
   currentQuestion_ = *message;
@@ -312,6 +314,13 @@ void QuestionController::HandleDecideResult(const std::any& payload) {
                         received->actorNumber);
     return;
   }
+  // An answer delayed past the next question's arrival belongs to the question before.
+  if (received->questionIndex != PlayerData::_TempQuestionIndex) {
+    engine::Log::Debugf(
+        "[QuestionController] Dropped an answer of actor {} to question {}: question {} is open",
+        received->actorNumber, received->questionIndex, PlayerData::_TempQuestionIndex);
+    return;
+  }
   AnswerMessage answer = *received;
   const bool master = RealtimeNetworkExtension::IsMaster(this);
   // The master decides from the question itself; only the bot's own answers, made on this
@@ -325,7 +334,14 @@ void QuestionController::HandleDecideResult(const std::any& payload) {
     Raise(this, EventID::OnPlayerAnswered, answer, ReceiverGroup::All);
     return;
   }
-  countAnswerSignal += 1;
+  // The count is of players: a second answer of one actor (a repeated or forged one) would
+  // otherwise end the question as "both wrong" before the other player answered.
+  if (!answeredActors_.insert(answer.actorNumber).second) {
+    engine::Log::Debugf("[QuestionController] Dropped a second answer of actor {}",
+                        answer.actorNumber);
+    return;
+  }
+  countAnswerSignal = static_cast<int>(answeredActors_.size());
   if (answer.isCorrect) {
     if (isDecided) return;
     isDecided = true;
@@ -385,6 +401,11 @@ void QuestionController::HandlePlayerAnswered(const std::any& payload) {
                                              timeSinceEnterMatch - timeToStartLastQuestion,
                                              answer->isCorrect && local);
   }
+  if (!ModeControllerExtension::IsTrainingMode(this)) {
+    const float target = static_cast<float>(ModeControllerExtension::GetNumberOfQuestion(this));
+    if (PlayerData::_TempScoreLocalPlayer >= target || PlayerData::_TempScorePlayer2 >= target)
+      matchDecided_ = true;
+  }
   if (RealtimeNetworkExtension::IsMaster(this)) {
     Raise(this, EventID::OnCompleteQuestion, *answer, ReceiverGroup::All);
   }
@@ -398,6 +419,11 @@ void QuestionController::HandleOnCompleteQuestion(const std::any& payload) {
   if (isEndGame || isQuestionCompleted_) return;
   isQuestionCompleted_ = true;
   isQuestionOpen_ = false;
+  if (!ModeControllerExtension::IsTrainingMode(this) &&
+      !ModeControllerExtension::IsInfiniteQuestion(this) &&
+      PlayerData::_TempQuestionIndex >= ModeControllerExtension::GetNumberOfQuestion(this)) {
+    matchDecided_ = true;  // the last question is over: the next step ends the match
+  }
   PlayerData::AddThenSaveQuestionCount(ModeControllerExtension::GetCurrentMode(this),
                                        ModeControllerExtension::GetCurrentQuestionType(this), 1);
   engine().Scheduler().Start(EnumeratorNextQuestion(WATCHING_AFTER_RESULT_TIME),
@@ -458,7 +484,11 @@ void QuestionController::HandleOnEndGame(const std::any& payload) {
     engine::Log::Debug("[HandleOnEndGame] The match has already ended");
     return;
   }
-  if (actor) {
+  if (actor && matchDecided_) {
+    // The match was over before anybody gave up: the scores stand on both sides.
+    engine::Log::Debugf("[HandleOnEndGame] A give-up of actor {} after the decision; ignored",
+                        *actor);
+  } else if (actor) {
     PlayerData::_TempAbandonActorNumber = PlayerData::_TempYouHangIn ? LocalActor() : *actor;
     engine::Log::Debugf("[HangIn] Is Temp You Hang In:{}", PlayerData::_TempYouHangIn);
   }

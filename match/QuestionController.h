@@ -2,6 +2,7 @@
 
 #include <any>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,9 @@ class QuestionController : public RealtimeCallbacks {
 
   // Whether the current question still takes answers (created, neither decided nor completed).
   bool IsQuestionOpen() const { return isQuestionOpen_; }
+  // Whether the scores or the last question have decided a match against an opponent: from
+  // then on a give-up or a quit of either side changes neither result.
+  bool IsMatchDecided() const { return matchDecided_; }
   bool IsMatchClockRunning() const;
 
  protected:
@@ -97,6 +101,9 @@ class QuestionController : public RealtimeCallbacks {
 
   std::unique_ptr<EngineRandomSource> random_;
   QuestionMessage currentQuestion_;
+  // The actors who answered the current question: each counts once.
+  std::set<int> answeredActors_;
+  bool matchDecided_ = false;
   bool isQuestionOpen_ = false;
   bool isQuestionCompleted_ = true;
   bool clockStarted_ = false;

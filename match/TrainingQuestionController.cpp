@@ -1,7 +1,9 @@
 #include "match/TrainingQuestionController.h"
 
+#include "core/CoreHooks.h"
 #include "core/GameServices.h"
 #include "core/RealtimeNetworkExtension.h"
+#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "hosted/realtime/RealtimeClient.h"
 #include "match/MatchModeSeams.h"
@@ -13,8 +15,14 @@ void TrainingQuestionController::OnEnable() {
   heldWrongAnswer_.reset();
   MatchModeSeams& seams = MatchModeSeams::Get();
   if (seams.subscribeRewardedAdCompleted) {
-    rewardedSubscription_ =
-        seams.subscribeRewardedAdCompleted([this] { HandleRewardedAdCompleted(); });
+    rewardedSubscription_ = seams.subscribeRewardedAdCompleted([this] {
+      // The reward comes while the advert is still up: the run goes on once it has closed.
+      if (!CoreHooks::FullScreenAdShowing()) {
+        HandleRewardedAdCompleted();
+      } else {
+        engine().Scheduler().Start(ContinueWhenTheAdvertCloses(), {}, this);
+      }
+    });
     subscribed_ = true;
   }
 }
@@ -49,6 +57,11 @@ void TrainingQuestionController::HandleOnEndGame(const std::any& payload) {
     QuestionController::HandlePlayerAnswered(held);
   }
   QuestionController::HandleOnEndGame(payload);
+}
+
+engine::Routine TrainingQuestionController::ContinueWhenTheAdvertCloses() {
+  while (CoreHooks::FullScreenAdShowing()) co_await engine::NextFrame();
+  HandleRewardedAdCompleted();
 }
 
 void TrainingQuestionController::HandleRewardedAdCompleted() {

@@ -3,6 +3,7 @@
 #include <any>
 #include <optional>
 
+#include "engine/core/Routine.h"
 #include "match/MatchMessages.h"
 #include "match/QuestionController.h"
 
@@ -27,6 +28,8 @@ class TrainingQuestionController : public QuestionController {
   bool IsSecondChanceOnOffer() const { return heldWrongAnswer_.has_value(); }
 
  private:
+  engine::Routine ContinueWhenTheAdvertCloses();
+
   bool secondChanceUsed_ = false;
   std::optional<AnswerMessage> heldWrongAnswer_;
   int rewardedSubscription_ = 0;

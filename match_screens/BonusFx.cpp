@@ -71,8 +71,9 @@ void BonusFx::OnEnable() {
     copy->transform().localPosition.y += 0.1f;
     if (wobble) wobble->jitter = wobble->colourCycle = false;
   } else if (GameText::IsHindi()) {
-    HudText::Set(label, GameText::ToLegacyHindiIfNeeded(HudText::Get(label),
-                                                        GameText::HindiUsesLegacyFont()));
+    // Decided by the font the caption is drawn with.
+    HudText::Set(label,
+                 GameText::ToLegacyHindiIfNeeded(HudText::Get(label), alterFont.legacyEncoded));
     if (wobble) wobble->jitter = wobble->colourCycle = false;
   }
 }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/CoreHooks.h"
 #include "core/EventDispatcher.h"
 #include "core/GameServices.h"
 #include "core/RealtimeNetworkExtension.h"
@@ -61,6 +62,9 @@ void CountdownEffect::KillCountdown() {
 engine::Routine CountdownEffect::EnumeratorTimer(float duration, float refreshRate,
                                                  std::function<void(float)> actionEveryYield,
                                                  std::function<void()> onDone) {
+  // A match never starts under a full-screen advert (one asked for on the way to this screen
+  // may still be up): the count begins once it has closed.
+  while (CoreHooks::FullScreenAdShowing()) co_await engine::NextFrame();
   const double step = std::round(static_cast<double>(refreshRate) * 1e6) / 1e6;
   double remaining = duration;
   while (step > 0) {

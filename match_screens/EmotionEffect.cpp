@@ -319,10 +319,10 @@ EmotionEffect::Pictures EmotionEffect::DrawnPictures(EmotionType plain) {
 void EmotionEffect::RegisterTemplate(engine::Engine& engine) {
   engine.Templates().Register(kTemplateName, [](engine::Engine& e, engine::GameObject* parent) {
     engine::GameObject* root = e.CreateObject(kTemplateName, parent);
-    root->AddComponent<engine::RectTransform>()->SetSize(220, 250);
+    root->AddComponent<engine::RectTransform>()->SetSize(kWidth, kHeight);
     auto* bubble = root->AddComponent<engine::UiImage>();
     bubble->shape = engine::ImageShape::Rounded;
-    bubble->cornerRadius = 60;
+    bubble->cornerRadius = 48;
     bubble->SetColor(GamePalette::kCard);
     bubble->outlineWidth = 6;
     bubble->outlineColor = GamePalette::kIdle;
@@ -337,18 +337,19 @@ void EmotionEffect::RegisterTemplate(engine::Engine& engine) {
     effect->effect = burst;
 
     engine::GameObject* face = e.CreateObject("Emotion", root);
-    face->AddComponent<engine::RectTransform>()->SetTopLeft(38, 20, 144, 144);
+    face->AddComponent<engine::RectTransform>()->SetTopLeft((kWidth - 104) / 2, 10, 104, 104);
     auto* picture = face->AddComponent<engine::UiImage>();
     picture->preserveAspect = true;
     picture->raycastTarget = false;
     effect->emotionRenderer = picture;
 
     engine::GameObject* label = e.CreateObject("Content", root);
-    label->AddComponent<engine::RectTransform>()->SetTopLeft(10, 170, 200, 64);
+    label->AddComponent<engine::RectTransform>()->SetTopLeft(8, 118, kWidth - 16, 48);
     auto* text = label->AddComponent<engine::Text>();
-    text->fontSize = 36;
+    text->fontSize = 30;
     text->bestFit = true;
-    text->maxSize = 36;
+    text->maxSize = 30;
+    text->wrap = false;
     text->style = engine::kStyleBold;
     text->alignment = engine::TextAlign::MiddleCenter;
     text->SetColor(GamePalette::kInk);

@@ -50,6 +50,9 @@ class EmotionEffect : public engine::Component {
       ProudSprites;
 
   static constexpr const char* kTemplateName = "EmotionEffect";
+  // The bubble's size.
+  static constexpr float kWidth = 170;
+  static constexpr float kHeight = 176;
 
   void ShowEmotion(EmotionType type);
   engine::Routine IShowEmotion(EmotionType type);

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/EventDispatcher.h"
+#include "core/GameText.h"
 #include "core/SceneEnums.h"
 #include "core/SoundManager.h"
 #include "engine/core/Engine.h"
@@ -22,8 +23,8 @@
 #include "match_screens/ShareButton.h"
 #include "match_screens/SkeletonGraphic.h"
 #include "match_screens/TrophyGraphic.h"
+#include "menus/MenuButtons.h"
 #include "menus/MenuWidgets.h"
-#include "menus/UIController.h"
 
 namespace {
 
@@ -43,32 +44,40 @@ engine::Text* Bold(GameObject& parent, const std::string& name, RectF r, float s
   return label;
 }
 
-// One row of the compact list: the question's number on the left, the operation on a pill
-// coloured by the answer.
+// One row of the compact list: the question's number on the left, then the operation and its
+// answer on a pill coloured by whether the side answered it right.
 GameObject* MiniRow(GameObject& content, float width) {
   GameObject* row = engine::ui::CreatePanel(content, "Item", {0, 0, width, kRowHeight});
   GameObject* main = engine::ui::CreatePanel(*row, "Main", {0, 0, width, kRowHeight});
   GameObject* title = engine::ui::CreatePanel(*main, "Title", {0, 6, 70, kRowHeight - 12});
   MenuWidgets::Card(*title, "Disc", {8, 4, 58, 58}, {255, 255, 255, 40}, 29);
   Bold(*title, "QuestionIndex", {8, 4, 58, 58}, 30, GamePalette::kOnDark);
-  GameObject* operation =
-      engine::ui::CreatePanel(*main, "Operation", {80, 6, width - 84, kRowHeight - 12});
-  engine::UiImage* background =
-      MenuWidgets::Card(*operation, "Background", {0, 0, width - 84, kRowHeight - 12},
-                        GamePalette::kTrue, (kRowHeight - 12) / 2);
-  GameObject* content2 = engine::ui::CreatePanel(background->gameObject(), "Content",
-                                                 {0, 0, width - 84, kRowHeight - 12});
-  const float third = (width - 84) / 3;
-  Bold(*content2, "Number1", {0, 0, third + 10, kRowHeight - 12}, 38, GamePalette::kOnDark);
-  Bold(*content2, "Operation", {third, 0, third, kRowHeight - 12}, 38, GamePalette::kOnDark);
-  Bold(*content2, "Number2", {2 * third - 10, 0, third + 10, kRowHeight - 12}, 38,
-       GamePalette::kOnDark);
+  const float pill = width - 84;
+  const float height = kRowHeight - 12;
+  GameObject* operation = engine::ui::CreatePanel(*main, "Operation", {80, 6, pill, height});
+  engine::UiImage* background = MenuWidgets::Card(*operation, "Background", {0, 0, pill, height},
+                                                  GamePalette::kTrue, height / 2);
+  GameObject* content2 =
+      engine::ui::CreatePanel(background->gameObject(), "Content", {16, 0, pill - 32, height});
+  // "12 + 30 = 42": the numbers take the room, the symbols what they need.
+  const float inner = pill - 32;
+  const float parts[] = {0.27f, 0.12f, 0.27f, 0.34f};
+  const char* names[] = {"Number1", "Operation", "Number2", "Result"};
+  float x = 0;
+  for (int i = 0; i < 4; ++i) {
+    const float w = inner * parts[i];
+    // Arithmetic reads left to right in every language.
+    Bold(*content2, names[i], {x, 0, w, height}, 36, GamePalette::kOnDark)->rightToLeft = false;
+    x += w;
+  }
   return row;
 }
 
 MiniResultView* MiniList(GameObject& parent, RectF r, bool isPlayer2) {
   GameObject* view = engine::ui::CreatePanel(parent, isPlayer2 ? "ResultsPlayer2" : "Results", r);
   view->AddComponent<engine::RectMask>();
+  // Drags and the wheel land anywhere on the list, between rows and below the last one too.
+  engine::ui::CreateImage(*view, "Hit", {0, 0, r.w, r.h}, engine::colors::kClear);
   auto* scroll = view->AddComponent<engine::ScrollRect>();
   scroll->horizontal = false;
   scroll->vertical = true;
@@ -101,11 +110,10 @@ void EventButton(GameObject& parent, const std::string& name, RectF r, const std
   });
 }
 
-void HomeButton(GameObject& canvas, RectF r) {
+void AddHomeButton(GameObject& canvas, RectF r) {
   MenuWidgets::Button(canvas, "HomeButton", r, "<", GamePalette::kFalse, 40, "Escape")
-      ->onClick.AddPersistentListener([] {
-        if (UIController* host = UIController::Instance()) host->BackToHome();
-      });
+      ->gameObject()
+      .AddComponent<HomeButton>();
 }
 
 }  // namespace
@@ -128,12 +136,13 @@ void BuildTraining(engine::Engine& e) {
   dialog->averageSpeedDesc = MenuWidgets::Label(card->gameObject(), "AverageSpeed",
                                                 {30, 344, 560, 54}, "", 34, GamePalette::kInkSoft);
   MiniList(*dialogObject, {90, 600, 540, 470}, false);
-  EventButton(*dialogObject, "RetryButton", {70, 1110, 330, 116}, "Retry", GamePalette::kTrue,
+  EventButton(*dialogObject, "RetryButton", {70, 1110, 330, 116},
+              GameText::Translate("Text_desc_button_retry", true), GamePalette::kTrue,
               EventID::OnRetry, "Return");
   dialog->shareButton =
       &ShareButton::Create(*dialogObject, {420, 1110, 230, 116}, ShareButton::Mode::FixedImage, "S")
            ->gameObject();
-  HomeButton(*canvas, {30, 40, 84, 84});
+  AddHomeButton(*canvas, {30, 40, 84, 84});
 }
 
 void BuildTwoPlayer(engine::Engine& e) {
@@ -141,23 +150,22 @@ void BuildTwoPlayer(engine::Engine& e) {
   GameObject* dialogObject =
       engine::ui::CreatePanel(*canvas, "GameOverTwoPlayerDialog", {0, 0, 720, 1280});
   auto* dialog = dialogObject->AddComponent<GameOverTwoPlayerDialog>();
-  // Each half as its player sees it, the middle line at its top; player 2's is turned round.
+  // Both players face the same monitor: both halves stand upright and are laid out alike, their
+  // contents clear of the replay row on the middle line and of the screen's edges.
   for (const bool upper : {false, true}) {
     GameObject* half = engine::ui::CreatePanel(*dialogObject, upper ? "Player2" : "Player1",
                                                {0, upper ? 0.0f : 640.0f, 720, 640});
-    // Pivoted on its centre, so the turned half stays in place.
-    half->GetComponent<engine::RectTransform>()->SetAnchored({0, 0}, 720, 640, 360,
-                                                             upper ? 320.0f : 960.0f);
-    if (upper) half->transform().localRotation = 180;
     engine::UiImage* banner =
-        MenuWidgets::Card(*half, "Banner", {110, 60, 500, 96}, GamePalette::kLocked, 48);
+        MenuWidgets::Card(*half, "Banner", {110, 60, 500, 90}, GamePalette::kLocked, 45);
     engine::Text* title =
-        Bold(banner->gameObject(), "Title", {20, 6, 460, 84}, 52, GamePalette::kInk);
-    engine::Text* score = Bold(*half, "Score", {40, 170, 260, 150}, 120, GamePalette::kOnDark);
-    engine::GameObject* brainObject = engine::ui::CreatePanel(*half, "Brain", {60, 330, 220, 200});
+        Bold(banner->gameObject(), "Title", {20, 6, 460, 78}, 52, GamePalette::kInk);
+    engine::Text* score = Bold(*half, "Score", {30, 176, 250, 140}, 120, GamePalette::kOnDark);
+    engine::GameObject* brainObject = engine::ui::CreatePanel(*half, "Brain", {50, 330, 210, 190});
     auto* brain = brainObject->AddComponent<SkeletonGraphic>();
     brain->raycastTarget = false;
-    MiniList(*half, {320, 176, 370, 440}, upper);
+    // The list in a frame of its own, which its rows scroll inside.
+    MenuWidgets::Card(*half, "ResultsFrame", {290, 170, 400, 400}, {0, 0, 0, 60}, 30);
+    MiniList(*half, {300, 180, 380, 380}, upper);
     if (upper) {
       dialog->player2Title = title;
       dialog->scorePlayer2Desc = score;
@@ -170,9 +178,10 @@ void BuildTwoPlayer(engine::Engine& e) {
       dialog->brainPlayer1 = brain;
     }
   }
-  EventButton(*dialogObject, "ReplayButton", {210, 592, 300, 96}, "Replay", GamePalette::kTrue,
+  EventButton(*dialogObject, "ReplayButton", {210, 592, 300, 96},
+              GameText::Translate("Text_desc_button_replay", true), GamePalette::kTrue,
               EventID::OnAcceptReplay, "Return");
-  HomeButton(*canvas, {24, 598, 84, 84});
+  AddHomeButton(*canvas, {24, 598, 84, 84});
 }
 
 void Register(engine::Engine& e) {

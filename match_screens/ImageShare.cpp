@@ -170,6 +170,35 @@ void ImageShare::Awake() {
   gameObject().root().SetPersistent(true);
 }
 
+ImageShare::~ImageShare() {
+  JoinEncoder();
+}
+
+void ImageShare::OnDestroy() {
+  engine().Scheduler().Kill(kRenderTag);
+  JoinEncoder();
+}
+
+ImageShare::PictureState ImageShare::pictureState() const {
+  return job_ ? job_->state.load() : PictureState::None;
+}
+
+bool ImageShare::IsPictureBusy() const {
+  const PictureState state = pictureState();
+  return state == PictureState::Rendering || state == PictureState::Encoding;
+}
+
+void ImageShare::Fail(const char* why) {
+  engine::Log::Error(std::string("[ImageShare] ") + why);
+  engine().Scheduler().Kill(kRenderTag);
+  job_ = std::make_shared<Job>();
+  job_->state = PictureState::Failed;
+}
+
+void ImageShare::JoinEncoder() {
+  if (encoder_.joinable()) encoder_.join();
+}
+
 bool ImageShare::CreateOnlineScreen(float scoreLocal, float scoreOpponent,
                                     const std::string& questionTypeText) {
   TextExtension::SetRichText(score.get(), "", &GameConfig::NumberShareRichFont(),
@@ -179,7 +208,7 @@ bool ImageShare::CreateOnlineScreen(float scoreLocal, float scoreOpponent,
   const std::string local = ShortestFloat(scoreLocal);
   const std::string opponent = ShortestFloat(scoreOpponent);
   if (local.empty() || opponent.empty()) {
-    engine::Log::Error("[ImageShare] Score can not empty");
+    Fail("Score can not empty");
     return false;
   }
   TextExtension::SetRichText(score.get(), local + " - " + opponent,
@@ -196,7 +225,7 @@ bool ImageShare::CreateOfflineScreen(float scoreValue, const std::string& questi
   CreateBasic(ModeEnums::GetModeString(ModeEnums::Type::Training), questionTypeText);
   const std::string text = WholeNumber(scoreValue);
   if (text.empty()) {
-    engine::Log::Error("[ImageShare] Score can not empty");
+    Fail("Score can not empty");
     return false;
   }
   TextExtension::SetRichText(score.get(), text, &GameConfig::NumberShareRichFont(),
@@ -228,27 +257,43 @@ void ImageShare::CreateBasic(const std::string& modeText, const std::string& que
 }
 
 void ImageShare::TakeScreenshot() {
-  engine().Scheduler().Start(RenderRoutine(RES_WIDTH, RES_HEIGHT), kRenderTag, this,
+  // A picture asked for again replaces one not yet drawn.
+  engine().Scheduler().Kill(kRenderTag);
+  job_ = std::make_shared<Job>();
+  engine().Scheduler().Start(RenderRoutine(job_, RES_WIDTH, RES_HEIGHT), kRenderTag, this,
                              engine::Segment::LateUpdate);
 }
 
-engine::Routine ImageShare::RenderRoutine(int width, int height) {
+engine::Routine ImageShare::RenderRoutine(std::shared_ptr<Job> job, int width, int height) {
   // Started during a frame, the routine first runs at the end of the next one, after every
   // label set meanwhile.
   CaptureCamera* camera = captureCamera.get();
   if (!camera) {
     engine::Log::Error("[ImageShare] The picture has no camera");
+    job->state = PictureState::Failed;
     co_return;
   }
   textureToBeEncoded = GameView(*camera, width, height);
-  if (textureToBeEncoded) {
-    // The file replaces the old one in one step, so whoever waits for it never reads half.
-    if (!engine::WritePngFile(PlayerData::SHARE_PATH(), *textureToBeEncoded)) {
-      engine::Log::Error("[ImageShare] The picture could not be written");
-    }
+  if (!textureToBeEncoded) {
+    engine::Log::Error("[ImageShare] The picture could not be drawn");
+    job->state = PictureState::Failed;
+    co_return;
   }
+  engine::Image picture = std::move(*textureToBeEncoded);
   textureToBeEncoded.reset();
-  co_return;
+  EncodeOnWorker(std::move(job), std::move(picture));
+}
+
+void ImageShare::EncodeOnWorker(std::shared_ptr<Job> job, engine::Image picture) {
+  // An earlier picture still being written finishes first: both go to the same file.
+  JoinEncoder();
+  job->state = PictureState::Encoding;
+  encoder_ = std::thread([job, path = PlayerData::SHARE_PATH(), picture = std::move(picture)] {
+    // The file replaces the old one in one step, so whoever waits for it never reads half.
+    const bool written = engine::WritePngFile(path, picture);
+    if (!written) engine::Log::Error("[ImageShare] The picture could not be written");
+    job->state = written ? PictureState::Written : PictureState::Failed;
+  });
 }
 
 std::optional<engine::Image> ImageShare::TakeTexture() {

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <atomic>
+#include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
@@ -33,6 +36,11 @@ class CaptureCamera : public engine::Component {
 // trophy over the share background, rendered at 1920 x 1080 and written as a PNG file to
 // PlayerData::SHARE_PATH for the share button to hand on. One instance per game, made from the
 // stored template "ImageShare" on first use and kept across screens.
+//
+// The picture is drawn at the end of a frame on the main thread (the widgets are the main
+// thread's); encoding it as PNG and writing the file, the larger part of the work, runs on a
+// worker thread, so the frame is not held up. pictureState() says how the last picture asked
+// for is getting on; it always ends written or failed.
 class ImageShare : public engine::Component {
  public:
   static constexpr const char* kTemplateName = "ImageShare";
@@ -41,6 +49,8 @@ class ImageShare : public engine::Component {
   // 32-bit colour with alpha, 8 bits a channel.
   static constexpr int textureFormat = 5;
   static constexpr const char* kRenderTag = "IMAGE_SHARE_RENDER_TAG";
+
+  enum class PictureState { None, Rendering, Encoding, Written, Failed };
 
   enum class Combination : int {
     simple = 0,
@@ -68,7 +78,14 @@ class ImageShare : public engine::Component {
   // Registers the template "ImageShare".
   static void RegisterTemplate(engine::Engine& engine);
 
+  ~ImageShare() override;
   void Awake() override;
+  void OnDestroy() override;
+
+  // How the picture last asked for is getting on (None before the first).
+  PictureState pictureState() const;
+  // Rendering or encoding: the file is not there yet, and will be or will fail.
+  bool IsPictureBusy() const;
 
   // Fill the picture and start rendering it to the file. False (and a log line, nothing
   // rendered) when a score has no text.
@@ -76,7 +93,7 @@ class ImageShare : public engine::Component {
   bool CreateOfflineScreen(float score, const std::string& questionType, bool isTrophy);
   // The background and the two titles.
   void CreateBasic(const std::string& modeText, const std::string& questionTypeText);
-  // Renders at the end of the frame and writes the PNG file.
+  // Renders at the end of the frame and has the PNG file written by the worker.
   void TakeScreenshot();
   // Renders now and returns the picture without writing it.
   std::optional<engine::Image> TakeTexture();
@@ -101,5 +118,16 @@ class ImageShare : public engine::Component {
   static std::string SmallCaps(const std::string& text);
 
  private:
-  engine::Routine RenderRoutine(int width, int height);
+  // One picture's progress, shared with the worker that encodes it.
+  struct Job {
+    std::atomic<PictureState> state{PictureState::Rendering};
+  };
+
+  engine::Routine RenderRoutine(std::shared_ptr<Job> job, int width, int height);
+  void EncodeOnWorker(std::shared_ptr<Job> job, engine::Image picture);
+  void Fail(const char* why);
+  void JoinEncoder();
+
+  std::shared_ptr<Job> job_;
+  std::thread encoder_;
 };

@@ -152,6 +152,14 @@ engine::GameObject* BuildOpponentGone(engine::Engine& e, engine::GameObject* par
       CardButton(card, "ConfirmButton", {60, 390, kCardWidth - 120, 104}, GamePalette::kTrue,
                  "Text_desc_button_confirm", &popup->confirmLabel);
   popup->confirmButton->AddShortcut("Return");
+  popup->confirmButton->AddShortcut("Escape");
+  // Confirming closes the popup: it outlives the match screen, and the result screen under it
+  // has nothing left to confirm.
+  engine::Ref<OpponentDisconnectedForeverPopup> self(popup);
+  popup->OnConfirm.AddPersistentListener([self] {
+    OpponentDisconnectedForeverPopup* p = self.get();
+    if (auto* view = p ? p->GetComponent<engine::Popup>() : nullptr) view->Hide();
+  });
   return root;
 }
 
@@ -166,6 +174,8 @@ engine::GameObject* BuildNetworkError(engine::Engine& e, engine::GameObject* par
       Label(card, "Description", {50, 200, kCardWidth - 100, 160}, 36, GamePalette::kInkSoft);
   popup->quitButton = CardButton(card, "QuitButton", {60, 410, kCardWidth - 120, 104},
                                  GamePalette::kFalse, "Text_desc_button_quit", &popup->quitLabel);
+  popup->quitButton->AddShortcut("Return");
+  popup->quitButton->AddShortcut("Escape");
   // Quitting closes the popup and goes back to the start menu.
   engine::Ref<NetworkErrorPopup> self(popup);
   popup->OnQuit.AddPersistentListener([self] {

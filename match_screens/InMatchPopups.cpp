@@ -1,7 +1,5 @@
 #include "match_screens/InMatchPopups.h"
 
-#include <fmt/format.h>
-
 #include "core/BaseDialog.h"
 #include "core/EventDispatcher.h"
 #include "core/GameConfig.h"
@@ -11,6 +9,7 @@
 #include "core/SceneExtension.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/locale/Format.h"
 #include "engine/popup/Popups.h"
 #include "engine/ui/Button.h"
 #include "match/ModeControllerExtension.h"
@@ -58,7 +57,7 @@ void OpponentDisconnectedPopup::OnEnable() {
   HudText::SetRichText(desc, Term("Text_desc_popup_opponentdisconnected"));
   const float waiting = GameConfig::REMOTE_ONLINE_WAITING_FOR_OPPONENT_DISCONNECTED_TIME();
   // Shown at once: the routine's first step comes with the next slow tick.
-  HudText::SetText(countdownText, fmt::format("{}s", waiting));
+  HudText::SetText(countdownText, engine::Format(Term("Text_desc_seconds"), waiting));
   engine().Scheduler().Start(Countdown(waiting), NETWORK_COUNTDOWN_TAG, this,
                              engine::Segment::SlowUpdate);
 }
@@ -70,7 +69,7 @@ void OpponentDisconnectedPopup::OnDisable() {
 engine::Routine OpponentDisconnectedPopup::Countdown(float duration) {
   constexpr float kStep = 1.0f;
   const auto show = [this](float seconds) {
-    HudText::SetText(countdownText, fmt::format("{}s", seconds));
+    HudText::SetText(countdownText, engine::Format(Term("Text_desc_seconds"), seconds));
   };
   show(duration);
   co_await engine::Wait(kStep);

@@ -32,6 +32,9 @@ void Register(engine::Engine& engine) {
   seams.hideOpponentDisconnectedPopup = [] {
     if (UIController* host = UIController::Instance()) host->HideOpponentDisconnectedPopup();
   };
+  seams.showNetworkDisconnectPopUp = [] {
+    if (UIController* host = UIController::Instance()) host->ShowNetworkDisconnectPopUp();
+  };
 }
 
 }  // namespace MatchScreensBoot

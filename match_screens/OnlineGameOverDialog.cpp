@@ -147,6 +147,8 @@ bool GameOverDialogOnline::IsVictory() const {
 void GameOverDialogOnline::RefreshUI(const std::any& /*payload*/) {
   HudText::SetText(opponentPlayerName, PlayerData::_TempOpponentName, engine::kStyleNormal, 0,
                    &GameConfig::EnglishFont(), false);
+  HudText::SetText(localPlayerName, PlayerData::LoadNickName(), engine::kStyleNormal, 0,
+                   &GameConfig::EnglishFont(), false);
   HudText::Set(localPlayerScoreDesc, fmt::format("{}", PlayerData::_TempScoreLocalPlayer));
   HudText::Set(rivalPlayerScoreDesc, fmt::format("{}", PlayerData::_TempScorePlayer2));
   HudText::Set(localPlayerEloDelta, SignedDelta(PlayerData::_TempPlayerDeltaElo));
@@ -162,6 +164,8 @@ void GameOverDialogOnline::RefreshUI(const std::any& /*payload*/) {
     if (SkeletonGraphic* brain = rivalBrain.get()) brain->SetAnimation(0, enemyLose, true);
     HudText::SetText(localGameOverTitle, Term("victory"));
     HudText::SetText(rivalGameOverTitle, Term("defeat"));
+    HudText::SetColor(localGameOverTitle, colorVictory);
+    HudText::SetColor(rivalGameOverTitle, colorDefeat);
     if (abandoner != 0 && opponentAbandonDesc) {
       opponentAbandonDesc->gameObject().SetActive(true);
       HudText::SetText(opponentAbandonDesc, "(" + Term("Text_title_popup_abandon") + ")");
@@ -173,6 +177,8 @@ void GameOverDialogOnline::RefreshUI(const std::any& /*payload*/) {
     if (SkeletonGraphic* brain = rivalBrain.get()) brain->SetAnimation(0, enemyVictory, true);
     HudText::SetText(localGameOverTitle, Term("defeat"));
     HudText::SetText(rivalGameOverTitle, Term("victory"));
+    HudText::SetColor(localGameOverTitle, colorDefeat);
+    HudText::SetColor(rivalGameOverTitle, colorVictory);
     Analytics::LogEvent(prefix + "_lose");
   }
 }
@@ -284,7 +290,12 @@ void RevengeButton::Start() {
 }
 
 void RevengeButton::RefreshUI() {
-  SetCaption("Text_desc_button_revenge", 0);
+  // A button the dialog has already put in its "has left" state keeps that caption.
+  if (hasLeft_) {
+    SetCaption("Text_desc_button_revenge_state_hasleft", 15);
+  } else {
+    SetCaption("Text_desc_button_revenge", 0);
+  }
 }
 
 void RevengeButton::SetCaption(const char* term, int lineLimit) {

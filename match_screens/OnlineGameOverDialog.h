@@ -8,6 +8,7 @@
 #include "core/BaseButton.h"
 #include "core/BaseDialog.h"
 #include "engine/core/Scheduler.h"
+#include "engine/render/Color.h"
 
 class SkeletonGraphic;
 class RevengeButton;
@@ -36,6 +37,7 @@ class GameOverDialogOnline : public BaseDialog {
 
   // ---- Set on the screen -----------------------------------------------------------------------
   engine::Ref<engine::Graphic> opponentPlayerName;
+  engine::Ref<engine::Graphic> localPlayerName;  // the player's own name, over its side
   engine::Ref<engine::Graphic> localGameOverTitle, rivalGameOverTitle;
   engine::Ref<engine::Graphic> localPlayerScoreDesc, rivalPlayerScoreDesc;
   engine::Ref<engine::Graphic> opponentAbandonDesc;
@@ -45,6 +47,9 @@ class GameOverDialogOnline : public BaseDialog {
   engine::Ref<SkeletonGraphic> localBrain, rivalBrain;
   std::string localVictory = "xanh_win", localLose = "xanh_loser";
   std::string enemyVictory = "tim_win", enemyLose = "tim_loser";
+  // The titles' colours: the winner's side and the loser's side read apart at a glance.
+  engine::Color colorVictory{255, 193, 69, 255};
+  engine::Color colorDefeat{255, 92, 98, 255};
 
   // ---- State
   // -------------------------------------------------------------------------------------

@@ -60,7 +60,8 @@ engine::Text* RowLabel(GameObject* row, const std::string& name, engine::Color c
   label->style = engine::kStyleBold;
   label->alignment = width > 10 ? engine::TextAlign::MiddleRight : engine::TextAlign::MiddleCenter;
   label->wrap = false;
-  label->richText = false;  // keeps the spacing before the symbol as it is
+  label->richText = false;     // keeps the spacing before the symbol as it is
+  label->rightToLeft = false;  // arithmetic reads left to right in every language
   label->text = text;
   label->SetColor(color);
   if (width <= 10) {
@@ -197,10 +198,16 @@ Hud BuildHud(engine::Engine& e, bool trueFalse) {
     keys->keys = AnswerKeys::MultipleChoiceKeys();
   }
 
+  // The bubbles pop up in the band between the mascot and the opponent's answers above and the
+  // question card below, each on its player's side; swinging, a corner may touch the card's
+  // edge but never reaches the question's numbers.
+  const float bubbleTop = kCardTop - 12 - EmotionEffect::kHeight;
   GameObject* myBubbles = Node(canvas, "SpawnMyEmotionPlace");
-  Rect(myBubbles).SetTopLeft(40, 420, 220, 250);
+  Rect(myBubbles).SetTopLeft(40, bubbleTop, EmotionEffect::kWidth, EmotionEffect::kHeight);
   GameObject* theirBubbles = Node(canvas, "SpawnOpponentEmotionPlace");
-  Rect(theirBubbles).SetTopLeft(kWidth - 260, 300, 220, 250);
+  Rect(theirBubbles)
+      .SetTopLeft(kWidth - 40 - EmotionEffect::kWidth, bubbleTop, EmotionEffect::kWidth,
+                  EmotionEffect::kHeight);
 
   hud.hudObject = Node(canvas, "Hud");
   Rect(hud.hudObject).SetStretch();
@@ -309,6 +316,9 @@ void BuildGameOver(engine::Engine& e) {
   dialog->rivalBrain = rival.brain;
   dialog->opponentPlayerName =
       Label(rival.object, "OpponentPlayerName", {0, 530, 300, 60}, 40, GamePalette::kOnDark,
+            engine::TextAlign::MiddleCenter, engine::kStyleNormal);
+  dialog->localPlayerName =
+      Label(local.object, "LocalPlayerName", {0, 530, 300, 60}, 40, GamePalette::kOnDark,
             engine::TextAlign::MiddleCenter, engine::kStyleNormal);
   dialog->opponentAbandonDesc =
       Label(dialogObject, "OpponentAbandonDesc", {20, 680, 600, 50}, 34, GamePalette::kOnDarkSoft);

@@ -254,7 +254,9 @@ void OnlineUI::SpawnOpponentEmotion(EmotionType type) {
 }
 
 void OnlineUI::SpawnEmotion(engine::GameObject* holder, EmotionType type) {
-  if (!holder) return;
+  // No feeling (the bot often draws none) shows no bubble: an empty card would say nothing.
+  const auto value = static_cast<int32_t>(type);
+  if (!holder || value < 0 || value >= static_cast<int32_t>(EmotionType::None)) return;
   engine::GameObject* bubble = PrefabHelper::Instantiate(EmotionPrefab, holder, true, true);
   if (!bubble) return;
   if (auto* effect = bubble->GetComponent<EmotionEffect>()) effect->ShowEmotion(type);

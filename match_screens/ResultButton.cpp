@@ -3,6 +3,7 @@
 #include <any>
 
 #include "core/GameServices.h"
+#include "core/PlayerData.h"
 #include "core/RealtimeNetworkExtension.h"
 #include "core/SoundManager.h"
 #include "engine/core/Engine.h"
@@ -129,6 +130,7 @@ void ResultButton::Interact() {
   answer.isCorrect = IsCorrect;
   answer.actorNumber =
       IsPlayer2 ? kPlayer2Actor : GameServices::Realtime().LocalPlayer().actorNumber;
+  answer.questionIndex = PlayerData::_TempQuestionIndex;
   ChangeColor();
   RealtimeNetworkExtension::RaiseEvent(this, EventEnums::EventID::OnDecideResult, std::any(answer),
                                        hosted::realtime::SendOptions{},

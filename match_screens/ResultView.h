@@ -37,9 +37,13 @@ class ResultListBase : public engine::Component {
 
   // The stack's rows in question order (the stack's top is the newest).
   static std::vector<ResultModel> FromStack();
+  // What a row shows after the operation: "= " and the right answer.
+  static std::string AnswerText(const ResultModel& model);
 
  protected:
   virtual void Bind(engine::GameObject& row, const ResultModel& model) = 0;
+  // Gives the labels one size, the largest at which each fits its box.
+  void EvenSizes(const std::vector<engine::Ref<engine::Graphic>>& parts) const;
 
  private:
   std::vector<ResultModel> data_;
@@ -50,7 +54,7 @@ class ResultView : public ResultListBase {
  public:
   // The row's parts, at their paths in the row template.
   struct ResultViewHolder {
-    engine::Ref<engine::Graphic> questionIndex, number1, number2, operationSymbol;
+    engine::Ref<engine::Graphic> questionIndex, number1, number2, operationSymbol, result;
     engine::Ref<engine::Graphic> localIcon, opponentIcon;
     explicit ResultViewHolder(engine::GameObject& row);
   };
@@ -63,7 +67,7 @@ class ResultView : public ResultListBase {
 class MiniResultView : public ResultListBase {
  public:
   struct MiniResultViewHolder {
-    engine::Ref<engine::Graphic> questionIndex, number1, number2, operationSymbol;
+    engine::Ref<engine::Graphic> questionIndex, number1, number2, operationSymbol, result;
     engine::Ref<engine::Graphic> bg;
     explicit MiniResultViewHolder(engine::GameObject& row);
   };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string_view>
@@ -23,6 +24,7 @@
 #include "engine/device/NativeAlert.h"
 #include "engine/device/Permissions.h"
 #include "engine/device/ShareService.h"
+#include "engine/locale/Format.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
@@ -64,9 +66,37 @@ std::string ShareMessage(const std::string& url) {
   return GameText::Translate("Text_desc_share", false) + "\n" + url;
 }
 
+void Toast(const std::string& text) {
+  if (ToastUI* toast = ToastUI::Instance()) toast->Show(text);
+}
+
+void ToastFailed() {
+  Toast(GameText::Translate("Text_desc_share_failed", true));
+}
+
+// A folder as a player reads it: under the home folder, from "~".
+std::string ShownFolder(const std::filesystem::path& folder) {
+  const std::string text = folder.lexically_normal().string();
+  const char* home = std::getenv("HOME");
+  if (!home || !*home) return text;
+  std::string prefix = std::filesystem::path(home).lexically_normal().string();
+  while (prefix.size() > 1 && prefix.back() == '/') prefix.pop_back();
+  if (text == prefix) return "~";
+  if (text.starts_with(prefix + "/")) return "~" + text.substr(prefix.size());
+  return text;
+}
+
+// Tells the player where the picture went and whether the message is ready to paste.
 void ReportShare(const engine::ShareResult& result) {
-  if (!result.ok) engine::Log::Warning("[ShareButton] Sharing failed: " + result.message);
-  if (ToastUI* toast = ToastUI::Instance()) toast->Show(result.message);
+  if (!result.ok || result.file.empty()) {
+    engine::Log::Warning("[ShareButton] Sharing failed: " + result.message);
+    ToastFailed();
+    return;
+  }
+  const std::string term =
+      result.textCopied ? "Text_desc_share_saved" : "Text_desc_share_saved_only";
+  Toast(engine::Format(GameText::Translate(term, true), ShownFolder(result.file.parent_path()),
+                       result.file.filename().string()));
 }
 
 }  // namespace
@@ -110,7 +140,8 @@ ShareButton* ShareButton::Create(engine::GameObject& parent, engine::RectF r, Mo
     label->wrap = false;
     label->bestFit = true;
     label->maxSize = label->fontSize;
-    label->minSize = label->fontSize * 0.5f;
+    // Long captions ("Compartilhar", "Поделиться") set smaller rather than spill.
+    label->minSize = label->fontSize * 0.4f;
     share->text = label;
   }
   return share;
@@ -162,12 +193,18 @@ void ShareButton::OnAlertComplete(int buttonIndex) {
   alert = false;
 }
 
+bool ShareButton::IsSharing() const {
+  return engine().Scheduler().IsRunning(sharing_);
+}
+
 void ShareButton::OneStepSharing() {
-  engine().Scheduler().Start(StoredPictureRoutine(), {}, this);
+  if (IsSharing()) return;
+  sharing_ = engine().Scheduler().Start(StoredPictureRoutine(), kShareTag, this);
 }
 
 void ShareButton::FixedImageSharing() {
-  engine().Scheduler().Start(RenderedPictureRoutine(), {}, this);
+  if (IsSharing()) return;
+  sharing_ = engine().Scheduler().Start(RenderedPictureRoutine(), kShareTag, this);
 }
 
 std::string ShareButton::QuestionTypeTitle() {
@@ -201,6 +238,7 @@ engine::Routine ShareButton::StoredPictureRoutine() {
   auto& share = GameServices::Device().share;
   if (!share || !picture || !picture->Valid()) {
     engine::Log::Warning("[ShareButton] Nothing to share the picture with");
+    ToastFailed();
     co_return;
   }
   ReportShare(
@@ -215,21 +253,37 @@ engine::Routine ShareButton::RenderedPictureRoutine() {
   if (error || std::filesystem::exists(path, error)) {
     // The wait below would take the earlier picture for the new one.
     engine::Log::Error("[ShareButton] The earlier picture cannot be removed: " + path.string());
+    ToastFailed();
     co_return;
   }
   co_await engine::NextFrame();
   const std::string type = QuestionTypeTitle();
   ImageShare& picture = ImageShare::Instance();
-  if (ModeController::Instance().CurrentMode == ModeEnums::Type::Online) {
-    picture.CreateOnlineScreen(PlayerData::_TempScoreLocalPlayer, PlayerData::_TempScorePlayer2,
-                               type);
-  } else {
-    picture.CreateOfflineScreen(PlayerData::_TempScoreLocalPlayer, type, true);
+  const bool asked =
+      ModeController::Instance().CurrentMode == ModeEnums::Type::Online
+          ? picture.CreateOnlineScreen(PlayerData::_TempScoreLocalPlayer,
+                                       PlayerData::_TempScorePlayer2, type)
+          : picture.CreateOfflineScreen(PlayerData::_TempScoreLocalPlayer, type, true);
+  if (!asked) {
+    ToastFailed();
+    co_return;
   }
-  while (!std::filesystem::exists(path, error)) co_await engine::NextFrame();
+  // The picture is drawn at the end of a frame and written by a worker; it reports written or
+  // failed, and a wait that outlasts the bound gives up rather than keep the share open.
+  const double deadline = engine().Time().unscaledTime() + kPictureWaitSeconds;
+  while (picture.IsPictureBusy() && engine().Time().unscaledTime() < deadline) {
+    co_await engine::NextFrame();
+  }
+  if (picture.pictureState() != ImageShare::PictureState::Written ||
+      !std::filesystem::exists(path, error)) {
+    engine::Log::Warning("[ShareButton] No picture to share");
+    ToastFailed();
+    co_return;
+  }
   auto& share = GameServices::Device().share;
   if (!share) {
     engine::Log::Warning("[ShareButton] Nothing to share the picture with");
+    ToastFailed();
     co_return;
   }
   ReportShare(share->ShareFile(path, ShareMessage(url), ""));

@@ -5,6 +5,7 @@
 #include "core/BaseButton.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
+#include "engine/core/Scheduler.h"
 #include "engine/render/Geometry.h"
 
 namespace engine {
@@ -22,6 +23,10 @@ class ShareButton : public BaseButton {
   static constexpr const char* kStoragePermission = "android.permission.WRITE_EXTERNAL_STORAGE";
   // The picture shared in Screenshot mode goes out under the game's name.
   static constexpr const char* kProductName = "Arena";
+  // The tag of the share routine; one share runs at a time.
+  static constexpr const char* kShareTag = "SHARE_TAG";
+  // How long a share waits for the rendered picture's file before it gives up, in seconds.
+  static constexpr double kPictureWaitSeconds = 10.0;
 
   Mode mode = Mode::FixedImage;
   engine::Ref<engine::Text> text;  // the caption, when the button has one
@@ -40,9 +45,11 @@ class ShareButton : public BaseButton {
   void OnPointerDown(engine::PointerEventData& /*event*/) override {}
   void OnPointerUp(engine::PointerEventData& /*event*/) override {}
 
-  // Start the stored-picture or the rendered-picture routine.
+  // Start the stored-picture or the rendered-picture routine; nothing while a share of this
+  // button is still under way.
   void OneStepSharing();
   void FixedImageSharing();
+  bool IsSharing() const;
 
   // The localised title of the question type the result picture names (see the .cpp).
   static std::string QuestionTypeTitle();
@@ -51,4 +58,6 @@ class ShareButton : public BaseButton {
   void OnAlertComplete(int buttonIndex);
   engine::Routine StoredPictureRoutine();
   engine::Routine RenderedPictureRoutine();
+
+  engine::RoutineHandle sharing_;
 };

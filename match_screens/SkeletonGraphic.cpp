@@ -15,8 +15,8 @@ namespace {
 
 constexpr float kPi = std::numbers::pi_v<float>;
 
-bool StartsWith(const std::string& text, std::string_view prefix) {
-  return text.rfind(prefix, 0) == 0;
+bool Contains(const std::string& text, std::string_view part) {
+  return text.find(part) != std::string::npos;
 }
 
 }  // namespace
@@ -65,8 +65,10 @@ void SkeletonGraphic::DrawMascot(engine::UiDrawContext& context, const engine::R
   const float phase = t / static_cast<float>(kMascotLength);  // 0..1 over one pass
   // The search mascot: looking about with a magnifier, then glad (found) or sorry (failed).
   const bool searching = name == "search_1";
-  const bool happy = StartsWith(name, "dung") || name == "search_2";
-  const bool sad = StartsWith(name, "sai") || name == "search_3";
+  // Animations are named by side and mood: "xanh_dung" (the player's side, right),
+  // "tim_sai" (the opponent's side, wrong), "xanh_win", "tim_loser", "Twoplay_tim_win".
+  const bool happy = Contains(name, "dung") || Contains(name, "win") || name == "search_2";
+  const bool sad = Contains(name, "sai") || Contains(name, "lose") || name == "search_3";
 
   float dx = 0, dy = 0, tilt = 0;
   if (happy) {
@@ -91,14 +93,22 @@ void SkeletonGraphic::DrawMascot(engine::UiDrawContext& context, const engine::R
   // Shadow, body with two lobes, cheeks.
   r.FillEllipse({centre.x - s * 0.34f, rect.y + rect.h * 0.92f - s * 0.04f, s * 0.68f, s * 0.08f},
                 shade({0, 0, 0, 50}));
-  const engine::Color pink{255, 150, 190, 255};
-  const engine::Color pinkDeep{236, 104, 156, 255};
+  // The player's side ("xanh") is blue, the opponent's ("tim") violet, the rest pink.
+  engine::Color body{255, 150, 190, 255};
+  engine::Color bodyDeep{236, 104, 156, 255};
+  if (Contains(name, "xanh")) {
+    body = {120, 196, 255, 255};
+    bodyDeep = {62, 140, 232, 255};
+  } else if (Contains(name, "tim")) {
+    body = {190, 150, 255, 255};
+    bodyDeep = {140, 96, 230, 255};
+  }
   r.FillEllipse({centre.x - s * 0.44f, centre.y - s * 0.36f, s * 0.5f, s * 0.62f},
-                engine::Paint::VerticalGradient(shade(pink), shade(pinkDeep)));
+                engine::Paint::VerticalGradient(shade(body), shade(bodyDeep)));
   r.FillEllipse({centre.x - s * 0.06f, centre.y - s * 0.36f, s * 0.5f, s * 0.62f},
-                engine::Paint::VerticalGradient(shade(pink), shade(pinkDeep)));
+                engine::Paint::VerticalGradient(shade(body), shade(bodyDeep)));
   r.DrawLine({centre.x, centre.y - s * 0.3f}, {centre.x, centre.y + s * 0.0f}, s * 0.02f,
-             shade(pinkDeep));
+             shade(bodyDeep));
   r.FillCircle({centre.x - s * 0.26f, centre.y + s * 0.1f}, s * 0.05f, shade({255, 110, 140, 160}));
   r.FillCircle({centre.x + s * 0.26f, centre.y + s * 0.1f}, s * 0.05f, shade({255, 110, 140, 160}));
 

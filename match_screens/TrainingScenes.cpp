@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/GameText.h"
 #include "core/SceneEnums.h"
 #include "core/SceneExtension.h"
 #include "core/SoundManager.h"
@@ -28,6 +29,7 @@
 #include "match_screens/SkeletonGraphic.h"
 #include "match_screens/TrainingMultipleChoicesUI.h"
 #include "match_screens/TrainingTrueFalseUI.h"
+#include "menus/MenuButtons.h"
 
 namespace {
 
@@ -55,7 +57,8 @@ engine::Text* RowLabel(GameObject* row, const std::string& name, engine::Color c
   label->style = engine::kStyleBold;
   label->alignment = engine::TextAlign::MiddleCenter;
   label->wrap = false;
-  label->richText = false;  // keeps the leading spaces of the symbol as they are
+  label->richText = false;     // keeps the leading spaces of the symbol as they are
+  label->rightToLeft = false;  // arithmetic reads left to right in every language
   label->text = text;
   label->SetColor(color);
   auto* fit = object->AddComponent<engine::ContentSizeFitter>();
@@ -83,6 +86,7 @@ engine::Text* SymbolLabel(GameObject* row) {
   label->alignment = engine::TextAlign::MiddleRight;
   label->wrap = false;
   label->richText = false;
+  label->rightToLeft = false;
   label->SetColor(GamePalette::kIdle);
   return label;
 }
@@ -114,7 +118,7 @@ void Background(GameObject* canvas) {
   }
 }
 
-void PauseButton(GameObject* canvas) {
+void AddPauseButton(GameObject* canvas) {
   GameObject* object = Node(canvas, "PauseButton");
   Rect(object).SetTopLeft(32, 44, 104, 104);
   auto* face = Shape(object, engine::ImageShape::Circle, {255, 255, 255, 46});
@@ -126,15 +130,8 @@ void PauseButton(GameObject* canvas) {
     Rect(bar).SetAnchored({0.5f, 0.5f}, 18, 46, dx);
     Shape(bar, engine::ImageShape::Rounded, engine::colors::kWhite, 6);
   }
-  auto* button = object->AddComponent<engine::Button>();
-  button->AddShortcut("Escape");
-  engine::Ref<engine::Button> self(button);
-  button->onClick.AddPersistentListener([self] {
-    engine::Button* b = self.get();
-    if (!b) return;
-    SoundManager::Instance().PlaySound(SoundName::sx_button_tap);
-    UIControllerExtension::ShowPausePopup(b);
-  });
+  object->AddComponent<engine::Button>()->AddShortcut("Escape");
+  object->AddComponent<PauseButton>();
 }
 
 // The trophy beside the best score: a cup with two handles on a stem and a base.
@@ -179,7 +176,7 @@ Hud BuildHud(engine::Engine& e, bool trueFalse) {
   engine::Text* best = Label(bestPill, "BestScore", {64, 0, 100, 80}, 48, GamePalette::kTime,
                              engine::TextAlign::MiddleCenter);
 
-  PauseButton(canvas);
+  AddPauseButton(canvas);
 
   // The time bar: an amber fill draining from right to left on a dark track.
   engine::Slider* timeBar = engine::ui::CreateSlider(*canvas, "TimeBar", {84, 186, 588, 36});
@@ -327,7 +324,7 @@ void BuildTrueFalse(engine::Engine& e) {
   auto* ui = static_cast<TrainingTrueFalseUI*>(hud.ui);
   ui->result = RowLabel(hud.row, "Result", GamePalette::kTimeDeep);
   Countdown(hud);
-  KeyHint(hud, "True: T or Left      False: F or Right      Pause: Esc");
+  KeyHint(hud, GameText::Translate("Text_desc_keyhint_truefalse", true));
 }
 
 void BuildMultipleChoice(engine::Engine& e) {
@@ -363,7 +360,7 @@ void BuildMultipleChoice(engine::Engine& e) {
   ui->bonusTimeObject = bonusTime;
 
   Countdown(hud);
-  KeyHint(hud, "Answer: 1  2  3  4      Pause: Esc");
+  KeyHint(hud, GameText::Translate("Text_desc_keyhint_multiplechoice", true));
 }
 
 void Register(engine::Engine& e) {

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "core/CoreHooks.h"
 #include "core/CoroutineUtils.h"
 #include "core/EventDispatcher.h"
 #include "core/GameConfig.h"
@@ -28,7 +29,15 @@ void TrainingUI::OnEnable() {
   if (seams.subscribeRewardedAdCompleted) {
     engine::Ref<TrainingUI> self(this);
     adListener_ = seams.subscribeRewardedAdCompleted([self] {
-      if (TrainingUI* hud = self.get()) hud->HandleRewardedAdCompleted();
+      TrainingUI* hud = self.get();
+      if (!hud) return;
+      // The reward comes while the advert is still up: the match goes on once it has closed,
+      // never behind it.
+      if (!CoreHooks::FullScreenAdShowing()) {
+        hud->HandleRewardedAdCompleted();
+      } else {
+        hud->engine().Scheduler().Start(hud->ContinueWhenTheAdvertCloses(), {}, hud);
+      }
     });
     adSubscribed_ = true;
   }
@@ -117,9 +126,24 @@ void TrainingUI::RefreshUI(const std::any& payload) {
   HudText::Set(bestScore, fmt::format("{:.0f}", best));
 }
 
+engine::Routine TrainingUI::ContinueWhenTheAdvertCloses() {
+  while (CoreHooks::FullScreenAdShowing()) co_await engine::NextFrame();
+  HandleRewardedAdCompleted();
+}
+
 void TrainingUI::HandleRewardedAdCompleted() {
+  // The offer paused the match when it opened (the answer timer, the match clock); the
+  // continue resumes what it paused.
+  EventDispatcherExtension::PostEvent(this, EventID::OnPause, this, std::any(false));
   PlayerData::_TempTimer = ModeControllerExtension::GetTime(this);
   BaseUI::HandleCompleteQuestion({});
+  // The completion restarts the timer only where each question gets the full time; where the
+  // time runs over the whole match it ran out before the offer, so the refilled time is run
+  // down again here, or the match would never end.
+  if (!ModeControllerExtension::IsResetTimeEachQuestion(this)) {
+    ResetTimer(PlayerData::_TempTimer, period, TIMER_COROUTINE_TAG,
+               ModeControllerExtension::IsInfiniteTime(this));
+  }
 }
 
 void TrainingUI::OfferSecondChanceOrEnd() {

@@ -51,6 +51,7 @@ class TrainingUI : public BaseUI {
   bool IsAdvertisingPresent();
 
  private:
+  engine::Routine ContinueWhenTheAdvertCloses();
   void HandleQuestionTypeChanged(const std::any& payload);
   void PlayOnMascot(const std::vector<std::string>& names, bool loop);
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/BaseDialog.h"
+#include "core/GameText.h"
 #include "core/SceneEnums.h"
 #include "core/SceneExtension.h"
 #include "core/SoundManager.h"
@@ -25,6 +26,7 @@
 #include "match_screens/SceneLayout.h"
 #include "match_screens/SkeletonGraphic.h"
 #include "match_screens/TwoPlayerUI.h"
+#include "menus/MenuButtons.h"
 
 namespace {
 
@@ -35,7 +37,7 @@ constexpr float kWidth = 720;
 constexpr float kHalfHeight = 640;
 constexpr float kCardWidth = 600;
 constexpr float kCardHeight = 190;
-constexpr float kCardCentre = 228;  // from the half's own top edge (the middle line)
+constexpr float kCardCentre = 228;  // from the half's top edge
 constexpr float kFontSize = 92;
 
 using SceneLayout::CountdownStarter;
@@ -55,6 +57,8 @@ engine::Text* RowLabel(GameObject* row, const std::string& name, engine::Color c
   label->alignment = engine::TextAlign::MiddleCenter;
   label->wrap = false;
   label->richText = false;
+  // Arithmetic reads left to right in every language.
+  label->rightToLeft = false;
   label->text = text;
   label->SetColor(color);
   auto* fit = object->AddComponent<engine::ContentSizeFitter>();
@@ -72,12 +76,13 @@ engine::Text* SymbolLabel(GameObject* row) {
   label->alignment = engine::TextAlign::MiddleRight;
   label->wrap = false;
   label->richText = false;
+  label->rightToLeft = false;
   label->SetColor(GamePalette::kIdle);
   return label;
 }
 
-// One player's half, drawn as that player sees it: the middle line at its top, the player's
-// own edge of the screen at its bottom.
+// One player's half. Both players face the same monitor, so both halves stand upright and are
+// laid out alike: score, question, answers, key hint.
 struct Half {
   GameObject* root = nullptr;
   GameObject* card = nullptr;
@@ -90,12 +95,10 @@ Half BuildHalf(GameObject* canvas, const std::string& name, bool upper, bool tru
                engine::Color accent, const std::string& player, const std::string& hint) {
   Half half;
   half.root = Node(canvas, name);
-  // Pivoted on its centre, so the turned half stays in place.
   Rect(half.root).SetAnchored({0, 0}, kWidth, kHalfHeight, kWidth / 2,
                               (upper ? 0 : kHalfHeight) + kHalfHeight / 2);
-  if (upper) half.root->transform().localRotation = 180;
 
-  // The player's tag and score on a pill by the middle line.
+  // The player's tag and score on a pill at the top of the half.
   GameObject* pill = Node(half.root, "ScorePanel");
   Rect(pill).SetAnchored({0.5f, 0}, 300, 92, 0, 70);
   auto* back = Shape(pill, engine::ImageShape::Rounded, {0, 0, 0, 64}, 46);
@@ -167,7 +170,7 @@ void Background(GameObject* canvas) {
   Shape(line, engine::ImageShape::Rectangle, {255, 255, 255, 90});
 }
 
-void PauseButton(GameObject* canvas) {
+void AddPauseButton(GameObject* canvas) {
   GameObject* object = Node(canvas, "PauseButton");
   Rect(object).SetTopLeft(24, kHalfHeight - 46, 92, 92);
   auto* face = Shape(object, engine::ImageShape::Circle, GamePalette::kBackgroundBottom);
@@ -179,15 +182,8 @@ void PauseButton(GameObject* canvas) {
     Rect(bar).SetAnchored({0.5f, 0.5f}, 16, 40, dx);
     Shape(bar, engine::ImageShape::Rounded, engine::colors::kWhite, 5);
   }
-  auto* button = object->AddComponent<engine::Button>();
-  button->AddShortcut("Escape");
-  engine::Ref<engine::Button> self(button);
-  button->onClick.AddPersistentListener([self] {
-    engine::Button* b = self.get();
-    if (!b) return;
-    SoundManager::Instance().PlaySound(SoundName::sx_button_tap);
-    UIControllerExtension::ShowPausePopup(b);
-  });
+  object->AddComponent<engine::Button>()->AddShortcut("Escape");
+  object->AddComponent<PauseButton>();
 }
 
 void Countdown(GameObject* canvas, GameObject* hudObject) {
@@ -220,9 +216,13 @@ TwoPlayerUI* Build(engine::Engine& e, bool trueFalse) {
       engine::ui::CreateCanvas(e, trueFalse ? "TwoPlayerTrueFalse" : "TwoPlayerMultipleChoice");
   Background(canvas);
   Half one = BuildHalf(canvas, "Player1", false, trueFalse, GamePalette::kIdle, "1",
-                       trueFalse ? "True: A      False: D" : "Answer: 1  2  3  4");
+                       GameText::Translate(trueFalse ? "Text_desc_keyhint_player1_truefalse"
+                                                     : "Text_desc_keyhint_player1_multiplechoice",
+                                           true));
   Half two = BuildHalf(canvas, "Player2", true, trueFalse, GamePalette::kTime, "2",
-                       trueFalse ? "True: Left      False: Right" : "Answer: 7  8  9  0");
+                       GameText::Translate(trueFalse ? "Text_desc_keyhint_player2_truefalse"
+                                                     : "Text_desc_keyhint_player2_multiplechoice",
+                                           true));
   one.answers->GetComponent<AnswerKeys>()->keys =
       trueFalse ? std::vector<std::vector<std::string>>{{"A"}, {"D"}}
                 : AnswerKeys::MultipleChoiceKeys();
@@ -230,7 +230,7 @@ TwoPlayerUI* Build(engine::Engine& e, bool trueFalse) {
       trueFalse ? std::vector<std::vector<std::string>>{{"Left"}, {"Right"}}
                 : std::vector<std::vector<std::string>>{{"7"}, {"8"}, {"9"}, {"0"}};
 
-  PauseButton(canvas);
+  AddPauseButton(canvas);
   GameObject* mascot = Node(canvas, "Brain");
   Rect(mascot).SetTopLeft(kWidth - 170, kHalfHeight - 60, 150, 120);
   auto* brain = mascot->AddComponent<SkeletonGraphic>();

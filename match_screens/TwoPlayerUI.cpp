@@ -66,8 +66,7 @@ void TwoPlayerUI::HandleCreateQuestion(const std::any& payload) {
     if (!parent) return;
     ListResultViewClone = CreateResultList(message->CollectResults(), message->corrrectResult,
                                            parent, cloneResultPrefab, true, true);
-    // The list is made upright on the screen; player 2's buttons turn with their half instead,
-    // so they face player 2.
+    // The buttons turn with their half (a layout may turn player 2's half to face player 2).
     for (const auto& button : ListResultViewClone) {
       if (ResultButton* b = button.get()) b->gameObject().transform().localRotation = 0;
     }

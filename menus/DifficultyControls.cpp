@@ -212,7 +212,9 @@ void DifficultySwitcher::OnEnable() {
   if (engine::Slider* s = gamedurationSlider.get()) {
     s->SetMinValue(kMinDuration);
     s->SetMaxValue(kMaxDuration);
-    const float time = ModeControllerExtension::GetTime(this);
+    // The slider stands for timed training whichever question type is current, so it shows
+    // that time (the current type's time may be a per-question one, such as 5 seconds).
+    const float time = TimedTrainingTime();
     s->SetValueWithoutNotify(time);
     MenuWidgets::SetLabel(gamedurationTime.get(),
                           std::to_string(static_cast<int>(Rounding::RoundHalfEvenF(time, 0))));
@@ -243,6 +245,17 @@ void DifficultySwitcher::PrevAgeCategory() {
 void DifficultySwitcher::HandleChangedDifficulty(int value) {
   ModeController::Instance().ChangeCurrentDifficulty(value);
   UpdateText();
+}
+
+float DifficultySwitcher::TimedTrainingTime() {
+  float time = kMinDuration;
+  for (const ModeEntity& mode : ModeController::Modes()) {
+    if (mode.id != ModeEnums::Type::Training) continue;
+    for (const QuestionTypeEntity& settings : mode.questionTypeEntities) {
+      if (settings.type == QuestionEnums::Type::Chronometer) time = settings.time;
+    }
+  }
+  return std::clamp(time, kMinDuration, kMaxDuration);
 }
 
 void DifficultySwitcher::OnChangeMaxTime(float value) {

@@ -110,6 +110,8 @@ class DifficultySwitcher : public engine::Component {
   void PrevAgeCategory();
   void HandleChangedDifficulty(int value);
   void OnChangeMaxTime(float value);
+  // The time of timed training, the one the slider sets, within the slider's range.
+  static float TimedTrainingTime();
 
  private:
   int listener_ = 0;

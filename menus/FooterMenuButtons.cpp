@@ -5,15 +5,16 @@
 #include "core/EventDispatcher.h"
 #include "core/GameText.h"
 #include "core/SceneEnums.h"
-#include "core/SceneExtension.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiFactory.h"
 #include "engine/ui/UiImage.h"
 #include "friends/FriendController.h"
 #include "match_screens/GamePalette.h"
+#include "menus/MenuButtons.h"
 #include "menus/MenuWidgets.h"
 
 namespace {
@@ -41,6 +42,7 @@ FooterMenuButtons* FooterMenuButtons::Build(engine::GameObject& canvas) {
   b.SetActive(false);
   auto* footer = b.AddComponent<FooterMenuButtons>();
   struct TabParts {
+    Tab tab;
     const char* name;
     S scene;
     engine::Ref<engine::Button>* button;
@@ -48,25 +50,24 @@ FooterMenuButtons* FooterMenuButtons::Build(engine::GameObject& canvas) {
     engine::Ref<engine::GameObject>* active;
     engine::Ref<engine::GameObject>* inactive;
   };
+  // Left to right, which is also the order the keyboard's Tab walks them in.
   const TabParts tabs[kTabCount] = {
-      {"Home", S::SceneStartMenu, &footer->HomeBtn, &footer->HomeTxt, &footer->HomeActive,
+      {Home, "Home", S::SceneStartMenu, &footer->HomeBtn, &footer->HomeTxt, &footer->HomeActive,
        &footer->HomeDeactive},
-      {"Stats", S::SceneStatistic, &footer->StatsBtn, &footer->StatsTxt, &footer->StatsActive,
-       &footer->StatsDeactive},
-      {"Friend", S::SceneFriend, &footer->FriendBtn, &footer->FriendTxt, &footer->FriendActive,
-       &footer->FriendDeactive},
-      {"Rank", S::SceneLeaderboard, &footer->RankBtn, &footer->RankTxt, &footer->RankActive,
-       &footer->RankDeactive}};
-  // Left to right: home, friends, ranking, statistics.
-  const int column[kTabCount] = {0, 3, 1, 2};
+      {Friend, "Friend", S::SceneFriend, &footer->FriendBtn, &footer->FriendTxt,
+       &footer->FriendActive, &footer->FriendDeactive},
+      {Rank, "Rank", S::SceneLeaderboard, &footer->RankBtn, &footer->RankTxt, &footer->RankActive,
+       &footer->RankDeactive},
+      {Stats, "Stats", S::SceneStatistic, &footer->StatsBtn, &footer->StatsTxt,
+       &footer->StatsActive, &footer->StatsDeactive}};
   for (int i = 0; i < kTabCount; ++i) {
     const TabParts& t = tabs[i];
-    const float x = static_cast<float>(column[i]) * kTabW;
+    const float x = static_cast<float>(i) * kTabW;
     engine::Button* button =
         engine::ui::CreateButton(b, std::string(t.name) + "Btn", {x, 0, kTabW, kBarH}, "", kBar);
     engine::GameObject& g = button->gameObject();
     *t.button = button;
-    footer->highlights[static_cast<size_t>(i)] =
+    footer->highlights[static_cast<size_t>(t.tab)] =
         &engine::ui::CreateImage(g, "Highlight", {20, 0, kTabW - 40, 8}, kActive)->gameObject();
     auto picture = [&](const char* suffix, engine::Color color) {
       engine::UiImage* image = engine::ui::CreateImage(g, std::string(t.name) + suffix,
@@ -78,11 +79,11 @@ FooterMenuButtons* FooterMenuButtons::Build(engine::GameObject& canvas) {
     *t.inactive = picture("Deactive", kInactive);
     *t.caption = MenuWidgets::Label(g, std::string(t.name) + "Txt", {0, 72, kTabW, 40}, "", 24,
                                     GamePalette::kOnDark);
-    const S scene = t.scene;
-    button->onClick.AddListener([ref = engine::Ref<FooterMenuButtons>(footer), scene] {
-      if (FooterMenuButtons* me = ref.get())
-        SceneExtension::LoadLevel(me, scene, engine::LoadSceneMode::Single);
-    });
+    if (t.scene == S::SceneStatistic) {
+      g.AddComponent<StatsButton>();
+    } else {
+      g.AddComponent<NavigateSceneButton>()->scene = t.scene;
+    }
   }
   engine::UiImage* dot = engine::ui::CreateImage(footer->FriendBtn->gameObject(), "RedDot",
                                                  {kTabW / 2 + 14, 12, 22, 22}, GamePalette::kFalse);
@@ -137,6 +138,15 @@ void FooterMenuButtons::EnableHighlight() {
 }
 
 void FooterMenuButtons::RefreshUI() {
+  // A right-to-left language reads the bar from the right: home sits at the right end.
+  const bool rtl = GameText::IsRightToLeft();
+  const engine::Ref<engine::Button>* order[kTabCount] = {&HomeBtn, &FriendBtn, &RankBtn, &StatsBtn};
+  for (int i = 0; i < kTabCount; ++i) {
+    engine::Button* button = order[i]->get();
+    auto* rect = button ? button->GetComponent<engine::RectTransform>() : nullptr;
+    const int column = rtl ? kTabCount - 1 - i : i;
+    if (rect) rect->SetTopLeft(static_cast<float>(column) * kTabW, 0, kTabW, kBarH);
+  }
   MenuWidgets::SetLabel(HomeTxt.get(), GameText::Translate("home", true));
   MenuWidgets::SetLabel(FriendTxt.get(), GameText::Translate("friends", true));
   MenuWidgets::SetLabel(RankTxt.get(), GameText::Translate("ranking", true));

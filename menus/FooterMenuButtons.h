@@ -23,6 +23,9 @@ class FooterMenuButtons : public engine::Component {
   static FooterMenuButtons* Build(engine::GameObject& canvas);
 
   void OnEnable() override;
+  // A bar built with its screen is enabled before that screen counts as the active one: the
+  // highlight is set again once it runs.
+  void Start() override { EnableHighlight(); }
   void OnDisable() override;
 
   void UpdateNotification();

@@ -106,7 +106,7 @@ void HelpMenu::OnEnable() {
   const bool rtl = GameText::IsRightToLeft();
   const std::vector<std::pair<engine::Ref<engine::Text>*, const char*>> labels = {
       {&difficultyTitle, "difficulty_level"},
-      {&helpTitle, "Text_title_popup_infos"},
+      {&helpTitle, "Text_title_popup_help"},
       {&gameModeTitle, "game_mode"},
       {&gameModeOnline2PGuideTitle, "game_mode_guide_1"},
       {&gameModeTrainingGuideTitle, "game_mode_guide_3"},

@@ -5,6 +5,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/ScrollRect.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiFactory.h"
 #include "engine/ui/UiImage.h"
@@ -59,6 +60,56 @@ engine::Button* Button(engine::GameObject& parent, const std::string& name, engi
 
 void SetLabel(engine::Text* label, std::string text) {
   TextExtension::SetText(label, std::move(text), engine::kStyleNormal, 0, nullptr, true);
+}
+
+engine::GameObject* TemplateRoot(
+    engine::Engine& engine, engine::GameObject* parent,
+    const std::function<engine::GameObject*(engine::GameObject&)>& build) {
+  engine::GameObject* holder = engine.CreateObject("TemplateHolder");
+  engine::GameObject* object = build(*holder);
+  if (object) object->SetParent(parent);
+  engine.Destroy(holder);
+  return object;
+}
+
+engine::GameObject* ScrollList(engine::GameObject& parent, const std::string& name,
+                               const std::string& contentName, engine::RectF rect) {
+  engine::GameObject* view = engine::ui::CreatePanel(parent, name, rect);
+  view->AddComponent<engine::RectMask>();
+  // Drags and the wheel land anywhere on the list, between rows too.
+  engine::ui::CreateImage(*view, "Hit", {0, 0, rect.w, rect.h}, engine::colors::kClear);
+  auto* scroll = view->AddComponent<engine::ScrollRect>();
+  scroll->horizontal = false;
+  scroll->vertical = true;
+  scroll->movement = engine::ScrollMovement::Clamped;
+  engine::GameObject* content = engine::ui::CreatePanel(*view, contentName, {0, 0, rect.w, 0});
+  scroll->content = content->GetComponent<engine::RectTransform>();
+  return content;
+}
+
+void ShrinkTowardTop(engine::GameObject& canvas, float scale) {
+  const engine::RectF frame = engine::Canvas::FrameRect();
+  for (engine::GameObject* child : canvas.children()) {
+    auto* rect = child->GetComponent<engine::RectTransform>();
+    if (!rect || child->name() == "Background") continue;
+    const engine::RectF r = rect->RectIn(frame);
+    // A scale applies about the pivot: the pivot goes where the shrunk screen puts it.
+    const engine::PointF pivot{r.x + r.w * rect->pivot.x, r.y + r.h * rect->pivot.y};
+    const engine::PointF target{frame.w / 2 + (pivot.x - frame.w / 2) * scale, pivot.y * scale};
+    rect->SetAnchoredPosition(rect->anchoredPosition() +
+                              engine::Vec2{target.x - pivot.x, target.y - pivot.y});
+    engine::Vec3& size = child->transform().localScale;
+    size = {size.x * scale, size.y * scale, size.z};
+  }
+}
+
+void SetListHeight(engine::GameObject& content, float height) {
+  auto* rect = content.GetComponent<engine::RectTransform>();
+  if (!rect) return;
+  rect->SetSize(rect->sizeDelta.x, height);
+  engine::GameObject* view = content.parent();
+  if (auto* scroll = view ? view->GetComponent<engine::ScrollRect>() : nullptr)
+    scroll->SetContentPosition(scroll->ContentPosition() + scroll->Overflow());
 }
 
 }  // namespace MenuWidgets

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "engine/render/Color.h"
@@ -33,5 +34,24 @@ engine::Button* Button(engine::GameObject& parent, const std::string& name, engi
                        const char* shortcut = nullptr);
 // Sets a label's text the way every game text is set (language font, Hindi fix).
 void SetLabel(engine::Text* label, std::string text);
+
+// Builds a stored template's root with the builders above, which want a parent: `build` makes
+// the object under a scratch holder, which is then dropped; the object ends under `parent`,
+// or as a root when there is none.
+engine::GameObject* TemplateRoot(
+    engine::Engine& engine, engine::GameObject* parent,
+    const std::function<engine::GameObject*(engine::GameObject&)>& build);
+
+// A vertical list that scrolls when it outgrows `rect`: a clipping viewport named `name` that
+// takes drags, the wheel and the page keys, holding the content object `contentName` (the
+// rows' parent, as wide as the viewport). Returns the content; its height is set with
+// SetListHeight once the rows are placed.
+engine::GameObject* ScrollList(engine::GameObject& parent, const std::string& name,
+                               const std::string& contentName, engine::RectF rect);
+// Shrinks every object of a screen but its background by `scale` toward the middle of the
+// screen's top edge, keeping their places relative to each other: room at the foot for a bar.
+void ShrinkTowardTop(engine::GameObject& canvas, float scale);
+// Sets the height of a list's content (the rows' extent) and keeps the view within it.
+void SetListHeight(engine::GameObject& content, float height);
 
 }  // namespace MenuWidgets

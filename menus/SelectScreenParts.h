@@ -13,12 +13,12 @@ namespace SelectScreenParts {
 
 // The carousel with its arrows, titles and home button (Escape), wired to `ui`; with
 // `startButton` also the PLAY button (Return) that launches the entry in focus.
-void BuildCarousel(engine::GameObject& canvas, std::vector<ModeListItemModel> entries, SelectUI& ui,
+void BuildCarousel(engine::GameObject& canvas, std::vector<ModeItem> entries, SelectUI& ui,
                    bool startButton = true);
 
 // Adds the screen's component of type UI to the canvas and builds the carousel for it.
 template <typename UI>
-UI* BuildCarousel(engine::GameObject& canvas, std::vector<ModeListItemModel> entries,
+UI* BuildCarousel(engine::GameObject& canvas, std::vector<ModeItem> entries,
                   bool startButton = true) {
   UI* ui = canvas.AddComponent<UI>();
   BuildCarousel(canvas, std::move(entries), *ui, startButton);

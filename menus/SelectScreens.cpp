@@ -1,6 +1,8 @@
 #include <string>
 
+#include "core/GameText.h"
 #include "core/SceneEnums.h"
+#include "core/SceneExtension.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/ui/Button.h"
@@ -15,6 +17,7 @@
 #include "match_screens/GamePalette.h"
 #include "menus/DifficultyControls.h"
 #include "menus/GuidePopup.h"
+#include "menus/MenuButtons.h"
 #include "menus/MenuWidgets.h"
 #include "menus/OperationControls.h"
 #include "menus/SelectScreenParts.h"
@@ -81,22 +84,21 @@ engine::GameObject* CreateRow(engine::GameObject& content) {
   return row;
 }
 
-void BindRow(engine::GameObject& row, const ModeListItemModel& item) {
+void BindRow(const ModeListItemViewsHolder& holder, const ModeListItemModel& item) {
   static const char* kBoolean[] = {"12", "x 4", "= 46", "?"};
   static const char* kChoice[] = {"44", "46", "48", "52"};
   static const char* k2048[] = {"2", "4", "8", "2048"};
   const char** texts = item.questionType == QuestionEnums::Type::Boolean       ? kBoolean
                        : item.questionType == QuestionEnums::Type::Chronometer ? kChoice
                                                                                : k2048;
-  const engine::Color face = FaceOf(item.questionType);
-  if (engine::GameObject* image = row.Find("Image")) {
-    auto* background = image->GetComponent<engine::UiImage>();
-    background->SetColor(face);
-    background->gradientTo = engine::Lerp(face, engine::colors::kBlack, 0.25f);
+  engine::GameObject* rowObject = holder.root.get();
+  if (!rowObject) return;
+  engine::GameObject& row = *rowObject;
+  if (engine::UiImage* background = holder.backgroundImage.get()) {
+    background->SetColor(item.image);
+    background->gradientTo = engine::Lerp(item.image, engine::colors::kBlack, 0.25f);
   }
-  if (engine::GameObject* info = row.Find("Image/ButtonInfo")) {
-    if (auto* guide = info->GetComponent<GuideButton>()) guide->Init(item.mode, item.questionType);
-  }
+  if (GuideButton* guide = holder.guideButton.get()) guide->Init(item.mode, item.questionType);
   if (engine::GameObject* preview = row.Find("Image/Preview2048")) {
     preview->SetActive(item.questionType == QuestionEnums::Type::Minigame2048);
   }
@@ -120,8 +122,8 @@ engine::Button* Arrow(engine::GameObject& parent, const std::string& name, engin
 
 namespace SelectScreenParts {
 
-void BuildCarousel(engine::GameObject& canvas, std::vector<ModeListItemModel> entries,
-                   SelectUI& screen, bool startButton) {
+void BuildCarousel(engine::GameObject& canvas, std::vector<ModeItem> entries, SelectUI& screen,
+                   bool startButton) {
   SelectUI* ui = &screen;
   engine::GameObject* view =
       engine::ui::CreatePanel(canvas, "Carousel", {40, 170, 640, kCardHeight});
@@ -134,14 +136,24 @@ void BuildCarousel(engine::GameObject& canvas, std::vector<ModeListItemModel> en
   auto* list = view->AddComponent<engine::VirtualList>();
   list->itemSize = 640;
   auto* adapter = view->AddComponent<ModeListAdapter>();
-  adapter->ModeModels = std::move(entries);
+  // What the screen leaves out of an entry follows from its mode and question type.
+  for (ModeItem& entry : entries) {
+    if (entry.sceneToLoad.empty())
+      entry.sceneToLoad =
+          SceneEnums::GetSceneString(SceneExtension::GetSceneID(entry.mType, entry.qType));
+    if (entry.image.a == 0) entry.image = FaceOf(entry.qType);
+  }
+  adapter->SetEntries(std::move(entries));
   adapter->list = list;
   engine::Ref<ModeListAdapter> adapterRef(adapter);
-  list->createRow = [](engine::GameObject& c) { return CreateRow(c); };
+  list->createRow = [](engine::GameObject& c) {
+    return ModeListAdapter::CreateViewsHolder(c).root.get();
+  };
   list->bindRow = [adapterRef](engine::GameObject& row, int index) {
     ModeListAdapter* a = adapterRef.get();
     if (!a || index < 0 || index >= static_cast<int>(a->Data.size())) return;
-    BindRow(row, a->Data[static_cast<size_t>(index)]);
+    ModeListAdapter::UpdateViewsHolder(ModeListItemViewsHolder::Of(row),
+                                       a->Data[static_cast<size_t>(index)]);
   };
   auto* snapper = view->AddComponent<engine::ScrollSnapper>();
 
@@ -162,11 +174,11 @@ void BuildCarousel(engine::GameObject& canvas, std::vector<ModeListItemModel> en
       });
   MenuWidgets::Button(canvas, "HomeButton", {30, 60, 84, 84}, "<", GamePalette::kFalse, 40,
                       "Escape")
-      ->onClick.AddPersistentListener([] {
-        if (UIController* host = UIController::Instance()) host->BackToHome();
-      });
+      ->gameObject()
+      .AddComponent<HomeButton>();
   if (!startButton) return;
-  MenuWidgets::Button(canvas, "StartButton", {130, 1130, 460, 120}, "PLAY", GamePalette::kTrue, 56,
+  MenuWidgets::Button(canvas, "StartButton", {130, 1130, 460, 120},
+                      GameText::Translate("Text_desc_button_play", true), GamePalette::kTrue, 56,
                       "Return")
       ->onClick.AddPersistentListener([self] {
         if (SelectUI* s = self.get()) s->GoToSceneMode();
@@ -207,8 +219,9 @@ namespace {
 void BuildDuration(engine::GameObject& canvas, DifficultySwitcher& switcher) {
   engine::UiImage* card =
       MenuWidgets::Card(canvas, "Duration", {60, 830, 600, 120}, GamePalette::kCard, 36);
-  MenuWidgets::Label(card->gameObject(), "Caption", {30, 10, 300, 44}, "Time (s)", 28,
-                     GamePalette::kInkSoft, engine::TextAlign::MiddleLeft);
+  MenuWidgets::Label(card->gameObject(), "Caption", {30, 10, 300, 44},
+                     GameText::Translate("Text_desc_time_seconds", true), 28, GamePalette::kInkSoft,
+                     engine::TextAlign::MiddleLeft);
   switcher.gamedurationTime =
       MenuWidgets::Label(card->gameObject(), "Value", {420, 10, 150, 44}, "", 34, GamePalette::kInk,
                          engine::TextAlign::MiddleRight);
@@ -233,7 +246,8 @@ void BuildSettings(engine::GameObject& canvas, float top) {
     op->operationImage = b->GetComponent<engine::UiImage>();
     view->operationButtons.push_back(engine::Ref<engine::GameObject>(&b->gameObject()));
   }
-  MenuWidgets::Button(panel, "AgeButton", {480, 25, 100, 100}, "Age", GamePalette::kTime, 32)
+  MenuWidgets::Button(panel, "AgeButton", {480, 25, 100, 100},
+                      GameText::Translate("Text_desc_button_age", true), GamePalette::kTime, 32)
       ->onClick.AddPersistentListener([] {
         if (UIController* host = UIController::Instance()) host->ShowAgeCategoriesPopup();
       });
@@ -241,8 +255,23 @@ void BuildSettings(engine::GameObject& canvas, float top) {
 
 }  // namespace
 
-void ModeListAdapter::UpdateViewsHolder(engine::GameObject& row, const ModeListItemModel& item) {
-  BindRow(row, item);
+ModeListItemViewsHolder ModeListItemViewsHolder::Of(engine::GameObject& row) {
+  ModeListItemViewsHolder holder;
+  holder.root = &row;
+  if (engine::GameObject* image = row.Find("Image"))
+    holder.backgroundImage = image->GetComponent<engine::UiImage>();
+  if (engine::GameObject* info = row.Find("Image/ButtonInfo"))
+    holder.guideButton = info->GetComponent<GuideButton>();
+  return holder;
+}
+
+ModeListItemViewsHolder ModeListAdapter::CreateViewsHolder(engine::GameObject& content) {
+  return ModeListItemViewsHolder::Of(*CreateRow(content));
+}
+
+void ModeListAdapter::UpdateViewsHolder(const ModeListItemViewsHolder& holder,
+                                        const ModeListItemModel& item) {
+  BindRow(holder, item);
 }
 
 namespace SelectScreens {

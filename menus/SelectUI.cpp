@@ -18,8 +18,15 @@
 
 // ---- ModeListAdapter ---------------------------------------------------------------------------
 
+void ModeListAdapter::SetEntries(std::vector<ModeItem> entries) {
+  Parameters.ModeModels = std::move(entries);
+  models_.clear();
+  for (const ModeItem& item : Parameters.ModeModels)
+    models_.push_back({item.mType, item.qType, item.image});
+}
+
 void ModeListAdapter::Start() {
-  Data = ModeModels;
+  Data = models_;
   if (engine::VirtualList* l = list.get()) l->ResetItems(static_cast<int>(Data.size()));
 }
 
@@ -37,7 +44,7 @@ int ModeListAdapter::IndexOfRow(const engine::GameObject* row) const {
 const std::vector<ModeListItemModel>& SelectUI::Items() const {
   static const std::vector<ModeListItemModel> kNone;
   const ModeListAdapter* adapter = listAdapter.get();
-  return adapter ? adapter->ModeModels : kNone;
+  return adapter ? adapter->Models() : kNone;
 }
 
 void SelectUI::OnEnable() {

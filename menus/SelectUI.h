@@ -1,36 +1,78 @@
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "core/ModeEnums.h"
 #include "core/QuestionEnums.h"
 #include "core/RealtimeCallbacks.h"
 #include "engine/core/Ref.h"
+#include "engine/render/Color.h"
 
 namespace engine {
 class Engine;
 class ScrollSnapper;
 class Text;
+class UiImage;
 class VirtualList;
 }  // namespace engine
+class GuideButton;
 
-// One entry of a select screen's carousel: a mode with a question type.
+// One carousel entry as a screen places it: a mode with a question type, the match screen it
+// launches, the colour its picture is drawn in and whether its guide button shows.
+struct ModeItem {
+  ModeItem() = default;
+  ModeItem(ModeEnums::Type mode, QuestionEnums::Type questionType)
+      : mType(mode), qType(questionType) {}
+
+  ModeEnums::Type mType = ModeEnums::Type::Training;
+  QuestionEnums::Type qType = QuestionEnums::Type::Boolean;
+  std::string sceneToLoad;
+  engine::Color image{};
+  bool infoButton = true;
+};
+
+// The carousel's parameters: its entries in order.
+struct ModeParams {
+  std::vector<ModeItem> ModeModels;
+};
+
+// One entry of the carousel's data, made from a placed entry.
 struct ModeListItemModel {
   ModeEnums::Type mode = ModeEnums::Type::Training;
   QuestionEnums::Type questionType = QuestionEnums::Type::Boolean;
+  engine::Color image{};
+};
+
+// The parts of a carousel card that a bound entry fills: its picture at "Image" and its guide
+// button at "Image/ButtonInfo".
+struct ModeListItemViewsHolder {
+  engine::Ref<engine::GameObject> root;
+  engine::Ref<engine::UiImage> backgroundImage;
+  engine::Ref<GuideButton> guideButton;
+
+  static ModeListItemViewsHolder Of(engine::GameObject& row);
 };
 
 // The carousel: one card per entry on the virtualised list, drawn for its question type.
 class ModeListAdapter : public engine::Component {
  public:
-  std::vector<ModeListItemModel> ModeModels;  // the entries as the screen places them
+  ModeParams Parameters;
   std::vector<ModeListItemModel> Data;
   engine::Ref<engine::VirtualList> list;
 
+  // Places the entries (and makes the data the list shows from them).
+  void SetEntries(std::vector<ModeItem> entries);
+  const std::vector<ModeListItemModel>& Models() const { return models_; }
   void Start() override;
   // The entry index a row of the list shows; -1 for none.
   int IndexOfRow(const engine::GameObject* row) const;
-  static void UpdateViewsHolder(engine::GameObject& row, const ModeListItemModel& item);
+  static ModeListItemViewsHolder CreateViewsHolder(engine::GameObject& content);
+  static void UpdateViewsHolder(const ModeListItemViewsHolder& holder,
+                                const ModeListItemModel& item);
+
+ private:
+  std::vector<ModeListItemModel> models_;
 };
 
 // The base of the mode select screens: the entry in focus decides what the start button

@@ -15,14 +15,19 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UiFactory.h"
 #include "engine/ui/UiImage.h"
 #include "hosted/realtime/RealtimeClient.h"
 #include "match/ModeController.h"
 #include "match_screens/GamePalette.h"
 #include "menus/DifficultyControls.h"
+#include "menus/FooterMenuButtons.h"
 #include "menus/HelpMenu.h"
+#include "menus/MenuButtons.h"
 #include "menus/MenuWidgets.h"
+#include "menus/TopBar.h"
 #include "menus/UIController.h"
+#include "profile/ProfileWidgets.h"
 #include "profile/StartMenuEntries.h"
 #include "services/Analytics.h"
 
@@ -146,62 +151,72 @@ void Build(engine::Engine& e) {
   engine::Engine::BuildScope batch(e);
   engine::GameObject* canvas = MenuWidgets::Screen(e, "StartMenu");
 
-  // Header: the player's card with the identity string, the info and options buttons.
+  // The top bar: the player's card with the identity string (its profile button opens the
+  // profile drawer), the help, information and options buttons.
   engine::UiImage* header =
       MenuWidgets::Card(*canvas, "Header", {30, 40, 660, 130}, GamePalette::kCard, 40);
   engine::UiImage* avatar =
       MenuWidgets::Card(header->gameObject(), "Avatar", {18, 15, 100, 100}, GamePalette::kTime);
   avatar->shape = engine::ImageShape::Circle;
   avatar->gradientTo = GamePalette::kTimeDeep;
-  MenuWidgets::Label(header->gameObject(), "Caption", {136, 16, 360, 40}, "Player", 26,
-                     GamePalette::kInkSoft, engine::TextAlign::MiddleLeft);
+  engine::Button* profile = engine::ui::CreateButton(
+      header->gameObject(), "ProfileButton", {128, 10, 292, 110}, "", engine::colors::kClear);
+  ProfileWidgets::TermText(header->gameObject(), "Caption", {136, 16, 284, 40}, "Text_desc_player",
+                           26, GamePalette::kInkSoft, engine::TextAlign::MiddleLeft)
+      ->raycastTarget = false;
   engine::Text* identity =
       MenuWidgets::Label(header->gameObject(), "Identity", {136, 52, 284, 64}, "", 38,
                          GamePalette::kInk, engine::TextAlign::MiddleLeft);
   identity->bestFit = true;
   identity->maxSize = 38;
   identity->minSize = 18;
+  identity->raycastTarget = false;
   engine::Button* help = MenuWidgets::Button(header->gameObject(), "HelpButton", {424, 27, 68, 76},
                                              "?", GamePalette::kIdle, 40, "F2");
   engine::Engine* engineOfMenu = &e;
   help->onClick.AddPersistentListener([engineOfMenu] { HelpMenu::Open(*engineOfMenu); });
-  engine::Button* info = MenuWidgets::Button(header->gameObject(), "InfoButton", {500, 27, 68, 76},
-                                             "i", GamePalette::kIdle, 40, "F1");
-  info->onClick.AddPersistentListener([] {
-    if (UIController* host = UIController::Instance()) host->ShowInfo();
-  });
-  engine::Button* options = MenuWidgets::Button(
-      header->gameObject(), "OptionsButton", {576, 27, 68, 76}, "=", GamePalette::kIdle, 40, "O");
-  options->onClick.AddPersistentListener([] {
-    if (UIController* host = UIController::Instance()) host->ShowOptions();
-  });
+  MenuWidgets::Button(header->gameObject(), "InfoButton", {500, 27, 68, 76}, "i",
+                      GamePalette::kIdle, 40, "F1")
+      ->gameObject()
+      .AddComponent<InfoButton>();
+  MenuWidgets::Button(header->gameObject(), "OptionsButton", {576, 27, 68, 76}, "=",
+                      GamePalette::kIdle, 40, "O")
+      ->gameObject()
+      .AddComponent<OptionsButton>();
+  auto* bar = header->gameObject().AddComponent<TopBar>();
+  bar->profileButton = profile;
 
   // Title.
   engine::Text* title =
-      MenuWidgets::Label(*canvas, "Title", {40, 220, 640, 140}, "Arena", 120, GamePalette::kOnDark);
+      MenuWidgets::Label(*canvas, "Title", {40, 190, 640, 120}, "Arena", 110, GamePalette::kOnDark);
   title->style = engine::kStyleBold;
-  MenuWidgets::Label(*canvas, "Tagline", {40, 360, 640, 50}, "12 x 4 = ?", 40, GamePalette::kTime);
+  MenuWidgets::Label(*canvas, "Tagline", {40, 306, 640, 46}, "12 x 4 = ?", 38, GamePalette::kTime);
 
   // The three ways of playing.
   ModeCard(*canvas,
            {ModeEnums::Type::Training, SceneEnums::SceneID::SceneTrainingSelect, GamePalette::kTrue,
             "1", "1"},
-           470);
+           384);
   ModeCard(*canvas,
            {ModeEnums::Type::TwoPlayer, SceneEnums::SceneID::SceneTwoPlayerSelect,
             GamePalette::kIdle, "2", "2"},
-           650);
+           544);
   ModeCard(*canvas,
            {ModeEnums::Type::Online, SceneEnums::SceneID::SceneOnlineSelect, GamePalette::kFalse,
             "@", "3"},
-           830);
+           704);
 
   // The more-games button; its caption is set with the menu's texts.
   engine::Text* ourGames = MoreGamesWall::AddButton(*canvas);
+  if (auto* rect = ourGames ? ourGames->gameObject().parent()->GetComponent<engine::RectTransform>()
+                            : nullptr)
+    rect->SetTopLeft(70, 874, 580, 84);
   auto* dialog = canvas->AddComponent<StartMenuDialog>();
   dialog->ourGamesDesc = ourGames;
   dialog->identity = identity;
   ProfileEntries::AddStartMenuButtons(*canvas);
+  FooterMenuButtons::Build(*canvas);
+  bar->profileDrawer = TopBar::BuildProfileDrawer(*canvas, *profile);
 
   engine::GameObject* first = e.CreateObject("FirstStartDialog", canvas);
   first->AddComponent<FirstStartDialog>();

@@ -27,6 +27,7 @@
 #include "match_screens/InMatchPopups.h"
 #include "menus/BasePopup.h"
 #include "menus/PopupHostSeams.h"
+#include "menus/URLController.h"
 #include "online/PrivacyEnums.h"
 #include "online/RoomState.h"
 
@@ -199,9 +200,7 @@ void UIController::AddInfoActions() {
   const auto addLink = [this](const engine::Ref<engine::GameObject>& part, std::string (*url)()) {
     engine::Button* button = ButtonOf(part);
     if (!button) return;
-    const int id = button->onClick.AddListener([url] {
-      if (auto& links = GameServices::Device().links) links->Open(url());
-    });
+    const int id = button->onClick.AddListener([url] { URLController::Open(url()); });
     infoActions_.push_back({button, id});
   };
   addLink(policyButton, &GameConfig::REMOTE_PP_URL);
@@ -230,6 +229,13 @@ engine::Ref<engine::Graphic> LabelOf(const engine::Ref<engine::GameObject>& part
                                              : nullptr);
 }
 
+// The font size a part's label has now (0 without a label).
+float LabelSize(const engine::Ref<engine::GameObject>& part) {
+  engine::GameObject* object = part.get();
+  const auto* label = object ? object->GetComponentInChildren<engine::Text>(true) : nullptr;
+  return label ? label->fontSize : 0;
+}
+
 void SetLabel(const engine::Ref<engine::GameObject>& part, const std::string& text,
               int style = engine::kStyleNormal, float size = 0, const GameFont* font = nullptr,
               bool hindiFix = true) {
@@ -252,8 +258,11 @@ void UIController::RefreshLanguage() {
       SetTitle(Term("Text_title_popup_infos"));
       SetLabel(desc, Term("Text_desc_popup_infos"), engine::kStyleNormal, 0,
                &GameConfig::EnglishFont(), false);
-      SetLabel(policyButton, Term("Text_desc_button_privacypolicy"), engine::kStyleUnderline, 0);
-      SetLabel(termOfUseButton, Term("Text_desc_button_termofuse"), engine::kStyleUnderline, 0);
+      // Underlined at the caption's own size.
+      SetLabel(policyButton, Term("Text_desc_button_privacypolicy"), engine::kStyleUnderline,
+               LabelSize(policyButton));
+      SetLabel(termOfUseButton, Term("Text_desc_button_termofuse"), engine::kStyleUnderline,
+               LabelSize(termOfUseButton));
       break;
     case Popup::EditProfile:
       SetTitle(Term("Text_title_popup_editprofile"));

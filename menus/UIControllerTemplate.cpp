@@ -1,6 +1,5 @@
 #include "menus/UIControllerTemplate.h"
 
-#include <optional>
 #include <string>
 
 #include "core/EventDispatcher.h"
@@ -13,6 +12,7 @@
 #include "engine/ui/UiImage.h"
 #include "match_screens/GamePalette.h"
 #include "match_screens/TermCaption.h"
+#include "menus/MenuButtons.h"
 #include "menus/UIController.h"
 #include "online/SearchOpponent.h"
 
@@ -51,28 +51,35 @@ engine::Text* AddLabel(engine::GameObject* object, float size, engine::Color col
   return label;
 }
 
-engine::GameObject* PanelButton(engine::GameObject* row, const std::string& name,
-                                std::optional<EventEnums::EventID> event, engine::Color face,
-                                float width, float dx, const char* shortcut = nullptr,
-                                const char* captionTerm = nullptr) {
+// A panel button's face: rounded, with its caption label "Text" when it is wide enough for one.
+struct Face {
+  engine::GameObject* object;
+  engine::Text* caption;
+};
+
+Face PanelFace(engine::GameObject* row, const std::string& name, engine::Color face, float width,
+               float dx, const char* shortcut = nullptr) {
   engine::GameObject* object = Child(row, name);
   object->GetComponent<engine::RectTransform>()->SetAnchored({0.5f, 0.5f}, width, kButtonHeight,
                                                              dx);
   Rounded(object, face, 30)->gradientTo = engine::Lerp(face, engine::colors::kBlack, 0.18f);
   auto* button = object->AddComponent<engine::Button>();
   if (shortcut) button->AddShortcut(shortcut);
+  engine::Text* label = nullptr;
   if (width > kButtonHeight) {
     engine::GameObject* caption = Child(object, "Text");
     caption->GetComponent<engine::RectTransform>()->SetStretch({14, 8, 14, 8});
-    AddLabel(caption, 40, engine::colors::kWhite, engine::kStyleBold);
-    if (captionTerm) caption->AddComponent<TermCaption>()->term = captionTerm;
+    label = AddLabel(caption, 40, engine::colors::kWhite, engine::kStyleBold);
   }
-  if (!event) return object;
-  engine::Ref<engine::Button> self(button);
-  button->onClick.AddPersistentListener([self, id = *event] {
-    if (engine::Button* b = self.get()) EventDispatcher::Instance().PostEvent(id, b);
-  });
-  return object;
+  return {object, label};
+}
+
+// A panel button of one of the game's button kinds, its caption label handed to `caption`.
+template <typename Kind>
+engine::GameObject* PanelButton(const Face& face, engine::Ref<engine::Text> Kind::*caption) {
+  auto* kind = face.object->AddComponent<Kind>();
+  if (caption) kind->*caption = face.caption;
+  return face.object;
 }
 
 engine::GameObject* BuildHost(engine::Engine& e, engine::GameObject* parent) {
@@ -125,35 +132,41 @@ engine::GameObject* BuildHost(engine::Engine& e, engine::GameObject* parent) {
   row->GetComponent<engine::RectTransform>()->SetTopLeft(0, kPanelHeight - 150, kPanelWidth, 130);
   host->listButton = row;
 
-  using EventEnums::EventID;
   const float w = 250;
-  host->confirmButton = PanelButton(row, "ConfirmButton", EventID::OnConfirm, GamePalette::kTrue, w,
-                                    135, "Return", "Text_desc_button_confirm");
-  host->cancelButton = PanelButton(row, "CancelButton", EventID::OnCancel, GamePalette::kFalse, w,
-                                   -135, "Escape", "Text_desc_button_cancel");
-  host->yesButton = PanelButton(row, "YesButton", EventID::OnYes, GamePalette::kTrue, w, 135,
-                                nullptr, "Text_desc_button_yes");
-  host->noButton = PanelButton(row, "NoButton", EventID::OnNo, GamePalette::kFalse, w, -135,
-                               nullptr, "Text_desc_button_no");
-  host->continueButton = PanelButton(row, "ContinueButton", EventID::OnConfirm, GamePalette::kTrue,
-                                     w, 135, nullptr, "Text_desc_button_continue");
-  host->quitButton = PanelButton(row, "QuitButton", EventID::OnQuit, GamePalette::kFalse, w, -135,
-                                 nullptr, "Text_desc_button_quit");
-  host->retryButton = PanelButton(row, "RetryButton", EventID::OnRetry, GamePalette::kIdle, w, 135,
-                                  nullptr, "Text_desc_button_retry");
+  host->confirmButton = PanelButton(
+      PanelFace(row, "ConfirmButton", GamePalette::kTrue, w, 135, "Return"), &ConfimButton::desc);
+  host->cancelButton = PanelButton(
+      PanelFace(row, "CancelButton", GamePalette::kFalse, w, -135, "Escape"), &CancelButton::desc);
+  host->yesButton =
+      PanelButton(PanelFace(row, "YesButton", GamePalette::kTrue, w, 135), &YesButton::title);
+  host->noButton =
+      PanelButton(PanelFace(row, "NoButton", GamePalette::kFalse, w, -135), &NoButton::title);
+  host->continueButton = PanelButton(PanelFace(row, "ContinueButton", GamePalette::kTrue, w, 135),
+                                     &ContinueButton::desc);
+  host->quitButton =
+      PanelButton(PanelFace(row, "QuitButton", GamePalette::kFalse, w, -135), &QuitButton::desc);
+  // Retry has no button kind of its own: it posts OnRetry.
+  const Face retry = PanelFace(row, "RetryButton", GamePalette::kIdle, w, 135);
+  retry.caption->gameObject().AddComponent<TermCaption>()->term = "Text_desc_button_retry";
+  engine::Ref<engine::Button> retryRef(retry.object->GetComponent<engine::Button>());
+  retry.object->GetComponent<engine::Button>()->onClick.AddPersistentListener([retryRef] {
+    if (engine::Button* b = retryRef.get())
+      EventDispatcher::Instance().PostEvent(EventEnums::EventID::OnRetry, b);
+  });
+  host->retryButton = retry.object;
   host->bigConfirmButton =
-      PanelButton(row, "BigConfirmButton", EventID::OnConfirm, GamePalette::kTrue, 420, 0, "Return",
-                  "Text_desc_button_confirm");
-  host->bigQuitButton = PanelButton(row, "BigQuitButton", EventID::OnQuit, GamePalette::kFalse, 420,
-                                    0, nullptr, "Text_desc_button_quit");
+      PanelButton(PanelFace(row, "BigConfirmButton", GamePalette::kTrue, 420, 0, "Return"),
+                  &ConfimButton::desc);
+  host->bigQuitButton =
+      PanelButton(PanelFace(row, "BigQuitButton", GamePalette::kFalse, 420, 0), &QuitButton::desc);
   // Their click actions and captions come with the Infos panel.
-  host->policyButton = PanelButton(row, "PolicyButton", std::nullopt, GamePalette::kIdle, w, -135);
-  host->termOfUseButton =
-      PanelButton(row, "TermOfUseButton", std::nullopt, GamePalette::kIdle, w, 135);
+  host->policyButton = PanelFace(row, "PolicyButton", GamePalette::kIdle, w, -135).object;
+  host->termOfUseButton = PanelFace(row, "TermOfUseButton", GamePalette::kIdle, w, 135).object;
 
   // The close button: a cross on a round face.
   engine::GameObject* close =
-      PanelButton(frame, "XButton", EventID::OnCancel, GamePalette::kFalse, 76, 0, "Escape");
+      PanelFace(frame, "XButton", GamePalette::kFalse, 76, 0, "Escape").object;
+  close->AddComponent<XButton>();
   close->GetComponent<engine::RectTransform>()->SetAnchored({1, 0}, 76, 76, -24, 24);
   close->GetComponent<engine::UiImage>()->shape = engine::ImageShape::Circle;
   for (const float turn : {45.0f, -45.0f}) {

@@ -35,6 +35,7 @@ void SetPlaying(bool playing) {
 
 void AdDemand2048::OnEnable() {
   ++opening_;
+  requesting_ = false;
   HudText::SetText(undoText, GameText::Translate("undo", true));
   HudText::SetText(askAdText, GameText::Translate("cancel_your_last_move", true));
   HudText::SetText(WatchText, GameText::Translate("Text_desc_button_watchad", true));
@@ -50,6 +51,7 @@ void AdDemand2048::OnEnable() {
 void AdDemand2048::OnDisable() {
   // Closing the offer also drops the answer of an advert still showing.
   ++opening_;
+  requesting_ = false;
   if (engine::Button* button = watchAdButton.get(); button && clickListener_ >= 0) {
     button->onClick.RemoveListener(clickListener_);
   }
@@ -58,6 +60,8 @@ void AdDemand2048::OnDisable() {
 }
 
 void AdDemand2048::HandleClick() {
+  // One advert at a time: a tap while one is asked for asks for nothing.
+  if (requesting_) return;
   // The reachability check: only a connected device asks for an advert.
   const auto& network = GameServices::Device().network;
   if (network && !network->IsReachable()) {
@@ -71,9 +75,11 @@ void AdDemand2048::HandleClick() {
   }
   engine::Ref<AdDemand2048> self(this);
   const int opening = opening_;
+  requesting_ = true;
   show(SceneEnums::GetSceneLogString(PlayerData::CurrentScene), [self, opening](Result result) {
     AdDemand2048* popup = self.get();
     if (!popup || popup->opening_ != opening || !popup->IsActiveAndEnabled()) return;
+    popup->requesting_ = false;
     popup->OnAdResult(result);
   });
 }
@@ -87,7 +93,8 @@ void AdDemand2048::OnAdResult(Result result) {
       HandleAdSkipped();
       break;
     case Result::NotReady:
-      HandleAdsNoReady();
+      // The advertising layer has told the player already; a second toast would repeat it.
+      engine::Log::Debug("HandleNoReady");
       break;
     case Result::NoInternet:
       HandleNoInternet();
@@ -118,6 +125,9 @@ void AdDemand2048::HandleRewardedAdCompleted() {
 void AdDemand2048::HandleUndo() {
   HideSelf();
   if (UIController* host = UIController::Instance()) host->DisableCurrentActiveParts();
+  // The offer paused the game when it opened; the advert watched, it is resumed.
+  EventDispatcherExtension::PostEvent(this, EventID::OnPause, this, std::any(false));
+  SetPlaying(true);
   GameController_2048Minigame* flow = GameController_2048Minigame::Instance();
   if (flow &&
       ModeControllerExtension::GetCurrentQuestionType(this) == QuestionEnums::Type::Minigame2048) {

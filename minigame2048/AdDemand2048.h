@@ -37,4 +37,5 @@ class AdDemand2048 : public engine::Component {
   int clickListener_ = -1;
   // Advert results that arrive after the offer closed are dropped: each opening has its own.
   int opening_ = 0;
+  bool requesting_ = false;  // an advert was asked for and has not answered yet
 };

@@ -43,11 +43,15 @@ bool GameController_2048Minigame::CheckCanUndo() const {
   return board && board->CheckCanUndo();
 }
 
+// Undo and restart act on a board in play only: not under the win or lose popup, not while a
+// popup holds the game, not once the game is over.
 void GameController_2048Minigame::Undo() {
+  if (!isPlaying) return;
   if (Grid_2048Minigame* board = grid.get()) board->Undo();
 }
 
 void GameController_2048Minigame::Restart() {
+  if (!isPlaying) return;
   if (Grid_2048Minigame* board = grid.get()) board->RestartGame();
 }
 

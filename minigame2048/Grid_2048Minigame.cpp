@@ -69,6 +69,9 @@ void Grid_2048Minigame::ResetAllGrid() {
   const std::string saved = PlayerData::LoadState2048();
   loadedSavedBoard_ = !saved.empty() && gridController->LoadGridInformation(saved);
   if (loadedSavedBoard_) {
+    // A board taken up again starts its result afresh, as a new game does: the new-record mark
+    // and the score of an earlier game are not this one's.
+    if (!THIS_IS_BANNER) PlayerData::ResetTemp();
     DisplayUndo();
     if (flow && gridController->CheckWin()) flow->isWin = true;
     return;

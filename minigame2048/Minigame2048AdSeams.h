@@ -11,7 +11,8 @@ struct Minigame2048AdSeams {
   enum class RewardedResult { Completed, Skipped, NotReady, NoInternet };
 
   // Shows a rewarded advert; `reason` is the analytics name of the current screen. `done` is
-  // called once, on the main thread, with how the advert ended.
+  // called once, on the main thread, with how the advert ended. NotReady: no advert was
+  // loaded, and the advertising layer has told the player so.
   std::function<void(const std::string& reason, std::function<void(RewardedResult)> done)>
       showRewardedAd;
   // Asks for the banner of a placement at the bottom of the screen, and takes it away.

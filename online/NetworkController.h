@@ -41,9 +41,11 @@ class NetworkController : public engine::Component,
  public:
   static constexpr const char* kObjectName = "NetworkController";
 
-  // Payload sizes of the custom wire types.
+  // Payload sizes of the custom wire types. An answer carries its question's sequence number
+  // after the actor (16 bytes); builds whose layouts differ use another room version
+  // (GameServices::kRealtimeGameVersion), so they never meet in one room.
   static constexpr std::size_t QUESTION_MESSAGE_BYTE = 32;
-  static constexpr std::size_t ANSWER_MESSAGE_BYTE = 12;
+  static constexpr std::size_t ANSWER_MESSAGE_BYTE = 16;
   static constexpr std::size_t ELO_MESSAGE_BYTE = 12;
   static constexpr std::size_t EMOTION_MESSAGE_BYTE = 8;
   // Type codes of the custom wire types ('M', 'A', 'E', 'T').
@@ -121,6 +123,9 @@ class NetworkController : public engine::Component,
   void UpdateDatabase(const std::string& userId, const hosted::Fields& fields);
   void GetUserID(const std::string& key, const std::string& value,
                  std::function<void(const std::string&)> done) override;
+  // As above; `failed` runs when the lookup cannot be made (no sign-in in time, a failed query).
+  void GetUserID(const std::string& key, const std::string& value,
+                 std::function<void(const std::string&)> done, std::function<void()> failed);
   void UploadAvatar(const std::string& userId) override;
   void DownloadOpponentAvatar(const std::string& opponentUserId, std::function<void()> done,
                               std::function<void()> failed);

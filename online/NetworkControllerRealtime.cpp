@@ -264,6 +264,7 @@ std::int16_t NetworkController::SerializeAnswer(WireOutStream& out, const Answer
   PutFloat(b.memAnswer, at, m.answerNumber);
   PutInt(b.memAnswer, at, m.isCorrect ? 1 : 0);
   PutInt(b.memAnswer, at, m.actorNumber);
+  PutInt(b.memAnswer, at, m.questionIndex);
   return WritePayload(out, b.memAnswer);
 }
 
@@ -317,6 +318,7 @@ std::optional<AnswerMessage> NetworkController::DeserializeAnswer(WireInStream& 
   const std::int32_t flag = GetInt(b.memAnswer, at);
   m.isCorrect = flag == 1;
   m.actorNumber = GetInt(b.memAnswer, at);
+  m.questionIndex = GetInt(b.memAnswer, at);
   return m;
 }
 

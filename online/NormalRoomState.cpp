@@ -20,9 +20,52 @@ void NormalRoomState::StartBotWait() {
              [this] { GameMessages::Send(WAIT_TOO_LONG_EVENT, &host_.gameObject()); });
 }
 
+bool NormalRoomState::AloneInRoom() {
+  const rt::Room* room = GameServices::Realtime().CurrentRoom();
+  return room && room->PlayerCount() == 1;
+}
+
+void NormalRoomState::ScheduleLook() {
+  const double interval = host_.engine().Random().Range(static_cast<float>(kShortestLookInterval),
+                                                        static_cast<float>(kLongestLookInterval));
+  host_.engine().Scheduler().Kill(COROUTINE_LOOK_AGAIN_TAG);
+  StartTimer(COROUTINE_LOOK_AGAIN_TAG, interval, engine::Segment::Update, [] {
+    // Two searches that each made a room at the same moment would wait alone until the bot
+    // comes: the younger room's player finds the older one and moves there. Only the younger
+    // ever finds the other, so the two never both leave.
+    if (!AloneInRoom()) return;
+    GameServices::Realtime().FindOlderRoom(LobbyFilter(), 2, GetTypedLobby());
+  });
+}
+
+void NormalRoomState::OnOlderRoomFound(const std::string& roomName) {
+  if (!AloneInRoom() || !movingTo_.empty()) return;
+  if (roomName.empty()) {
+    ScheduleLook();
+    return;
+  }
+  engine::Log::Debug("[NormalRoomState] Moving to the older waiting room " + roomName);
+  movingTo_ = roomName;
+  GameServices::Realtime().LeaveRoom(false);
+}
+
+void NormalRoomState::OnJoinRoomFailed(int code, const std::string& message) {
+  RoomState::OnJoinRoomFailed(code, message);
+  if (movingTo_.empty()) return;
+  // The older room filled or went meanwhile: search again from the lobby.
+  movingTo_.clear();
+  GameServices::Realtime().JoinRandomRoom(LobbyFilter(), 2, rt::MatchmakingMode::FillRoom,
+                                          GetTypedLobby());
+}
+
 void NormalRoomState::OnConnectedToMaster() {
-  StartBotWait();
   rt::RealtimeClient& client = GameServices::Realtime();
+  if (!movingTo_.empty()) {
+    // Back on the master after leaving the own room: the bot wait goes on as it was.
+    client.JoinRoom(movingTo_);
+    return;
+  }
+  StartBotWait();
   engine::Log::Debugf("Region: {0}, Room Count: {1}", client.CloudRegion(), client.CountOfRooms());
   const std::string filter = LobbyFilter();
   engine::Log::Debug("SQL Lobby Filter : " + filter);
@@ -56,6 +99,7 @@ void NormalRoomState::OnCreateRoomFailed(int code, const std::string& message) {
 void NormalRoomState::OnJoinedRoom() {
   rt::RealtimeClient& client = GameServices::Realtime();
   ResetRetries();
+  movingTo_.clear();
   engine::Log::Debug("Joined Room: " + client.GameVersion() + client.CloudRegion());
   // The joiner follows the master's screen loads.
   client.SetAutomaticallySyncScene(true);
@@ -66,7 +110,11 @@ void NormalRoomState::OnJoinedRoom() {
     }
     GameMessages::Send(PLAYER_JOINED_EVENT, &host_.gameObject());
   }
-  if (room && room->PlayerCount() > 1) host_.engine().Scheduler().Kill(COROUTINE_BOT_TAG);
+  if (room && room->PlayerCount() > 1) {
+    host_.engine().Scheduler().Kill(COROUTINE_BOT_TAG);
+  } else if (room) {
+    ScheduleLook();
+  }
 }
 
 void NormalRoomState::OnPlayerEnteredRoom(const rt::Player& player) {
@@ -74,6 +122,7 @@ void NormalRoomState::OnPlayerEnteredRoom(const rt::Player& player) {
   const rt::Room* room = GameServices::Realtime().CurrentRoom();
   if (room && room->PlayerCount() > 1) {
     host_.engine().Scheduler().Kill(COROUTINE_BOT_TAG);
+    host_.engine().Scheduler().Kill(COROUTINE_LOOK_AGAIN_TAG);
     host_.engine().Scheduler().Kill(COROUTINE_GO_TO_SCENE);
     StartTimer(COROUTINE_GO_TO_SCENE, GameConfig::REMOTE_ONLINE_GOTOINGAME_TIME(),
                engine::Segment::Update, [] {
@@ -94,5 +143,6 @@ void NormalRoomState::OnPlayerLeftRoom(const rt::Player& player) {
   engine::Log::Debug("[NormalRoomState] The opponent left before the match: searching again");
   host_.engine().Scheduler().Kill(COROUTINE_GO_TO_SCENE);
   StartBotWait();
+  ScheduleLook();
   if (host_.looks.playSearching) host_.looks.playSearching();
 }

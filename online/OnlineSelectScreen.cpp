@@ -4,20 +4,33 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/InputField.h"
+#include "engine/ui/LayoutGroup.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiFactory.h"
 #include "engine/ui/UiImage.h"
+#include "friends/FriendOnlineSelectPopup.h"
 #include "match_screens/GamePalette.h"
+#include "match_screens/TermCaption.h"
+#include "menus/MenuButtons.h"
 #include "menus/MenuWidgets.h"
 #include "menus/SelectScreenParts.h"
+#include "menus/SubModeDialog.h"
 #include "online/OnlineSelectUI.h"
 #include "online/PlayWithFriendButton.h"
+#include "online/PreparationRoomScreen.h"
 #include "online/RoomStateHost.h"
+#include "online/WaitingScreens.h"
 
 namespace OnlineSelectScreen {
 namespace {
+
+constexpr const char* kWaitingRoomTemplate = "SubModeWaitingRoomButton";
+constexpr const char* kQuickSearchTemplate = "SubModeQuickSearchButton";
+constexpr const char* kVersusRoomTemplate = "SubModeVersusRoomButton";
+constexpr const char* kCloseTemplate = "SubModeCloseButton";
 
 // A unique id is a non-negative 32-bit number: at most ten digits.
 constexpr int kIdDigits = 10;
@@ -90,6 +103,8 @@ engine::GameObject* BuildFriend(engine::GameObject& canvas, OnlineSelectUI& lobb
   if (engine::Text* text = field->textComponent.get()) {
     text->fontSize = 44;
     text->SetColor(GamePalette::kInk);
+    // The typed id starts after the "#" icon, where the placeholder does.
+    text->GetComponent<engine::RectTransform>()->SetStretch({96, 4, 16, 4});
   }
   if (engine::Text* hint = field->placeholder.get()) {
     hint->fontSize = 30;
@@ -98,7 +113,7 @@ engine::GameObject* BuildFriend(engine::GameObject& canvas, OnlineSelectUI& lobb
   }
   friendButton->inputField = field;
 
-  // The icon rests at the field's left end and moves to its right end while the field is used.
+  // The icon rests at the field's left end, before the id.
   engine::GameObject& fieldObject = field->gameObject();
   friendButton->startPos = Point(fieldObject, "StartPos", 14, 14);
   friendButton->endPos = Point(fieldObject, "EndPos", 440 - 94, 14);
@@ -114,7 +129,67 @@ engine::GameObject* BuildFriend(engine::GameObject& canvas, OnlineSelectUI& lobb
                                                GamePalette::kFalse, 56);
   invite->SetInteractable(false);
   friendButton->inviteButton = invite;
+
+  // The friends who are online, to challenge one of them from a list.
+  engine::Button* online = MenuWidgets::Button(panel, "FriendsOnlineButton", {496, 14, 124, 52}, "",
+                                               GamePalette::kTrue, 24, "F");
+  if (engine::GameObject* text = online->gameObject().Find("Text"))
+    text->AddComponent<TermCaption>()->term = "online";
+  engine::Ref<PlayWithFriendButton> challenge(friendButton);
+  online->onClick.AddPersistentListener([challenge] {
+    if (PlayWithFriendButton* b = challenge.get()) b->OpenFriendConnectedPopup();
+  });
   return &panel;
+}
+
+// The other ways to meet an opponent, in a dialog over the lobby: the waiting room, a quick
+// search with its status, and the versus room that falls back to the computer.
+void BuildSubModes(engine::GameObject& canvas, engine::GameObject& content) {
+  engine::GameObject* root =
+      engine::ui::CreatePanel(canvas, "SubModeDialog", engine::Canvas::FrameRect());
+  engine::ui::CreateImage(*root, "Shade", engine::Canvas::FrameRect(), GamePalette::kBackdrop);
+  engine::UiImage* card =
+      MenuWidgets::Card(*root, "Card", {80, 330, 560, 620}, GamePalette::kCard, 44);
+  card->outlineWidth = 6;
+  card->outlineColor = GamePalette::kIdle;
+  auto* dialog = root->AddComponent<SubModeDialog>();
+  dialog->title =
+      MenuWidgets::Label(card->gameObject(), "Title", {30, 24, 500, 70}, "", 40, GamePalette::kInk);
+  engine::GameObject* list =
+      engine::ui::CreatePanel(card->gameObject(), "List", {40, 110, 480, 490});
+  auto* layout = list->AddComponent<engine::VerticalLayoutGroup>();
+  layout->spacing = 20;
+  layout->controlChildWidth = true;
+  dialog->parent = list;
+  dialog->onlineButton = kWaitingRoomTemplate;
+  dialog->offlineButton = kQuickSearchTemplate;
+  dialog->playWithBotButton = kVersusRoomTemplate;
+  dialog->closeButton = kCloseTemplate;
+  root->SetActive(false);
+
+  engine::Button* open = MenuWidgets::Button(content, "MoreWaysButton", {606, 60, 84, 84}, "...",
+                                             GamePalette::kIdle, 32, "M");
+  engine::Ref<SubModeDialog> ref(dialog);
+  open->onClick.AddPersistentListener([ref] {
+    if (SubModeDialog* d = ref.get()) {
+      d->gameObject().SetAsLastSibling();
+      d->EnableHud();
+    }
+  });
+}
+
+// A button of the sub-mode list that loads a screen by its name.
+engine::GameObject* SceneButton(engine::Engine& e, engine::GameObject* parent, const char* name,
+                                const char* term, const char* scene, engine::Color face) {
+  engine::Engine* engine = &e;
+  const std::string target = scene;
+  return MenuWidgets::TemplateRoot(e, parent, [&](engine::GameObject& holder) {
+    engine::Button* button = MenuWidgets::Button(holder, name, {0, 0, 480, 100}, "", face, 34);
+    if (engine::GameObject* text = button->gameObject().Find("Text"))
+      text->AddComponent<TermCaption>()->term = term;
+    button->onClick.AddPersistentListener([engine, target] { engine->Scenes().LoadScene(target); });
+    return &button->gameObject();
+  });
 }
 
 }  // namespace
@@ -138,6 +213,10 @@ void Build(engine::Engine& e) {
     if (child != content && child->name() != "Background") child->SetParent(content);
   }
   lobby->content = content;
+  BuildSubModes(*canvas, *content);
+  // Over everything, the popup of the friends who are online.
+  if (auto* challenge = canvas->GetComponentInChildren<PlayWithFriendButton>(true))
+    challenge->FriendOnlinePopup = FriendOnlineSelectPopup::Build(*canvas);
   // The field lifts the objects listed in its layout out of an on-screen keyboard's way. A
   // desktop has no such keyboard: nothing covers the field, so this layout lists none (lifting
   // the screen would only push the carousel off its top while the player types).
@@ -145,6 +224,28 @@ void Build(engine::Engine& e) {
 
 void Register(engine::Engine& e) {
   e.Scenes().Register(SceneEnums::GetSceneString(SceneEnums::SceneID::SceneOnlineSelect), Build);
+  e.Templates().Register(kWaitingRoomTemplate, [](engine::Engine& engine, engine::GameObject* p) {
+    return SceneButton(engine, p, "WaitingRoomButton", "Text_title_button_waitingroom",
+                       WaitingScreens::kWaitingRoomScene, GamePalette::kTrue);
+  });
+  e.Templates().Register(kQuickSearchTemplate, [](engine::Engine& engine, engine::GameObject* p) {
+    return SceneButton(engine, p, "QuickSearchButton", "Text_title_button_quicksearch",
+                       WaitingScreens::kWaitingViewScene, GamePalette::kIdle);
+  });
+  e.Templates().Register(kVersusRoomTemplate, [](engine::Engine& engine, engine::GameObject* p) {
+    return SceneButton(engine, p, "VersusRoomButton", "Text_title_button_versusroom",
+                       PreparationRoomScreen::kSceneName, GamePalette::kTime);
+  });
+  e.Templates().Register(kCloseTemplate, [](engine::Engine& engine, engine::GameObject* p) {
+    return MenuWidgets::TemplateRoot(engine, p, [](engine::GameObject& holder) {
+      engine::Button* button = MenuWidgets::Button(holder, "CloseButton", {0, 0, 480, 100}, "",
+                                                   GamePalette::kFalse, 34, "Escape");
+      auto* close = button->gameObject().AddComponent<CloseButton>();
+      if (engine::GameObject* text = button->gameObject().Find("Text"))
+        close->titleClose = text->GetComponent<engine::Text>();
+      return &button->gameObject();
+    });
+  });
 }
 
 }  // namespace OnlineSelectScreen

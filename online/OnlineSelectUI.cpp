@@ -172,8 +172,9 @@ void OnlineSelectUI::HandleItemChanged(int index) {
 
 void OnlineSelectUI::ChangeQuestionType(int index) {
   const ModeListAdapter* adapter = listAdapter.get();
-  if (!adapter || index < 0 || index >= static_cast<int>(adapter->ModeModels.size())) return;
-  const QuestionEnums::Type type = adapter->ModeModels[static_cast<size_t>(index)].questionType;
+  const auto& entries = adapter ? adapter->Parameters.ModeModels : std::vector<ModeItem>{};
+  if (index < 0 || index >= static_cast<int>(entries.size())) return;
+  const QuestionEnums::Type type = entries[static_cast<size_t>(index)].qType;
   engine::Log::Debug("Index Changed :" + QuestionEnums::GetTypeName(type));
   ModeController::Instance().SetCurrentQuestionType(type);
 }
@@ -222,6 +223,10 @@ void OnlineSelectUI::HandleSearchComplete(const std::any& payload) {
     }
   }
   if (RoomStateHost* h = host.get()) h->StartChallenge(*id);
+}
+
+void OnlineSelectUI::HandleSearchFailed() {
+  if (ConnectPlayerPopup* popup = HeldPopup()) popup->PlayFailInvite();
 }
 
 void OnlineSelectUI::HandleAcceptInvitation(const std::any& /*payload*/) {

@@ -56,6 +56,8 @@ class OnlineSelectUI : public SelectUI {
 
   // ---- Handlers -------------------------------------------------------------------------------
   void HandleSearchComplete(const std::any& payload);
+  // The id could not be looked up at all: the connection popup shows its failed look.
+  void HandleSearchFailed();
   void HandleAcceptInvitation(const std::any& payload);
   void HandleRefuseMessage(const std::any& payload);
   // A banner this tall (design pixels; 0: none) came up at the top edge: the contents shrink

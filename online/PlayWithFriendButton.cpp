@@ -14,6 +14,7 @@
 #include "engine/ui/InputField.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiSystem.h"
+#include "friends/FriendOnlineSelectPopup.h"
 #include "online/NetworkController.h"
 #include "online/OnlineSelectUI.h"
 
@@ -37,6 +38,9 @@ void PlayWithFriendButton::OnEnable() {
     endEditListener_ = field->onEndEdit.AddListener([self](const std::string& text) {
       if (PlayWithFriendButton* me = self.get()) me->HandleEndEdit(text);
     });
+    valueListener_ = field->onValueChanged.AddListener([self](const std::string& text) {
+      if (PlayWithFriendButton* me = self.get()) me->HandleValueChanged(text);
+    });
     selectListener_ = field->onSelect.AddListener([self] {
       if (PlayWithFriendButton* me = self.get()) me->HandleOnSelect();
     });
@@ -57,6 +61,7 @@ void PlayWithFriendButton::OnDisable() {
   if (!listening_) return;
   if (engine::InputField* field = inputField.get()) {
     field->onEndEdit.RemoveListener(endEditListener_);
+    field->onValueChanged.RemoveListener(valueListener_);
     field->onSelect.RemoveListener(selectListener_);
     field->onDeselect.RemoveListener(deselectListener_);
   }
@@ -69,7 +74,21 @@ void PlayWithFriendButton::HandleEndEdit(const std::string& text) {
   TempName = text;
 }
 
+// A desktop player types the id and clicks the button: it is usable as soon as an id is typed.
+void PlayWithFriendButton::HandleValueChanged(const std::string& text) {
+  TempName = text;
+  SetInviteInteractable(!text.empty());
+}
+
 // ---- The challenge ----------------------------------------------------------------------------
+
+void PlayWithFriendButton::OpenFriendConnectedPopup() {
+  engine::Log::Debug("??");
+  if (FriendOnlineSelectPopup* popup = FriendOnlinePopup.get()) {
+    popup->gameObject().SetAsLastSibling();
+    popup->gameObject().SetActive(true);
+  }
+}
 
 void PlayWithFriendButton::Search() {
   engine::Log::Debug("Unique ID: " + TempName);
@@ -83,13 +102,21 @@ void PlayWithFriendButton::Search() {
   lobby->PlayRandom();
   // The room is named when the challenge starts: a fresh name for every challenge.
   engine::Ref<PlayWithFriendButton> self(this);
-  NetworkController::Instance().GetUserID("UniqueID", TempName, [self](const std::string& id) {
-    engine::Log::Warning("[SearchOpponent] Id: " + id);
-    if (PlayWithFriendButton* me = self.get()) {
-      EventDispatcherExtension::PostEvent(me, EventEnums::EventID::OnSearchComplete, me,
-                                          std::any(id));
-    }
-  });
+  NetworkController::Instance().GetUserID(
+      "UniqueID", TempName,
+      [self](const std::string& id) {
+        engine::Log::Warning("[SearchOpponent] Id: " + id);
+        if (PlayWithFriendButton* me = self.get()) {
+          EventDispatcherExtension::PostEvent(me, EventEnums::EventID::OnSearchComplete, me,
+                                              std::any(id));
+        }
+      },
+      [self] {
+        // No lookup could be made: the search ends at once in the popup's failed look.
+        PlayWithFriendButton* me = self.get();
+        if (OnlineSelectUI* screen = me ? me->onlineSelectUI.get() : nullptr)
+          screen->HandleSearchFailed();
+      });
 }
 
 void PlayWithFriendButton::HandleRefuseMessage(const std::any& data) {
@@ -105,8 +132,11 @@ void PlayWithFriendButton::HandleRefuseMessage(const std::any& data) {
 
 // ---- The field --------------------------------------------------------------------------------
 
+// There is no on-screen keyboard to make room for: the caption stays, and the icon stays at the
+// field's start, clear of the placeholder.
 void PlayWithFriendButton::HandleOnSelect() {
-  SetInviteInteractable(false);
+  engine::InputField* field = inputField.get();
+  SetInviteInteractable(field && !field->text().empty());
   StopInviteTweens();
   if (originPosList.empty()) {
     for (const auto& ref : objectNeedToMoveWhileKeyboard) {
@@ -115,10 +145,7 @@ void PlayWithFriendButton::HandleOnSelect() {
     }
   }
   engine::Log::Debug("OnSelect***");
-  SetCaptionAlpha(0);
   if (engine::GameObject* area = textArea.get()) area->SetActive(true);
-  engine::InputField* field = inputField.get();
-  if (field && field->text().empty()) MoveRightIcon();
   if (engine::Text* hint = field ? field->placeholder.get() : nullptr) {
     hint->text = GameText::Translate("enter_a_friend_id", true);
   }
@@ -142,7 +169,6 @@ void PlayWithFriendButton::HandleOnDeselect(const std::string& text) {
     StopInviteTweens();
     SetCaptionAlpha(1);
     if (engine::GameObject* area = textArea.get()) area->SetActive(false);
-    MoveLeftIcon();
     SetInviteInteractable(false);
     return;
   }

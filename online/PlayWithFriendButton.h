@@ -16,11 +16,13 @@ class InputField;
 class Text;
 }  // namespace engine
 class OnlineSelectUI;
+class FriendOnlineSelectPopup;
 
 // The lobby's challenge by id: the field where the player types a friend's numeric id and the
 // invite button that looks the id up among the players' documents and starts the challenge.
-// While the field is being typed in, the listed objects are lifted out of the keyboard's way
-// and the invite button is off; once the field is left holding text, the button pulses.
+// While the field is being typed in, the listed objects are lifted out of the keyboard's way;
+// the invite button is usable while the field holds an id, and pulses once the field is left
+// holding one.
 class PlayWithFriendButton : public engine::Component {
  public:
   static constexpr float kLiftSeconds = 1.0f;
@@ -37,6 +39,8 @@ class PlayWithFriendButton : public engine::Component {
   engine::Ref<engine::Button> inviteButton;
   engine::Ref<engine::GameObject> textArea;
   engine::Ref<OnlineSelectUI> onlineSelectUI;
+  // The popup of the friends who are online, to challenge one of them.
+  engine::Ref<FriendOnlineSelectPopup> FriendOnlinePopup;
   std::vector<engine::Ref<engine::GameObject>> objectNeedToMoveWhileKeyboard;
   // Rest positions of the lifted objects, recorded before the first lift.
   std::vector<engine::Vec3> originPosList;
@@ -50,11 +54,14 @@ class PlayWithFriendButton : public engine::Component {
   void OnDisable() override;
 
   void HandleEndEdit(const std::string& text);
+  void HandleValueChanged(const std::string& text);
   void HandleOnSelect();
   void HandleOnDeselect(const std::string& text);
   // Opens the search on the lobby and looks the id up; the result goes out as OnSearchComplete.
   void Search();
   void HandleRefuseMessage(const std::any& data);
+  // Shows the popup of the friends who are online.
+  void OpenFriendConnectedPopup();
 
   void MoveUp();
   void MoveDown();
@@ -71,6 +78,6 @@ class PlayWithFriendButton : public engine::Component {
 
   engine::TweenHandle pulse_;
   int refuseSubscription_ = 0;
-  int selectListener_ = 0, deselectListener_ = 0, endEditListener_ = 0;
+  int selectListener_ = 0, deselectListener_ = 0, endEditListener_ = 0, valueListener_ = 0;
   bool listening_ = false;
 };

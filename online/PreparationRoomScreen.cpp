@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "core/GameText.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/ui/Button.h"
@@ -11,8 +10,8 @@
 #include "engine/ui/UiFactory.h"
 #include "engine/ui/UiImage.h"
 #include "match_screens/GamePalette.h"
+#include "menus/MenuButtons.h"
 #include "menus/MenuWidgets.h"
-#include "menus/UIController.h"
 #include "online/PreparationController.h"
 #include "online/PreparationDialog.h"
 
@@ -100,11 +99,11 @@ void Build(engine::Engine& e) {
   dialog->content = content;
   dialog->preparationController = controller;
 
+  // Leaving the room leaves the service too.
   MenuWidgets::Button(*content, "HomeButton", {30, 60, 84, 84}, "<", GamePalette::kFalse, 40,
                       "Escape")
-      ->onClick.AddPersistentListener([] {
-        if (UIController* host = UIController::Instance()) host->BackToHome();
-      });
+      ->gameObject()
+      .AddComponent<DisconnectButton>();
 
   constexpr float kPlayerTop = 190;
   constexpr float kOpponentTop = 650;
@@ -136,16 +135,13 @@ void Build(engine::Engine& e) {
   dialog->networkStatus = MenuWidgets::Label(*content, "NetworkStatus", {40, 980, 640, 70}, "", 34,
                                              GamePalette::kOnDark);
 
-  engine::Button* search =
-      MenuWidgets::Button(*content, "SearchButton", {110, 1090, 500, 120},
-                          GameText::Translate("Text_title_button_searchopponent", true),
-                          GamePalette::kTrue, 40, "Return");
+  engine::Button* search = MenuWidgets::Button(*content, "SearchButton", {110, 1090, 500, 120}, "",
+                                               GamePalette::kTrue, 40, "Return");
+  auto* searchOpponent = search->gameObject().AddComponent<SearchOpponentButton>();
   if (engine::GameObject* text = search->gameObject().Find("Text")) {
     if (auto* label = text->GetComponent<engine::Text>()) label->style = engine::kStyleBold;
+    searchOpponent->text = text->GetComponent<engine::Text>();
   }
-  search->onClick.AddPersistentListener([] {
-    if (UIController* host = UIController::Instance()) host->ShowSearchOpponentPopup();
-  });
   dialog->searchButton = &search->gameObject();
 }
 

@@ -128,6 +128,8 @@ void RoomState::OnJoinRandomFailed(int /*code*/, const std::string& /*message*/)
 
 void RoomState::OnCreatedRoom() {}
 
+void RoomState::OnOlderRoomFound(const std::string& /*roomName*/) {}
+
 void RoomState::OnCreateRoomFailed(int code, const std::string& message) {
   engine::Log::Debugf("Return Code: {}Message: {}", code, message);
 }

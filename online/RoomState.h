@@ -40,6 +40,12 @@ class RoomState {
   static constexpr const char* COROUTINE_GO_TO_SCENE = "COROUTINE_GO_TO_SCENE";
   static constexpr const char* COROUTINE_PLAYER_NOT_ACCEPT = "COROUTINE_PLAYER_NOT_ACCEPT";
   static constexpr const char* COROUTINE_RETRY_TAG = "COROUTINE_ROOM_RETRY_TAG";
+  static constexpr const char* COROUTINE_LOOK_AGAIN_TAG = "COROUTINE_LOOK_AGAIN_TAG";
+
+  // A random search waiting alone in its own room looks for an older waiting room this often
+  // (a draw between the two, new at every look).
+  static constexpr double kShortestLookInterval = 1.0;
+  static constexpr double kLongestLookInterval = 2.5;
 
   // Retries of room creation and of the private room's connection: the first after 1 s, each
   // further wait doubled up to 30 s, and no more than this many.
@@ -67,6 +73,7 @@ class RoomState {
   virtual void OnJoinRandomFailed(int code, const std::string& message);
   virtual void OnCreatedRoom();
   virtual void OnCreateRoomFailed(int code, const std::string& message);
+  virtual void OnOlderRoomFound(const std::string& roomName);
   virtual void CreateRoom() = 0;
 
   // A timed routine: waits `duration` seconds, logs "Enumer Wait Then Do" and runs the action.
@@ -109,11 +116,20 @@ class NormalRoomState : public RoomState {
   void OnPlayerEnteredRoom(const hosted::realtime::Player& player) override;
   void OnPlayerLeftRoom(const hosted::realtime::Player& player) override;
   void OnCreateRoomFailed(int code, const std::string& message) override;
+  void OnJoinRoomFailed(int code, const std::string& message) override;
+  void OnOlderRoomFound(const std::string& roomName) override;
   void CreateRoom() override;
+
+  // The older room this search is moving to (empty while it is not moving).
+  const std::string& MovingTo() const { return movingTo_; }
 
  private:
   void StartBotWait();
+  // Alone in its own room: the next look for an older waiting room, at a random interval.
+  void ScheduleLook();
+  static bool AloneInRoom();
   std::string roomName_;
+  std::string movingTo_;
 };
 
 // An offline one-player room and a computer opponent with a generated name.

@@ -63,6 +63,7 @@ void RoomStateHost::KillTimers() {
   scheduler.Kill(RoomState::COROUTINE_GO_TO_SCENE);
   scheduler.Kill(RoomState::COROUTINE_PLAYER_NOT_ACCEPT);
   scheduler.Kill(RoomState::COROUTINE_RETRY_TAG);
+  scheduler.Kill(RoomState::COROUTINE_LOOK_AGAIN_TAG);
 }
 
 void RoomStateHost::SetToDefault() {
@@ -218,13 +219,20 @@ void RoomStateHost::OnJoinedRoom() {
 
 void RoomStateHost::OnJoinRoomFailed(int returnCode, const std::string& message) {
   debugCallback = "OnJoinRoomFailed";
-  Play(looks.playFail);
+  // A random search joins by name only to move to an older waiting room; when that room has
+  // gone meanwhile, the search goes on without a failure look.
+  if (!joinState_ || joinState_->Type() != RoomType::Normal) Play(looks.playFail);
   if (joinState_) joinState_->OnJoinRoomFailed(returnCode, message);
 }
 
 void RoomStateHost::OnJoinRandomFailed(int returnCode, const std::string& message) {
   debugCallback = "OnJoinRandomFailed";
   if (joinState_) joinState_->OnJoinRandomFailed(returnCode, message);
+}
+
+void RoomStateHost::OnOlderRoomFound(const std::string& roomName) {
+  debugCallback = "OnOlderRoomFound";
+  if (joinState_) joinState_->OnOlderRoomFound(roomName);
 }
 
 void RoomStateHost::OnPlayerEnteredRoom(const rt::Player& newPlayer) {

@@ -73,6 +73,7 @@ class RoomStateHost : public RealtimeCallbacks {
   void OnPlayerEnteredRoom(const hosted::realtime::Player& newPlayer) override;
   void OnPlayerLeftRoom(const hosted::realtime::Player& otherPlayer) override;
   void OnLeftRoom() override {}
+  void OnOlderRoomFound(const std::string& roomName) override;
 
   // The name of the last real-time callback received and of the current state (diagnostics).
   std::string debugCallback;

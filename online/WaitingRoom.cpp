@@ -3,6 +3,7 @@
 #include "core/EventDispatcher.h"
 #include "core/GameConfig.h"
 #include "core/GameMessages.h"
+#include "core/GameServices.h"
 #include "core/GameText.h"
 #include "core/PlayerData.h"
 #include "core/SceneExtension.h"
@@ -11,6 +12,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/ui/Text.h"
+#include "hosted/realtime/RealtimeClient.h"
 #include "match/ModeController.h"
 #include "match/ModeControllerExtension.h"
 #include "menus/MenuWidgets.h"
@@ -160,6 +162,13 @@ void WaitingScreen::HandleInviteRoom(const std::any& payload) {
   const auto* challenge = dynamic_cast<const PrivateRoomState*>(joinState());
   if (challenge && challenge->IsChallengePending() && *invited == PlayerData::_TempIdWhoInvited)
     return;
+  // Whatever was under way (a first challenge's room and its wait, a search) is left first:
+  // the new challenge gets a connection, a room, an invitation and a wait of its own.
+  hosted::realtime::RealtimeClient& client = GameServices::Realtime();
+  if (client.State() != hosted::realtime::ClientState::Disconnected) {
+    engine::Log::Debug("[WaitingRoom] A new challenge: leaving the one under way");
+    client.Disconnect();
+  }
   ChangeState(RoomType::Private);
   PlayerData::_TempIsReplay = false;
   PlayerData::_TempIsOpponentHangIn = false;

@@ -2,14 +2,18 @@
 
 #include "core/EventDispatcher.h"
 #include "core/GameMessages.h"
+#include "core/SceneExtension.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UiFactory.h"
 #include "engine/ui/UiImage.h"
 #include "match_screens/GamePalette.h"
+#include "menus/MenuButtons.h"
 #include "menus/MenuWidgets.h"
-#include "menus/UIController.h"
+#include "online/NetworkDialog.h"
 #include "online/RoomStateHost.h"
 #include "online/WaitingComponents.h"
 #include "online/WaitingRoom.h"
@@ -17,6 +21,8 @@
 using EventEnums::EventID;
 
 namespace {
+
+constexpr const char* kDisconnectTemplate = "NetworkDisconnectButton";
 
 // Shows the wait for the friend's acceptance while a challenge from this screen is out: from
 // the invitation the waiting room accepted (a private state) until "PlayerLeft".
@@ -54,6 +60,20 @@ class InviteAcceptPanel : public engine::Component {
   int leftListener_ = 0;
 };
 
+// Starts a random search once every component of the screen has woken: the bot's match screen
+// first, for a search that takes too long, then the connection.
+class SearchStarter : public engine::Component {
+ public:
+  engine::Ref<WaitingScreen> view;
+  void Start() override {
+    WaitingScreen* screen = view.get();
+    RoomStateHost* host = screen ? screen->host.get() : nullptr;
+    if (!host) return;
+    host->PlayRandom();
+    screen->StartNormal();
+  }
+};
+
 engine::Text* Caption(engine::GameObject& parent, const char* name, engine::RectF rect, float size,
                       engine::Color color = GamePalette::kOnDark) {
   engine::Text* label = MenuWidgets::Label(parent, name, rect, "", size, color);
@@ -61,8 +81,8 @@ engine::Text* Caption(engine::GameObject& parent, const char* name, engine::Rect
   return label;
 }
 
-// The cancel of a search: the connection dropped and the host back to a random search.
-engine::Button* CancelButton(engine::GameObject& parent, engine::RectF rect) {
+// The cancel of a search: the connection dropped, and back to the online lobby.
+engine::Button* CancelSearchButton(engine::GameObject& parent, engine::RectF rect) {
   engine::Button* button = MenuWidgets::Button(parent, "CancelSearchButton", rect, "X",
                                                GamePalette::kFalse, 40, "Escape");
   auto* cancel = button->gameObject().AddComponent<WaitingForComponent>();
@@ -72,6 +92,9 @@ engine::Button* CancelButton(engine::GameObject& parent, engine::RectF rect) {
     if (!action) return;
     GameMessages::Send(WaitingForComponent::CANCEL_MATCHING, &action->gameObject());
     action->HandleCancelMatching();
+    // The search called off, the player is back where the other ways to play were offered.
+    SceneExtension::LoadLevel(action, SceneEnums::SceneID::SceneOnlineSelect,
+                              engine::LoadSceneMode::Single);
   });
   return button;
 }
@@ -118,14 +141,13 @@ void BuildWaitingRoom(engine::Engine& e) {
       *canvas, "InviteFriendButton", {60, 600, 600, 110}, "", GamePalette::kIdle, 36);
   if (engine::GameObject* text = friendButton->gameObject().Find("Text"))
     room->inviteFriend = text->GetComponent<engine::Text>();
-  friendButton->onClick.AddPersistentListener([] {
-    if (UIController* popups = UIController::Instance()) popups->ShowSearchOpponentPopup();
-  });
+  // Its caption is the waiting room's own.
+  friendButton->gameObject().AddComponent<SearchOpponentButton>();
 
   room->waitingForOpponentText = Caption(*canvas, "WaitingForOpponent", {60, 730, 600, 90}, 34);
   room->opponentName = Caption(*canvas, "OpponentName", {60, 820, 600, 80}, 44);
   room->opponentName->style = engine::kStyleBold;
-  CancelButton(*canvas, {310, 1150, 100, 100});
+  CancelSearchButton(*canvas, {310, 1150, 100, 100});
 
   // The wait for the friend's acceptance, shown while a challenge is out.
   engine::UiImage* acceptCard =
@@ -155,12 +177,34 @@ void BuildWaitingView(engine::Engine& e) {
   engine::Engine::BuildScope batch(e);
   engine::GameObject* canvas = MenuWidgets::Screen(e, "WaitingView");
   auto* host = canvas->AddComponent<RoomStateHost>();
-  canvas->AddComponent<WaitingView>()->host = host;
-  MenuWidgets::Label(*canvas, "Waiting", {60, 560, 600, 120}, "...", 72, GamePalette::kOnDark);
-  CancelButton(*canvas, {310, 1150, 100, 100});
+  auto* view = canvas->AddComponent<WaitingView>();
+  view->host = host;
+  MenuWidgets::Label(*canvas, "Waiting", {60, 460, 600, 120}, "...", 72, GamePalette::kOnDark);
+  // The stages of the search, and the way back to the start menu.
+  engine::GameObject* panel =
+      engine::ui::CreatePanel(*canvas, "NetworkDialog", {60, 620, 600, 560});
+  auto* dialog = panel->AddComponent<NetworkDialog>();
+  dialog->statusText =
+      MenuWidgets::Label(*panel, "Status", {0, 0, 600, 90}, "", 34, GamePalette::kOnDark);
+  dialog->statusText->richText = false;
+  dialog->disconnectButton = kDisconnectTemplate;
+  canvas->AddComponent<SearchStarter>()->view = view;
 }
 
 void Register(engine::Engine& e) {
+  // The status dialog's way back: the connection dropped and the start menu loaded.
+  e.Templates().Register(kDisconnectTemplate, [](engine::Engine& engine, engine::GameObject* p) {
+    return MenuWidgets::TemplateRoot(engine, p, [](engine::GameObject& holder) {
+      engine::Button* button = MenuWidgets::Button(holder, "DisconnectButton", {0, 0, 300, 100}, "",
+                                                   GamePalette::kFalse, 36, "Escape");
+      // Made with its place reset: it sits at the middle of its dialog's foot.
+      button->GetComponent<engine::RectTransform>()->SetAnchored({0.5f, 1.0f}, 300, 100);
+      auto* disconnect = button->gameObject().AddComponent<DisconnectButton>();
+      if (engine::GameObject* text = button->gameObject().Find("Text"))
+        disconnect->title = text->GetComponent<engine::Text>();
+      return &button->gameObject();
+    });
+  });
   e.Scenes().Register(kWaitingRoomScene, BuildWaitingRoom);
   e.Scenes().Register(kWaitingViewScene, BuildWaitingView);
   RegisterWaitingPopup(e);

@@ -154,11 +154,22 @@ void SelectDefaultAvatarView::OnEnable() {
     button->SetId(static_cast<int32_t>(i));
     defaultAvatarButtons.emplace_back(button);
   }
+  ShowCurrent();
+  // The current picture follows a choice made in the grid.
+  engine::Ref<SelectDefaultAvatarView> self(this);
+  handle_ = PlayerData::OnChangedAvatarSubscribe([self] {
+    if (SelectDefaultAvatarView* v = self.get()) v->ShowCurrent();
+  });
+}
+
+void SelectDefaultAvatarView::ShowCurrent() {
   if (engine::UiImage* current = currentAvatarImage.get())
     current->SetPixels(Share(PlayerData::CurrentAvatar()));
 }
 
 void SelectDefaultAvatarView::OnDisable() {
+  PlayerData::OnChangedAvatarUnsubscribe(handle_);
+  handle_ = 0;
   if (engine::GameObject* parent = list.get()) {
     for (engine::GameObject* child : parent->children()) engine::Destroy(child);
   }
@@ -223,7 +234,7 @@ void TakeCameraButton::Interact() {
   engine::DeviceServices& device = GameServices::Device();
   const auto& camera = device.camera;
   if (!camera) {
-    ShowAskAlert();
+    ShowNoCameraAlert();
     return;
   }
   const std::vector<std::string>& inApp = WebcamDevices::List();
@@ -259,7 +270,13 @@ void TakeCameraButton::Interact() {
         }
         button->LoadImageCallback("", Share(std::move(*shot)));
       });
-  if (!opened) ShowAskAlert();
+  if (opened) return;
+  // A device that lists no camera has none to allow: asking for it would lead nowhere.
+  if (camera->Devices().empty()) {
+    ShowNoCameraAlert();
+  } else {
+    ShowAskAlert();
+  }
 }
 
 void TakeCameraButton::OpenWebcam() {
@@ -280,14 +297,21 @@ void TakeCameraButton::ShowAskAlert() {
     engine::Log::Warning("[TakeCameraPicture] No alert to ask for the camera");
     return;
   }
-  alert->Show(
-      GameText::Translate("Text_tab_title_picture", true),
-      GameText::Translate("Text_desc_ask_camera", true),
-      {GameText::Translate("settings", true), GameText::Translate("Text_desc_button_cancel", true)},
-      [](int button) {
-        // A desktop has no settings page of the app to open.
-        if (button == 0) engine::Log::Debug("[TakeCameraPicture] No app settings to open");
-      });
+  // A desktop has no settings page of the app to open, so the alert offers none.
+  alert->Show(GameText::Translate("Text_tab_title_picture", true),
+              GameText::Translate("Text_desc_ask_camera", true),
+              {GameText::Translate("Text_desc_button_confirm", true)}, nullptr);
+}
+
+void TakeCameraButton::ShowNoCameraAlert() {
+  const auto& alert = GameServices::Device().alert;
+  if (!alert) {
+    engine::Log::Warning("[TakeCameraPicture] No alert to say there is no camera");
+    return;
+  }
+  alert->Show(GameText::Translate("take_photo", true),
+              GameText::Translate("Text_desc_no_camera", true),
+              {GameText::Translate("Text_desc_button_confirm", true)}, nullptr);
 }
 
 void TakeCameraButton::LoadImageCallback(const std::string& error, PicturePtr texture) {

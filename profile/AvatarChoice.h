@@ -88,6 +88,10 @@ class SelectDefaultAvatarView : public engine::Component {
 
   void OnEnable() override;
   void OnDisable() override;
+  void ShowCurrent();
+
+ private:
+  int handle_ = 0;
 };
 
 // Picks a photo from the gallery, crops it and saves it as the avatar (or hands it on).
@@ -113,6 +117,8 @@ class TakeCameraButton : public BaseButton {
   void Interact() override;
   void LoadImageCallback(const std::string& error, PicturePtr texture);
   void ShowAskAlert();
+  // Tells that the device has no camera at all.
+  void ShowNoCameraAlert();
 
  private:
   void OpenWebcam();

@@ -79,6 +79,25 @@ GalleryPicker* GalleryPicker::Open(engine::Engine& e, const std::string& title, 
   };
   list->ResetItems(static_cast<int>(picker->pictures.size()));
   picker->list = list;
+  // A missing or empty folder says so, and where pictures are looked for.
+  if (picker->pictures.empty()) {
+    engine::UiImage* card =
+        MenuWidgets::Card(*root, "EmptyMessage", {60, 220, 600, 300}, GamePalette::kCard, 36);
+    engine::Text* message = MenuWidgets::Label(card->gameObject(), "Message", {30, 24, 540, 170},
+                                               "", 32, GamePalette::kInk);
+    message->wrap = true;
+    ProfileWidgets::SetTerm(message, "Text_desc_gallery_empty");
+    const std::filesystem::path folder = gallery ? gallery->Folder() : std::filesystem::path();
+    engine::Text* where = MenuWidgets::Label(card->gameObject(), "Folder", {30, 200, 540, 70}, "",
+                                             30, GamePalette::kIdleDeep);
+    where->richText = false;
+    where->wrap = false;
+    where->bestFit = true;
+    where->maxSize = 30;
+    where->minSize = 12;
+    where->style = engine::kStyleBold;
+    where->text = folder.string();
+  }
   return picker;
 }
 

@@ -24,6 +24,9 @@ using EventEnums::EventID;
 
 namespace {
 
+// The font of the Hindi entry of the drop-down list.
+const std::string kHindiEntryFont = "Fonts/KrutiBold";
+
 std::shared_ptr<const engine::Image> FlagOf(const std::string& code) {
   auto icon = LanguageIcon::GetIcon(LanguageEnums::GetLanguageId(code));
   return icon ? std::make_shared<const engine::Image>(std::move(*icon)) : nullptr;
@@ -44,9 +47,10 @@ const std::vector<std::string>& EnabledCodes() {
 std::string LanguageDropdown::EntryName(const std::string& code) {
   std::string name = LanguageEnums::GetScriptLocalizationLanguage(code);
   if (engine::Localization::IsRightToLeft(code)) engine::Log::Debug("Fix arab " + name);
-  // The third and fourth characters are dropped only for a legacy-encoded Hindi font, whose
-  // glyph conversion draws them itself; with a Unicode font they are part of the name.
-  if (code == "hi" && GameText::HindiUsesLegacyFont()) {
+  // The third and fourth characters are dropped only when the Hindi entry's font is
+  // legacy-encoded, whose glyph conversion draws them itself; with a Unicode font they are part
+  // of the name.
+  if (code == "hi" && GameConfig::FontOfResource(kHindiEntryFont).legacyEncoded) {
     std::u32string points = engine::unicode::Decode(name);
     if (points.size() >= 4) points.erase(2, 2);
     name = engine::unicode::Encode(points);
@@ -123,7 +127,8 @@ void LanguageDropdown::HandleValueChanged(int index) {
     return;
   }
   const std::string code = codes[static_cast<size_t>(index)];
-  GameServices::Localization().SetCurrentLanguage(code);
+  // Stored as well, so the language picked here is the language of the next start too.
+  LanguageController::Instance().ChangeLanguage(code);
   EventDispatcherExtension::PostEvent(this, EventID::OnLanguageChanged, this);
   engine::Log::Debug("Code changed to " + code);
   HandleDropdownCreated();
@@ -168,11 +173,13 @@ void DropdownTemplate::Start() {
     return text ? text->GetComponent<engine::Text>() : nullptr;
   };
   if (engine::Text* hindi = label(ItemOf("hi", kHindiItem))) {
-    hindi->font = "Fonts/KrutiBold";
+    const GameFont font = GameConfig::FontOfResource(kHindiEntryFont);
+    hindi->font = font.resource;
     // Converted only for a font that draws the legacy encoding.
     std::string text = "हिन्दी";
-    if (GameText::HindiUsesLegacyFont()) {
-      text = TextExtension::FixHindiColon(GameText::ToLegacyHindiIfNeeded(std::move(text), true));
+    if (font.legacyEncoded) {
+      text = TextExtension::FixHindiColon(GameText::ToLegacyHindiIfNeeded(std::move(text), true),
+                                          &font);
     }
     hindi->text = std::move(text);
     hindi->alignment = engine::TextAlign::MiddleLeft;

@@ -18,7 +18,7 @@ class UiImage;
 }  // namespace engine
 
 // A drop-down list of the enabled languages, each with its flag and its own name. A choice
-// switches the language for this run (the stored default stays) and posts the change.
+// switches the language, stores it for the next starts and posts the change.
 class LanguageDropdown : public engine::Component {
  public:
   engine::Ref<engine::Dropdown> dropDown;

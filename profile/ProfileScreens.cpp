@@ -87,6 +87,9 @@ engine::Text* SwitchRow(engine::GameObject& parent, const std::string& name, flo
   auto* control = parts.toggle->gameObject().AddComponent<ToggleComponent>();
   control->toggle = parts.toggle;
   control->progress = parts.progress;
+  auto* row = caption->gameObject().AddComponent<MirroredRow>();
+  row->items = {&caption->gameObject(), &parts.toggle->gameObject()};
+  row->rowWidth = width;
   return caption;
 }
 
@@ -118,12 +121,20 @@ void BuildIdentityCard(engine::GameObject& root, ProfileMenu& menu) {
   field->textComponent->fontSize = 32;
   field->placeholder->fontSize = 32;
   field->placeholder->style = engine::kStyleNormal;
+  // The identity string (nickname, "#" and the id) shows whole, smaller when it is long.
+  field->placeholder->wrap = false;
+  field->placeholder->bestFit = true;
+  field->placeholder->maxSize = 32;
+  field->placeholder->minSize = 14;
   auto* edit = field->gameObject().AddComponent<NameEdit>();
   edit->playerNameField = field;
   edit->placeHolder = field->placeholder;
   edit->validMark = ProfileWidgets::Tick(c, "ValidMark", {566, 139, 62, 62});
   engine::Button* copy =
-      MenuWidgets::Button(c, "CopyButton", {562, 132, 76, 76}, "ID", GamePalette::kIdle, 28);
+      MenuWidgets::Button(c, "CopyButton", {562, 132, 76, 76}, "", GamePalette::kIdle, 28);
+  if (engine::GameObject* text = copy->gameObject().Find("Text")) {
+    text->AddComponent<TermLabel>()->term = "Text_desc_button_copyid";
+  }
   copy->gameObject().AddComponent<CopyButton>();
   edit->copyButton = &copy->gameObject();
   engine::Text* message = MenuWidgets::Label(c, "ValidCheck", {222, 214, 414, 70}, "", 24,
@@ -141,7 +152,7 @@ void BuildAvatarGrid(engine::GameObject& root, ProfileMenu& menu) {
       MenuWidgets::Card(*panel, "Card", {60, 180, 600, 880}, GamePalette::kCard, 44);
   engine::GameObject& c = card->gameObject();
   menu.selectAvatarTitle =
-      Caption(c, "Title", {30, 24, 540, 70}, 44, GamePalette::kInk, TextAlign::MiddleCenter);
+      Caption(c, "Title", {130, 24, 340, 70}, 44, GamePalette::kInk, TextAlign::MiddleCenter);
   menu.selectAvatarTitle->style = engine::kStyleBold;
   engine::GameObject* list = engine::ui::CreatePanel(c, "List", {45, 120, 510, 510});
   auto* grid = list->AddComponent<engine::GridLayoutGroup>();
@@ -150,6 +161,8 @@ void BuildAvatarGrid(engine::GameObject& root, ProfileMenu& menu) {
   grid->columns = 3;
   auto* view = c.AddComponent<SelectDefaultAvatarView>();
   view->list = list;
+  // The picture in use, photo or drawing, at the card's corner.
+  view->currentAvatarImage = RoundPicture(c, "CurrentAvatar", {30, 14, 92, 92});
   view->defaultAvatarButton = [](engine::GameObject& parent) {
     engine::GameObject* cell = engine::ui::CreatePanel(parent, "DefaultAvatar", {0, 0, 150, 150});
     engine::UiImage* outline =
@@ -167,7 +180,8 @@ void BuildAvatarGrid(engine::GameObject& root, ProfileMenu& menu) {
     return button;
   };
   engine::Ref<engine::GameObject> self(panel);
-  engine::Button* done = WideButton(c, "DoneButton", {150, 700, 300, 110}, GamePalette::kTrue, 40);
+  engine::Button* done =
+      WideButton(c, "DoneButton", {150, 700, 300, 110}, GamePalette::kTrue, 40, "Escape");
   CaptionOf(*done)->gameObject().AddComponent<TermLabel>()->term = "Text_desc_button_confirm";
   done->onClick.AddPersistentListener([self] {
     if (engine::GameObject* p = self.get()) p->SetActive(false);
@@ -237,6 +251,9 @@ void BuildSoundCard(engine::GameObject& root, ProfileMenu& menu) {
   language->dropDown = dropdown;
   language->background1 = &closed->gameObject();
   language->background2 = &open->gameObject();
+  auto* row = c.AddComponent<MirroredRow>();
+  row->items = {&menu.iSpeak->gameObject(), &box->gameObject()};
+  row->rowWidth = 660;
   menu.soundEffects = SwitchRow<SoundToggle>(c, "SoundEffects", 100, 660);
   menu.music = SwitchRow<MusicToggle>(c, "Music", 166, 660);
   menu.vibrations = SwitchRow<VibrationToggle>(c, "Vibrations", 232, 660);
@@ -474,6 +491,10 @@ void FillLanguage(engine::GameObject& part) {
   flag->preserveAspect = true;
   switcher->flagIcon = flag;
   switcher->languageName = Caption(part, "LanguageName", {220, 20, 236, 90}, 34, GamePalette::kInk);
+  // Between the arrows, the flag and the name change sides in a right-to-left language.
+  auto* row = part.AddComponent<MirroredRow>();
+  row->items = {&flag->gameObject(), &switcher->languageName->gameObject()};
+  row->rowWidth = 548;
 }
 
 void FillSounds(engine::GameObject& part) {

@@ -39,6 +39,46 @@ void TermLabel::Refresh() {
   }
 }
 
+void MirroredRow::OnEnable() {
+  Apply();
+  EventDispatcherExtension::RegisterListener<&MirroredRow::HandleLanguageChanged>(
+      this, EventEnums::EventID::OnLanguageChanged);
+}
+
+void MirroredRow::OnDisable() {
+  EventDispatcherExtension::RemoveListener<&MirroredRow::HandleLanguageChanged>(
+      this, EventEnums::EventID::OnLanguageChanged);
+}
+
+void MirroredRow::HandleLanguageChanged(const std::any& /*payload*/) {
+  Apply();
+}
+
+void MirroredRow::Apply() {
+  if (leftEdges_.empty()) {
+    for (const auto& item : items) {
+      const engine::GameObject* object = item.get();
+      const auto* rect = object ? object->GetComponent<engine::RectTransform>() : nullptr;
+      leftEdges_.push_back(rect ? rect->anchoredPosition().x : 0.0f);
+    }
+  }
+  const bool mirrored = GameText::IsRightToLeft();
+  for (size_t i = 0; i < items.size() && i < leftEdges_.size(); ++i) {
+    engine::GameObject* object = items[i].get();
+    auto* rect = object ? object->GetComponent<engine::RectTransform>() : nullptr;
+    if (!rect) continue;
+    const engine::Vec2 at = rect->anchoredPosition();
+    const float left = mirrored ? rowWidth - leftEdges_[i] - rect->sizeDelta.x : leftEdges_[i];
+    rect->SetAnchoredPosition({left, at.y});
+    // A caption's text runs from the row's start: from the right in a right-to-left language.
+    if (auto* caption = object->GetComponent<engine::Text>()) {
+      const int a = static_cast<int>(caption->alignment);
+      if (a % 3 != 1)
+        caption->alignment = static_cast<engine::TextAlign>(a / 3 * 3 + (mirrored ? 2 : 0));
+    }
+  }
+}
+
 void SwitchKnob::LateUpdate() {
   engine::Toggle* t = toggle.get();
   auto* rect = GetComponent<engine::RectTransform>();

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
@@ -35,6 +36,25 @@ class TermLabel : public engine::Component {
 
  private:
   void HandleLanguageChanged(const std::any& payload);
+};
+
+// A row of a caption and its control, laid out mirrored in a right-to-left language: each
+// item's rectangle (placed from the row's top-left corner) moves to the other side of the row
+// and a caption's text is aligned to the right, so the caption keeps its margin to the row's
+// edge and to its control instead of being pushed against the control. Follows language
+// changes.
+class MirroredRow : public engine::Component {
+ public:
+  std::vector<engine::Ref<engine::GameObject>> items;
+  float rowWidth = 0;
+
+  void OnEnable() override;
+  void OnDisable() override;
+  void Apply();
+
+ private:
+  void HandleLanguageChanged(const std::any& payload);
+  std::vector<float> leftEdges_;  // each item's left edge as built (left to right)
 };
 
 // The knob of a slide switch: at the end of the track that the toggle's state names.

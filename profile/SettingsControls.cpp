@@ -1,6 +1,7 @@
 #include "profile/SettingsControls.h"
 
 #include "core/DifficultyEnums.h"
+#include "core/EventDispatcher.h"
 #include "core/GameConfig.h"
 #include "core/GameServices.h"
 #include "core/GameText.h"
@@ -27,6 +28,32 @@
 #include "profile/ProfileWidgets.h"
 #include "services/Analytics.h"
 
+// ---- The switches ---------------------------------------------------------------------------
+
+// Sound and music each have two stored flags, the icon buttons' preference and the slide
+// toggles' save-file value, and are heard only while both are on. Both styles show that one
+// state and set both flags, so neither can show "on" while the other has silenced the sound.
+namespace {
+
+bool SoundHeard() {
+  return Contains::IsSoundOn() && SoundManager::SFXOn();
+}
+void SetSoundHeard(const engine::Component* caller, bool on) {
+  Contains::SetIsSoundOn(on);
+  SoundManager::SetSFXOn(on);
+  SoundManagerExtension::SetStateSound(caller, on);
+}
+bool MusicHeard() {
+  return Contains::IsMusicOn() && SoundManager::MusicOn();
+}
+void SetMusicHeard(const engine::Component* caller, bool on) {
+  Contains::SetIsMusicOn(on);
+  SoundManager::SetMusicOn(on);
+  SoundManagerExtension::SetStateMusic(caller, on);
+}
+
+}  // namespace
+
 // ---- Icon buttons ---------------------------------------------------------------------------
 
 void SwitchIconButton::OnEnable() {
@@ -46,23 +73,17 @@ void SwitchIconButton::Flip() {
 }
 
 bool SoundButton::Flag() const {
-  return Contains::IsSoundOn();
+  return SoundHeard();
 }
 void SoundButton::SetFlag(bool on) {
-  Contains::SetIsSoundOn(on);
-}
-void SoundButton::Apply(bool on) {
-  SoundManagerExtension::SetStateSound(this, on);
+  SetSoundHeard(this, on);
 }
 
 bool MusicButton::Flag() const {
-  return Contains::IsMusicOn();
+  return MusicHeard();
 }
 void MusicButton::SetFlag(bool on) {
-  Contains::SetIsMusicOn(on);
-}
-void MusicButton::Apply(bool on) {
-  SoundManagerExtension::SetStateMusic(this, on);
+  SetMusicHeard(this, on);
 }
 
 bool VibrationButton::Flag() const {
@@ -102,19 +123,19 @@ void SettingToggle::ShowProgress(bool on) {
 }
 
 bool SoundToggle::Stored() const {
-  return SoundManager::SFXOn();
+  return SoundHeard();
 }
 void SoundToggle::Changed(bool value) {
-  SoundManager::SetSFXOn(value);
+  SetSoundHeard(this, value);
   engine::Log::Debug(std::string("Toggle SFX: ") + (SoundManager::SFXOn() ? "True" : "False"));
 }
 
 bool MusicToggle::Stored() const {
-  return SoundManager::MusicOn();
+  return MusicHeard();
 }
 void MusicToggle::Changed(bool value) {
   engine::Log::Debug(std::string("Toggle Music: ") + (SoundManager::MusicOn() ? "True" : "False"));
-  SoundManager::SetMusicOn(value);
+  SetMusicHeard(this, value);
 }
 
 bool VibrationToggle::Stored() const {
@@ -127,7 +148,9 @@ void VibrationToggle::Changed(bool value) {
 // ---- SettingsButton -------------------------------------------------------------------------
 
 void SettingsButton::OnEnable() {
-  if (engine::Text* label = text.get()) ProfileWidgets::SetRichTerm(label, "settings");
+  RefreshCaption({});
+  EventDispatcherExtension::RegisterListener<&SettingsButton::RefreshCaption>(
+      this, EventEnums::EventID::OnLanguageChanged);
   if (auto* button = GetComponent<engine::Button>()) {
     engine::Ref<SettingsButton> self(this);
     clickId_ = button->onClick.AddListener([self] {
@@ -137,7 +160,13 @@ void SettingsButton::OnEnable() {
 }
 
 void SettingsButton::OnDisable() {
+  EventDispatcherExtension::RemoveListener<&SettingsButton::RefreshCaption>(
+      this, EventEnums::EventID::OnLanguageChanged);
   if (auto* button = GetComponent<engine::Button>()) button->onClick.RemoveListener(clickId_);
+}
+
+void SettingsButton::RefreshCaption(const std::any& /*payload*/) {
+  if (engine::Text* label = text.get()) ProfileWidgets::SetRichTerm(label, "settings");
 }
 
 void SettingsButton::GoToSettings() {
@@ -145,6 +174,21 @@ void SettingsButton::GoToSettings() {
 }
 
 // ---- SettingsInfo ---------------------------------------------------------------------------
+
+void SettingsInfo::OnEnable() {
+  UpdateInfo();
+  EventDispatcherExtension::RegisterListener<&SettingsInfo::HandleLanguageChanged>(
+      this, EventEnums::EventID::OnLanguageChanged);
+}
+
+void SettingsInfo::OnDisable() {
+  EventDispatcherExtension::RemoveListener<&SettingsInfo::HandleLanguageChanged>(
+      this, EventEnums::EventID::OnLanguageChanged);
+}
+
+void SettingsInfo::HandleLanguageChanged(const std::any& /*payload*/) {
+  UpdateInfo();
+}
 
 std::string SettingsInfo::MathSymbols() {
   const ModeController& modes = ModeController::Instance();

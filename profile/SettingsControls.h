@@ -1,5 +1,6 @@
 #pragma once
 
+#include <any>
 #include <functional>
 #include <memory>
 #include <string>
@@ -18,10 +19,12 @@ class Toggle;
 class UiImage;
 }  // namespace engine
 
-// ---- Icon buttons: the preference switches of Contains ------------------------------------------
+// ---- Icon buttons
+// ---------------------------------------------------------------------------------
 
-// A round button whose icon shows a switch of Contains; a tap flips the switch, refreshes the
-// icon and applies it, then plays the tap.
+// A round button whose icon shows a switch; a tap flips the switch, refreshes the icon and
+// applies it, then plays the tap. Sound and music show and set the same state as the slide
+// toggles (whether the sound is heard); vibration is the preference switch of Contains.
 class SwitchIconButton : public BaseButton {
  public:
   engine::Ref<engine::UiImage> icon;
@@ -48,7 +51,6 @@ class SoundButton : public SwitchIconButton {
  protected:
   bool Flag() const override;
   void SetFlag(bool on) override;
-  void Apply(bool on) override;
 };
 
 class MusicButton : public SwitchIconButton {
@@ -59,7 +61,6 @@ class MusicButton : public SwitchIconButton {
  protected:
   bool Flag() const override;
   void SetFlag(bool on) override;
-  void Apply(bool on) override;
 };
 
 // Vibration reads the flag each time it vibrates: flipping it is all there is to do.
@@ -73,7 +74,7 @@ class VibrationButton : public SwitchIconButton {
   void SetFlag(bool on) override;
 };
 
-// ---- Slide toggles: the save-file switches of the sound manager (vibration: Contains) ---------
+// ---- Slide toggles: sound and music as the icon buttons show them; vibration: Contains ---------
 
 class SettingToggle : public engine::Component {
  public:
@@ -121,6 +122,8 @@ class SettingsButton : public engine::Component {
   void OnEnable() override;
   void OnDisable() override;
   void GoToSettings();
+  // The caption follows the language.
+  void RefreshCaption(const std::any& payload);
 
  private:
   int clickId_ = 0;
@@ -132,7 +135,10 @@ class SettingsInfo : public engine::Component {
   engine::Ref<engine::Text> settings, difficulty, gameModeTitle, canculationTypeTitle, gameMode,
       mathSymbols;
 
-  void OnEnable() override { UpdateInfo(); }
+  // Filled when enabled and again after each language change.
+  void OnEnable() override;
+  void OnDisable() override;
+  void HandleLanguageChanged(const std::any& payload);
   void UpdateInfo();
   // The symbols of the operations shown for the current mode, each followed by a blank.
   static std::string MathSymbols();

@@ -19,15 +19,6 @@
 #include "profile/SettingsControls.h"
 #include "profile/SettingsIcons.h"
 
-void StatisticButton::Interact() {
-  SceneExtension::LoadLevel(this, SceneEnums::SceneID::SceneStatistic,
-                            engine::LoadSceneMode::Single);
-}
-
-void StatisticButton::RefreshUI() {
-  ProfileWidgets::SetTerm(text.get(), "statistic", engine::kStyleBold);
-}
-
 void StartMenuIdentity::OnEnable() {
   EventDispatcherExtension::RegisterListener<&StartMenuIdentity::HandleNameChanged>(
       this, EventEnums::EventID::OnNameChanged);
@@ -65,12 +56,9 @@ engine::Text* CaptionOf(engine::Button& button) {
 }  // namespace
 
 void AddStartMenuButtons(engine::GameObject& canvas) {
-  engine::Button* settings = MenuWidgets::Button(canvas, "SettingsButton", {70, 1120, 280, 110}, "",
+  engine::Button* settings = MenuWidgets::Button(canvas, "SettingsButton", {70, 978, 580, 96}, "",
                                                  GamePalette::kIdle, 36, "P");
   settings->gameObject().AddComponent<SettingsButton>()->text = CaptionOf(*settings);
-  engine::Button* stats = MenuWidgets::Button(canvas, "StatisticButton", {370, 1120, 280, 110}, "",
-                                              GamePalette::kTime, 36, "S");
-  stats->gameObject().AddComponent<StatisticButton>()->text = CaptionOf(*stats);
   canvas.AddComponent<StartMenuIdentity>();
 
   // The header's picture is the player's avatar; a tap on it opens the profile panel.

@@ -11,15 +11,6 @@ class GameObject;
 class Text;
 }  // namespace engine
 
-// The start menu's way to the statistics screen; its caption is term "statistic".
-class StatisticButton : public BaseButton {
- public:
-  engine::Ref<engine::Text> text;
-
-  void Interact() override;
-  void RefreshUI() override;
-};
-
 // Keeps the start menu's identity string current: it is written again when the profile and
 // settings screen closes (its name field saves the nickname) and when a new name is posted.
 class StartMenuIdentity : public engine::Component {
@@ -34,7 +25,7 @@ class StartMenuIdentity : public engine::Component {
 };
 
 namespace ProfileEntries {
-// Adds the row of the player's own screens at the foot of the start menu.
+// Adds the settings button at the foot of the start menu and the avatar's profile button.
 void AddStartMenuButtons(engine::GameObject& canvas);
 // Adds the sound, music and vibration icon buttons in a row at `top` (design pixels).
 void AddSoundButtons(engine::GameObject& parent, float top);

@@ -13,6 +13,7 @@
 #include "engine/ui/UiImage.h"
 #include "engine/ui/VirtualList.h"
 #include "match_screens/GamePalette.h"
+#include "menus/FooterMenuButtons.h"
 #include "menus/MenuWidgets.h"
 #include "menus/UIController.h"
 #include "profile/ProfileWidgets.h"
@@ -24,11 +25,12 @@ namespace {
 constexpr engine::Color kTabOff{74, 64, 168, 255};
 constexpr float kCardWidth = 600;
 constexpr float kRowHeight = 44;
-// The mode cards are narrower than the list, so the neighbours peek in at the sides and a
-// throw of the next button carries the list past half a card, onto the next one.
+// The mode cards are narrower than the list, so the neighbours peek in at the sides, under the
+// arrows.
 constexpr float kModeCardWidth = 520;
-constexpr float kModeCardHeight = 330;
+constexpr float kModeCardHeight = 336;
 constexpr float kModeGap = 20;
+constexpr float kContentScale = 0.9f;
 
 engine::Color OperationColor(OperationEnums::Operation op) {
   switch (op) {
@@ -112,38 +114,44 @@ void BuildGeneral(engine::GameObject& canvas, StatsGeneral& stats) {
   stats.TrainingSection = train;
 }
 
-// One mode card: its background, then the labels at the paths the views holder looks for.
+// One mode card: its background, then the labels at the paths the views holder looks for. The
+// two question types sit one above the other, so each line of figures has the card's width.
 engine::GameObject* ModeCard(engine::GameObject& content) {
   engine::GameObject* row =
       engine::ui::CreatePanel(content, "ModeCard", {0, 0, kModeCardWidth, kModeCardHeight});
   MenuWidgets::Card(*row, "Card", {0, 0, kModeCardWidth, kModeCardHeight}, GamePalette::kCard, 36);
-  MenuWidgets::Label(*row, "TitleMode", {24, 14, 420, 60}, "", 40, GamePalette::kInk,
+  MenuWidgets::Label(*row, "TitleMode", {24, 8, 472, 48}, "", 34, GamePalette::kInk,
                      engine::TextAlign::MiddleLeft);
-  constexpr float kColumn = (kModeCardWidth - 60) / 2;
-  for (const auto& [column, titleName, x, tint] :
-       {std::tuple{"Chronometer", "ChronometerTitle", 24.0f, GamePalette::kTimeDeep},
-        std::tuple{"Boolean", "BooleanTitle", 36 + kColumn, GamePalette::kTrueDeep}}) {
-    engine::UiImage* box =
-        MenuWidgets::Card(*row, column, {x, 80, kColumn, 232}, GamePalette::kCardShade, 24);
+  constexpr float kBoxWidth = kModeCardWidth - 32;
+  constexpr float kBoxHeight = 128;
+  for (const auto& [column, titleName, y, tint] :
+       {std::tuple{"Chronometer", "ChronometerTitle", 62.0f, GamePalette::kTimeDeep},
+        std::tuple{"Boolean", "BooleanTitle", 62.0f + kBoxHeight + 8, GamePalette::kTrueDeep}}) {
+    engine::UiImage* box = MenuWidgets::Card(*row, column, {16, y, kBoxWidth, kBoxHeight},
+                                             GamePalette::kCardShade, 24);
     engine::GameObject& b = box->gameObject();
-    engine::Text* title = MenuWidgets::Label(b, titleName, {14, 6, kColumn - 28, 46}, "", 28, tint,
-                                             engine::TextAlign::MiddleLeft);
+    engine::Text* title = MenuWidgets::Label(b, titleName, {16, 4, kBoxWidth - 32, 36}, "", 26,
+                                             tint, engine::TextAlign::MiddleLeft);
     title->bestFit = true;
-    title->maxSize = 28;
+    title->maxSize = 26;
     title->minSize = 16;
-    // Two lines each, for the longer texts ("Average speed: 2.2 / min").
-    float y = 52;
+    // One line each; a longer translation shrinks rather than wraps. The boxes are taller than
+    // the line pitch, so scripts with tall lines (Arabic, Thai) keep the size too.
+    float lineY = 40;
     for (const char* line : {"RatioDesc", "AverageScore", "AverageSpeed"}) {
-      engine::Text* label = MenuWidgets::Label(b, line, {14, y, kColumn - 24, 58}, "", 22,
-                                               GamePalette::kInk, engine::TextAlign::UpperLeft);
-      label->wrap = true;
-      y += 54;
+      engine::Text* label = MenuWidgets::Label(b, line, {16, lineY - 8, kBoxWidth - 32, 44}, "", 22,
+                                               GamePalette::kInk, engine::TextAlign::MiddleLeft);
+      label->wrap = false;
+      label->bestFit = true;
+      label->maxSize = 22;
+      label->minSize = 14;
+      lineY += 28;
     }
   }
   return row;
 }
 
-void BuildModeCards(engine::GameObject& canvas) {
+ModeStatsView* BuildModeCards(engine::GameObject& canvas) {
   engine::GameObject* view =
       engine::ui::CreatePanel(canvas, "ModeStats", {40, 688, 640, kModeCardHeight});
   view->AddComponent<engine::RectMask>();
@@ -164,9 +172,12 @@ void BuildModeCards(engine::GameObject& canvas) {
   cards->type = {ModeEnums::Type::Online, ModeEnums::Type::Training, ModeEnums::Type::TwoPlayer};
   cards->list = list;
   cards->cardTemplate = ModeCard;
-  engine::Button* next = MenuWidgets::Button(canvas, "NextButton", {644, 812, 66, 84}, ">",
-                                             GamePalette::kIdle, 36, "Right");
-  cards->nextButton = next;
+  constexpr float kArrowY = 688 + kModeCardHeight / 2 - 42;
+  cards->nextButton = MenuWidgets::Button(canvas, "NextButton", {644, kArrowY, 66, 84}, ">",
+                                          GamePalette::kIdle, 36, "Right");
+  cards->prevButton = MenuWidgets::Button(canvas, "PrevButton", {10, kArrowY, 66, 84}, "<",
+                                          GamePalette::kIdle, 36, "Left");
+  return cards;
 }
 
 void BuildChart(engine::GameObject& canvas) {
@@ -206,8 +217,11 @@ void Build(engine::Engine& e) {
     if (UIController* host = UIController::Instance()) host->BackToHome();
   });
   BuildGeneral(*canvas, *stats);
-  BuildModeCards(*canvas);
+  stats->modeCards = BuildModeCards(*canvas);
   BuildChart(*canvas);
+  // Drawn a little smaller, the screen ends above the bottom bar.
+  MenuWidgets::ShrinkTowardTop(*canvas, kContentScale);
+  FooterMenuButtons::Build(*canvas);
 }
 
 }  // namespace StatisticScene

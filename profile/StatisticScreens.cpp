@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/GameText.h"
@@ -118,6 +119,14 @@ void StatsGeneral::ChangePanel(int panel) {
   ShowLabel(twoPlayerTitle, twoPlayer);
   Show(TrainingSection, training);
   ShowLabel(trainingTitle, training);
+  // The cards below follow: one mode's view shows that mode's card alone.
+  if (ModeStatsView* cards = modeCards.get()) {
+    if (panel == static_cast<int>(Panel::General)) {
+      cards->ShowModes(cards->type);
+    } else {
+      cards->ShowModes({panel == static_cast<int>(Panel::Online) ? Mode::Online : Mode::Training});
+    }
+  }
 }
 
 // ---- Mode cards -----------------------------------------------------------------------------
@@ -180,10 +189,9 @@ void ModeViewHolder::CollectViews(engine::GameObject& card) {
 }
 
 void ModeStatsView::Start() {
-  Data.clear();
-  for (Mode mode : type) Data.push_back(ModeModel::For(mode));
+  started_ = true;
+  engine::Ref<ModeStatsView> self(this);
   if (engine::VirtualList* l = list.get()) {
-    engine::Ref<ModeStatsView> self(this);
     l->createRow = [self](engine::GameObject& content) -> engine::GameObject* {
       ModeStatsView* s = self.get();
       return s ? s->CreateViewsHolder(content) : nullptr;
@@ -191,19 +199,66 @@ void ModeStatsView::Start() {
     l->bindRow = [self](engine::GameObject& card, int index) {
       if (ModeStatsView* s = self.get()) s->UpdateViewsHolder(card, index);
     };
-    l->ResetItems(static_cast<int>(Data.size()));
   }
+  ShowModes(type);
   if (engine::Button* b = nextButton.get()) {
-    engine::Ref<ModeStatsView> self(this);
     nextClick_ = b->onClick.AddListener([self] {
       if (ModeStatsView* s = self.get()) s->NextPage();
+    });
+  }
+  if (engine::Button* b = prevButton.get()) {
+    prevClick_ = b->onClick.AddListener([self] {
+      if (ModeStatsView* s = self.get()) s->PrevPage();
+    });
+  }
+  // A card dragged into place is the page too. The snapper counts the content's rows, which the
+  // list hands from card to card as it scrolls.
+  if (auto* snapper = GetComponent<engine::ScrollSnapper>()) {
+    snapListener_ = snapper->onSnapped.AddListener([self](int child) {
+      ModeStatsView* s = self.get();
+      engine::VirtualList* l = s ? s->list.get() : nullptr;
+      const auto* scroll = l ? l->GetComponent<engine::ScrollRect>() : nullptr;
+      if (!scroll || !scroll->content) return;
+      int n = 0;
+      for (engine::GameObject* row : scroll->content->gameObject().children()) {
+        if (!row->activeInHierarchy() || n++ != child) continue;
+        for (const auto& [index, bound] : l->BoundRows()) {
+          if (bound.get() == row) s->page_ = index;
+        }
+        break;
+      }
+      s->RefreshArrows();
     });
   }
 }
 
 void ModeStatsView::OnDisable() {
   if (engine::Button* b = nextButton.get()) b->onClick.RemoveListener(nextClick_);
-  nextClick_ = 0;
+  if (engine::Button* b = prevButton.get()) b->onClick.RemoveListener(prevClick_);
+  if (auto* snapper = GetComponent<engine::ScrollSnapper>())
+    snapper->onSnapped.RemoveListener(snapListener_);
+  nextClick_ = prevClick_ = snapListener_ = 0;
+}
+
+void ModeStatsView::ShowModes(const std::vector<Mode>& modes) {
+  if (!started_) return;  // the first run shows every mode
+  Data.clear();
+  for (Mode mode : type) {
+    if (std::find(modes.begin(), modes.end(), mode) != modes.end())
+      Data.push_back(ModeModel::For(mode));
+  }
+  page_ = 0;
+  if (engine::VirtualList* l = list.get()) {
+    l->ResetItems(static_cast<int>(Data.size()));
+    l->ScrollTo(0, 0, 0.5f, 0.5f);
+  }
+  RefreshArrows();
+}
+
+void ModeStatsView::RefreshArrows() {
+  const int count = static_cast<int>(Data.size());
+  if (engine::Button* b = nextButton.get()) b->gameObject().SetActive(page_ + 1 < count);
+  if (engine::Button* b = prevButton.get()) b->gameObject().SetActive(page_ > 0);
 }
 
 engine::GameObject* ModeStatsView::CreateViewsHolder(engine::GameObject& content) {
@@ -231,20 +286,20 @@ void ModeStatsView::UpdateViewsHolder(engine::GameObject& card, int index) {
 }
 
 void ModeStatsView::ScrollToPage(int index) {
+  if (index < 0 || index >= static_cast<int>(Data.size())) return;
+  page_ = index;
   if (engine::VirtualList* l = list.get()) l->ScrollTo(index, 0.7f, 0.5f, 0.5f);
+  RefreshArrows();
 }
 
+// One card on or back, exactly: a throw of the list by a speed carried it anywhere from no card
+// (at the end) to past the next one.
 void ModeStatsView::NextPage() {
-  engine::VirtualList* l = list.get();
-  engine::ScrollRect* scroll = l ? l->GetComponent<engine::ScrollRect>() : nullptr;
-  if (!scroll) return;
-  engine::Vec2 v = scroll->velocity();
-  if (scroll->horizontal) {
-    v.x = -620;
-  } else {
-    v.y = -620;
-  }
-  scroll->SetVelocity(v);
+  ScrollToPage(page_ + 1);
+}
+
+void ModeStatsView::PrevPage() {
+  ScrollToPage(page_ - 1);
 }
 
 // ---- PieGraph -------------------------------------------------------------------------------

@@ -23,6 +23,8 @@ class UiImage;
 class VirtualList;
 }  // namespace engine
 
+class ModeStatsView;
+
 // The statistics screen's dialog: reports the screen to analytics.
 class StatisticDialog : public BaseDialog {
  public:
@@ -42,6 +44,8 @@ class StatsGeneral : public engine::Component {
       trainingModeGamePlayedValue, trainingModeBestScoreValue;
   engine::Ref<engine::Button> GeneralGoBtn, OnlineGoBtn, TrainingGoBtn;
   engine::Ref<engine::GameObject> OnlineSection, TwoPlayerSection, TrainingSection;
+  // The mode cards below the page, which follow the view (may be absent).
+  engine::Ref<ModeStatsView> modeCards;
   engine::Color ActiveColor;
   engine::Color DeactiveColor;
 
@@ -76,12 +80,14 @@ struct ModeViewHolder {
   void CollectViews(engine::GameObject& card);
 };
 
-// The paged list of mode cards.
+// The paged list of mode cards. The arrows page one card on or back and show only where there
+// is a card to go to.
 class ModeStatsView : public engine::Component {
  public:
-  // ModeParams: the modes to show, in order, and the next-page button.
+  // ModeParams: the modes to show, in order, and the page buttons.
   std::vector<ModeEnums::Type> type;
   engine::Ref<engine::Button> nextButton;
+  engine::Ref<engine::Button> prevButton;
   engine::Ref<engine::VirtualList> list;
   // Builds an empty card under the list's content.
   std::function<engine::GameObject*(engine::GameObject& content)> cardTemplate;
@@ -89,13 +95,21 @@ class ModeStatsView : public engine::Component {
 
   void Start() override;
   void OnDisable() override;
+  // Shows the cards of these modes only (of `type`, in its order), from the first.
+  void ShowModes(const std::vector<ModeEnums::Type>& modes);
   void ScrollToPage(int index);
   void NextPage();
+  void PrevPage();
+  // The card the list rests on (or is moving to).
+  int Page() const { return page_; }
   engine::GameObject* CreateViewsHolder(engine::GameObject& content);
   void UpdateViewsHolder(engine::GameObject& card, int index);
 
  private:
-  int nextClick_ = 0;
+  void RefreshArrows();
+  int nextClick_ = 0, prevClick_ = 0, snapListener_ = 0;
+  int page_ = 0;
+  bool started_ = false;
 };
 
 // The pie chart of correct answers per operation.

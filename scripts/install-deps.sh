@@ -5,6 +5,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config git
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev libharfbuzz-dev
+  libfribidi-dev libunibreak-dev libthai-dev
   libsqlite3-dev nlohmann-json3-dev libfmt-dev libcli11-dev
   libcurl4-openssl-dev libcpp-httplib-dev libzip-dev libasio-dev
   googletest libgmock-dev libbenchmark-dev

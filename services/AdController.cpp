@@ -14,7 +14,6 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "services/TavlinAdvertising.h"
-#include "services/TavlinServiceState.h"
 
 AdController* AdController::Find() {
   if (AdController* held = Held()) return held;
@@ -30,18 +29,36 @@ void AdController::OnEnable() {
   notReadySubscription_ = TavlinAdvertising::OnAdsNoReady().Subscribe([self] {
     if (AdController* controller = self.get()) controller->HandleNotReady();
   });
-  std::string device = TavlinServiceState::Of(engine()).analytics->deviceID;
-  std::transform(device.begin(), device.end(), device.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-  engine::Log::Debug("Device Unique Identifier: " + AutoTrimId(device));
-  if (const std::string ip = GetLocalIPv4(); !ip.empty()) {
-    engine::Log::Debug("IP Address: " + ip);
-  }
+  // The device's unique identifier and the host's address identify the player: neither is
+  // written to the log.
+  loadedListener_ =
+      engine().Scenes().AddLoadedListener([self](const std::string&, engine::LoadSceneMode mode) {
+        if (AdController* controller = self.get()) {
+          controller->HandleSceneLoaded(mode == engine::LoadSceneMode::Single);
+        }
+      });
 }
 
 void AdController::OnDisable() {
   TavlinAdvertising::OnAdsNoReady().Unsubscribe(notReadySubscription_);
   notReadySubscription_ = 0;
+  engine().Scenes().RemoveLoadedListener(loadedListener_);
+  loadedListener_ = 0;
+}
+
+void AdController::NoteBannerAsked() {
+  // Asked for while a screen is being built: that screen's; otherwise the one on display.
+  bannerScreen_ = engine().Scenes().IsLoading() ? screens_ + 1 : screens_;
+}
+
+void AdController::HandleSceneLoaded(bool single) {
+  if (!single) {
+    // An added part of the screen asks for the screen it joins.
+    if (bannerScreen_ == screens_ + 1) bannerScreen_ = screens_;
+    return;
+  }
+  ++screens_;
+  if (bannerScreen_ != screens_) HideBannerAds("default");
 }
 
 bool AdController::CheckInterval() {
@@ -62,6 +79,7 @@ void AdController::ShowInterstitialAds(std::string_view reason) {
 }
 
 void AdController::ShowBannerAds(std::string_view reason, Position position) {
+  Instance().NoteBannerAsked();
   TavlinAdvertising::ShowBannerAd(reason, position);
 }
 

@@ -36,6 +36,11 @@ class AdController : public PersistentSingleton<AdController> {
 
   void HandleInterstitialAdCompleted();
 
+  // The banner belongs to the screen that asked for it: a screen loaded after it that asks for
+  // none takes it away, so no banner stays over a screen laid out without one (a match after
+  // the result screen's banner). Called by ShowBannerAds.
+  void NoteBannerAsked();
+
   void OnEnable() override;
   void OnDisable() override;
 
@@ -48,4 +53,10 @@ class AdController : public PersistentSingleton<AdController> {
   // wall clock (a time-zone or daylight-saving shift, a corrected clock).
   double startTime_ = 0;
   int notReadySubscription_ = 0;
+  void HandleSceneLoaded(bool single);
+  // Screens loaded in single mode since the controller was made, and the screen (in that
+  // count) that last asked for the banner.
+  int screens_ = 0;
+  int bannerScreen_ = -1;
+  int loadedListener_ = 0;
 };

@@ -37,6 +37,7 @@ void SetCaption(const engine::Ref<engine::Text>& label, std::string_view term) {
 
 void AdDemand::OnEnable() {
   ended_ = false;
+  requesting_ = false;
   SetCaption(watchAdText, "Text_desc_button_watchad");
   SetCaption(continueText, "Text_desc_button_continue");
   if (engine::Slider* bar = slider.get()) {
@@ -101,7 +102,10 @@ engine::Routine AdDemand::Countdown() {
 }
 
 void AdDemand::HandleClick() {
-  if (ended_) return;
+  // One advert per offer at a time: a second tap before the first one's answer asks for
+  // nothing (a second request would report as skipped and resume the countdown behind it).
+  if (ended_ || requesting_) return;
+  requesting_ = true;
   engine().Scheduler().Pause(WATCH_AD_TAG);
   TavlinAdvertising::ShowRewardedAd(SceneEnums::GetSceneLogString(PlayerData::CurrentScene));
 }
@@ -119,6 +123,7 @@ void AdDemand::HandleRewardAdCompleted() {
 
 void AdDemand::HandleResume(const char* line) {
   if (line) engine::Log::Debug(line);
+  requesting_ = false;
   if (ended_) return;
   engine().Scheduler().Resume(WATCH_AD_TAG);
 }

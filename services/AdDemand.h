@@ -48,6 +48,7 @@ class AdDemand : public engine::Component {
   void HidePopup();
 
   bool ended_ = false;
+  bool requesting_ = false;  // an advert was asked for and has not answered yet
   bool completedThroughSeam_ = false;
   int clickListener_ = 0;
   int completed_ = 0, skipped_ = 0, noReady_ = 0, noInternet_ = 0;

@@ -2,7 +2,9 @@
 
 #include <fmt/format.h>
 
+#include "core/GameText.h"
 #include "engine/core/Engine.h"
+#include "engine/locale/Format.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "hosted/ads/AdSdk.h"
@@ -18,16 +20,16 @@ namespace {
 
 constexpr float kWidth = 720;
 
-const char* KindLabel(AdKind kind) {
+// The term naming the kind of a full-screen advert.
+const char* KindTerm(AdKind kind) {
   switch (kind) {
     case AdKind::Rewarded:
-      return "Rewarded advert";
     case AdKind::RewardedInterstitial:
-      return "Rewarded advert";
+      return "Text_title_ad_rewarded";
     case AdKind::AppOpen:
-      return "Advert";
+      return "Text_title_ad";
     default:
-      return "Interstitial advert";
+      return "Text_title_ad_interstitial";
   }
 }
 
@@ -149,8 +151,24 @@ void AdOverlay::Build() {
 }
 
 void AdOverlay::LateUpdate() {
+  RefreshLanguage();
   RefreshBanner();
   RefreshFullScreen();
+}
+
+// The overlay lives for the whole run: after a language change its badges are set again, and
+// the full-screen texts follow with the next refresh.
+void AdOverlay::RefreshLanguage() {
+  const std::string& code = GameText::CurrentLanguageCode();
+  if (code == language_) return;
+  language_ = code;
+  lastCountdown_.clear();
+  for (const char* path : {"AdBanner/AdBadge/Text", "AdFullScreen/AdBadge/Text"}) {
+    engine::GameObject* object = gameObject().Find(path);
+    if (auto* text = object ? object->GetComponent<engine::Text>() : nullptr) {
+      text->SetText(GameText::Translate("Text_desc_ad_badge", true));
+    }
+  }
 }
 
 void AdOverlay::RefreshBanner() {
@@ -183,16 +201,19 @@ void AdOverlay::RefreshFullScreen() {
   const bool rewarded = Rewarded(shown->kind);
   std::string note;
   if (shown->canClose) {
-    note = rewarded ? "Reward earned. Close the advert to go on." : "Close the advert to go on.";
+    note =
+        GameText::Translate(rewarded ? "Text_desc_ad_reward_earned" : "Text_desc_ad_close", true);
   } else {
-    note = rewarded ? fmt::format("Reward in {} s", shown->secondsLeft)
-                    : fmt::format("The advert can be closed in {} s", shown->secondsLeft);
+    note = engine::Format(
+        GameText::Translate(rewarded ? "Text_desc_ad_reward_in" : "Text_desc_ad_close_in", true),
+        shown->secondsLeft);
   }
   const std::string key =
       fmt::format("{}|{}|{}", static_cast<int>(shown->kind), note, shown->canClose);
   if (key == lastCountdown_) return;
   lastCountdown_ = key;
-  if (engine::Text* t = kindText_.get()) t->SetText(KindLabel(shown->kind));
+  if (engine::Text* t = kindText_.get())
+    t->SetText(GameText::Translate(KindTerm(shown->kind), true));
   if (engine::Text* t = noteText_.get()) t->SetText(note);
   if (engine::Text* t = closeText_.get()) {
     t->SetText(shown->canClose ? "\u00D7" : std::to_string(shown->secondsLeft));

@@ -39,6 +39,7 @@ class AdOverlay : public engine::Component {
 
  private:
   void Build();
+  void RefreshLanguage();
   void RefreshBanner();
   void RefreshFullScreen();
 
@@ -53,4 +54,5 @@ class AdOverlay : public engine::Component {
   std::optional<hosted::ads::AdPosition> bannerPosition_;
   float bannerHeight_ = 0;
   std::string lastCountdown_;
+  std::string language_;
 };

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/GameText.h"
 #include "engine/core/Engine.h"
 #include "engine/render/Color.h"
 #include "engine/render/Geometry.h"
@@ -75,7 +76,7 @@ inline engine::GameObject* AdBadge(engine::GameObject& parent, engine::RectF r) 
   engine::Text* text =
       Label(*badge, "Text", {0, 0, r.w, r.h}, r.h * 0.62f, kInk, engine::kStyleBold);
   Rect(text->gameObject()).SetStretch();
-  text->SetText("Ad");
+  text->SetText(GameText::Translate("Text_desc_ad_badge", true));
   return badge;
 }
 

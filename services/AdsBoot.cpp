@@ -3,10 +3,12 @@
 #include <string>
 
 #include "core/CoreHooks.h"
+#include "engine/core/Engine.h"
 #include "match/MatchModeSeams.h"
 #include "minigame2048/Minigame2048AdSeams.h"
 #include "services/AdController.h"
 #include "services/AdDemand.h"
+#include "services/AdsManager.h"
 #include "services/TavlinAdvertising.h"
 
 namespace AdsBoot {
@@ -15,8 +17,11 @@ namespace {
 using Result = Minigame2048AdSeams::RewardedResult;
 
 // Shows a rewarded advert and reports the first of the facade's results for it, once: a
-// watched video reports completed and then skipped, and only the completion counts.
+// watched video reports completed and then skipped, and only the completion counts. When no
+// advert is loaded the ad controller's toast tells the player (it is made here if no screen
+// has made it yet), so the caller shows none of its own.
 void ShowRewardedOnce(const std::string& reason, std::function<void(Result)> done) {
+  AdController::Instance();
   struct Pending {
     std::function<void(Result)> done;
     int completed = 0, skipped = 0, noReady = 0, noInternet = 0;
@@ -50,6 +55,11 @@ void ShowRewardedOnce(const std::string& reason, std::function<void(Result)> don
 void InstallHooks() {
   CoreHooks::showInterstitial = [](const std::string& placement) {
     AdController::Instance().ShowInterstitialAds(placement);
+  };
+  CoreHooks::fullScreenAdShowing = [] {
+    engine::Engine* engine = engine::Engine::Current();
+    AdsManager* adapter = engine ? AdsManager::instance(*engine) : nullptr;
+    return adapter && adapter->IsFullScreenAdShowing();
   };
   MatchModeSeams& seams = MatchModeSeams::Get();
   seams.advertisingExists = [] { return TavlinAdvertising::GetInstance() != nullptr; };

@@ -317,6 +317,7 @@ void AdsManager::initRewardedVideo() {
   };
   handlers.onFailedToShow = [link](const AdError&) {
     link.marks->is_loading_rewarded_video = false;
+    link.marks->is_showing_rewarded_video = false;
     link.Raise([](AdsState& s) { s.rewardedVideoEvent.Invoke(0.0); });
   };
   handlers.onEarnedReward = [link](const Reward& reward) {
@@ -324,6 +325,7 @@ void AdsManager::initRewardedVideo() {
   };
   handlers.onClosed = [link] {
     link.marks->is_loading_rewarded_video = false;
+    link.marks->is_showing_rewarded_video = false;
     link.Raise([](AdsState& s) {
       s.loadedRewardedVideoEvent.Invoke(false);
       s.rewardedVideoEvent.Invoke(0.0);
@@ -338,6 +340,9 @@ void AdsManager::initRewardedVideo() {
 }
 
 void AdsManager::RequestRewardBasedVideo() {
+  // The video on screen is kept to its end: destroying it would take its reward and its close
+  // with it. The next load follows its close.
+  if (marks_->is_showing_rewarded_video) return;
   if (!rewardedVideo_ || rewardedVideoShown_) {
     if (rewardedVideo_) rewardedVideo_->Destroy();
     initRewardedVideo();
@@ -359,6 +364,7 @@ engine::Routine AdsManager::RecoverRewardedVideo() {
   // Ended either way, so a later stall can start another recovery.
   marks_->is_waiting_for_destroy_rewared_ads = false;
   if (rewardedVideo_ && rewardedVideo_->IsLoaded()) co_return;
+  if (marks_->is_showing_rewarded_video) co_return;
   marks_->is_loading_rewarded_video = false;
   if (rewardedVideo_) {
     rewardedVideo_->ClearHandlers();
@@ -370,6 +376,7 @@ engine::Routine AdsManager::RecoverRewardedVideo() {
 
 void AdsManager::ShowRewardBasedVideo() {
   if (state_->is_init_ads && rewardedVideo_ && rewardedVideo_->IsLoaded()) {
+    marks_->is_showing_rewarded_video = true;
     rewardedVideo_->Show();
     rewardedVideoShown_ = true;
     marks_->is_loading_rewarded_video = false;
@@ -377,6 +384,14 @@ void AdsManager::ShowRewardBasedVideo() {
     return;
   }
   state_->rewardedVideoEvent.Invoke(0.0);
+}
+
+bool AdsManager::IsFullScreenAdShowing() const {
+  if (marks_->is_showing_interstitial || marks_->is_showing_rewarded_video ||
+      marks_->isShowingAppOpenAd) {
+    return true;
+  }
+  return sdk_ && sdk_->Presentation().has_value();
 }
 
 int AdsManager::NumberOfRewardedAdFail() const {

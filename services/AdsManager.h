@@ -84,12 +84,17 @@ class AdsManager : public engine::Component {
     std::atomic<bool> is_loading_interstitial{false};
     std::atomic<bool> is_showing_interstitial{false};
     std::atomic<bool> is_loading_rewarded_video{false};
+    // A rewarded video was handed to the SDK to show and has not closed or failed yet.
+    std::atomic<bool> is_showing_rewarded_video{false};
     std::atomic<bool> is_loading_rewarded_inter{false};
     std::atomic<bool> is_waiting_for_destroy_rewared_ads{false};
     std::atomic<int> rewarded_value{0};
     std::atomic<bool> nativeLoaded{false};
   };
   const Marks& marks() const { return *marks_; }
+  // A full-screen advert (interstitial, rewarded video, app-open) is on screen, or has been
+  // handed to the SDK to show and has not ended yet.
+  bool IsFullScreenAdShowing() const;
   bool is_destroy_banner() const { return is_destroy_banner_; }
 
   void Awake() override;

@@ -160,11 +160,11 @@ std::int64_t TavlinBaseAds::GetTimeStamp() const {
   return kStampOrigin - now;
 }
 
-int TavlinBaseAds::DayOfYear() const {
+int TavlinBaseAds::Today() const {
   using namespace std::chrono;
-  const sys_days day = floor<days>(engine().Time().LocalNow());
-  const year_month_day date{day};
-  return static_cast<int>((day - sys_days{date.year() / January / 1}).count()) + 1;
+  const year_month_day date{floor<days>(engine().Time().LocalNow())};
+  return static_cast<int>(date.year()) * 10000 + static_cast<int>(unsigned{date.month()}) * 100 +
+         static_cast<int>(unsigned{date.day()});
 }
 
 float TavlinBaseAds::DurationShowInterstitial() const {
@@ -342,6 +342,12 @@ void TavlinBaseAds::onInterstitialEvent() {
 // ---- Rewarded -----------------------------------------------------------------------------------
 
 void TavlinBaseAds::ShowRewardedAd(Callback callback, std::string_view reason) {
+  // A second request while a video plays is refused and changes nothing: the video on screen
+  // reports to the callback already kept, and is neither counted again nor reloaded.
+  if (AdsManager* adapter = ads.get(); adapter && adapter->marks().is_showing_rewarded_video) {
+    engine::Log::Debug("ads video already showing");
+    return;
+  }
   RewardAdsCallback = std::move(callback);
   if (isFoundAds() && IsRewardedAdReady()) {
     const int n = NextCount(kVideoShownKey);
@@ -478,7 +484,7 @@ void TavlinBaseAds::OnApplicationPause(bool paused) {
 void TavlinBaseAds::IncreaseWatchRewardVideoSuccessful() {
   engine::Log::Debug("IncreaseWatchRewardVideoSuccessful");
   engine::Preferences& prefs = GameServices::Prefs();
-  const int today = DayOfYear();
+  const int today = Today();
   if (prefs.GetInt(kWatchedDayKey, 0) != today) {
     prefs.SetInt(kWatchedTodayKey, 1);
     prefs.SetInt(kWatchedDayKey, today);
@@ -490,7 +496,7 @@ void TavlinBaseAds::IncreaseWatchRewardVideoSuccessful() {
 
 bool TavlinBaseAds::IsReachVideoLimit() {
   engine::Preferences& prefs = GameServices::Prefs();
-  const int today = DayOfYear();
+  const int today = Today();
   if (prefs.GetInt(kWatchedDayKey, 0) != today) {
     prefs.SetInt(kWatchedTodayKey, 0);
     prefs.SetInt(kWatchedDayKey, today);

@@ -86,8 +86,9 @@ class TavlinBaseAds : public engine::Component {
 
   // Whole seconds from now (UTC) to 1 January 2050: falls as time passes.
   std::int64_t GetTimeStamp() const;
-  // The day of the year in local time (1 to 366).
-  int DayOfYear() const;
+  // The local date as one number, year, month and day (20240315): the daily count belongs to
+  // one date, so the same day of another year is a new day.
+  int Today() const;
 
   // Copies the service remote configuration's pacing values into the stored keys.
   void LoadRemoteConfig();

@@ -19,6 +19,7 @@ Log::Sink& CurrentSink() {
 }
 std::atomic<bool> gEnabled{true};
 std::atomic<bool> gForced{false};
+std::atomic<LogLevel> gLeast{LogLevel::Debug};
 
 const char* LevelName(LogLevel level) {
   switch (level) {
@@ -35,7 +36,7 @@ const char* LevelName(LogLevel level) {
 }  // namespace
 
 void Log::Write(LogLevel level, std::string_view line) {
-  if (!Enabled()) return;
+  if (!Enabled(level)) return;
   std::lock_guard lock(SinkMutex());
   if (CurrentSink()) {
     CurrentSink()(level, line);
@@ -44,9 +45,24 @@ void Log::Write(LogLevel level, std::string_view line) {
   std::fprintf(stderr, "[%s] %.*s\n", LevelName(level), static_cast<int>(line.size()), line.data());
 }
 
-void Log::SetEnabled(bool enabled) { gEnabled = enabled; }
-bool Log::Enabled() { return gEnabled || gForced; }
-void Log::SetForcedOn(bool forced) { gForced = forced; }
+void Log::SetEnabled(bool enabled) {
+  gEnabled = enabled;
+}
+bool Log::Enabled() {
+  return gEnabled || gForced;
+}
+bool Log::Enabled(LogLevel level) {
+  return Enabled() && static_cast<int>(level) >= static_cast<int>(gLeast.load());
+}
+void Log::SetLeastLevel(LogLevel level) {
+  gLeast = level;
+}
+LogLevel Log::LeastLevel() {
+  return gLeast;
+}
+void Log::SetForcedOn(bool forced) {
+  gForced = forced;
+}
 
 Log::Sink Log::SetSink(Sink sink) {
   std::lock_guard lock(SinkMutex());
@@ -60,18 +76,23 @@ struct LogCapture::State {
   std::vector<Line> lines;
 };
 
-LogCapture::LogCapture() : state_(std::make_shared<State>()), previousEnabled_(Log::Enabled()) {
+LogCapture::LogCapture()
+    : state_(std::make_shared<State>()),
+      previousEnabled_(Log::Enabled()),
+      previousLeast_(Log::LeastLevel()) {
   auto state = state_;
   previous_ = Log::SetSink([state](LogLevel level, std::string_view text) {
     std::lock_guard lock(state->mutex);
     state->lines.push_back({level, std::string(text)});
   });
   Log::SetEnabled(true);
+  Log::SetLeastLevel(LogLevel::Debug);
 }
 
 LogCapture::~LogCapture() {
   Log::SetSink(std::move(previous_));
   Log::SetEnabled(previousEnabled_);
+  Log::SetLeastLevel(previousLeast_);
 }
 
 std::vector<LogCapture::Line> LogCapture::Lines() const {
@@ -79,7 +100,9 @@ std::vector<LogCapture::Line> LogCapture::Lines() const {
   return state_->lines;
 }
 
-bool LogCapture::Contains(std::string_view fragment) const { return Count(fragment) > 0; }
+bool LogCapture::Contains(std::string_view fragment) const {
+  return Count(fragment) > 0;
+}
 
 size_t LogCapture::Count(std::string_view fragment) const {
   std::lock_guard lock(state_->mutex);

@@ -13,7 +13,8 @@ namespace engine {
 enum class LogLevel { Debug, Warning, Error };
 
 // Process-wide log. Lines go to stderr unless a sink is installed (tests capture lines
-// that way). The whole log can be switched off; errors are then dropped as well.
+// that way). Lines below the least level are dropped (the game keeps only warnings and errors
+// unless it runs verbose). The whole log can be switched off; errors are then dropped as well.
 // Safe to call from any thread.
 class Log {
  public:
@@ -26,7 +27,8 @@ class Log {
 
   template <typename... Args>
   static void Debugf(fmt::format_string<Args...> f, Args&&... args) {
-    if (Enabled()) Write(LogLevel::Debug, fmt::format(f, std::forward<Args>(args)...));
+    if (Enabled(LogLevel::Debug))
+      Write(LogLevel::Debug, fmt::format(f, std::forward<Args>(args)...));
   }
   template <typename... Args>
   static void Warningf(fmt::format_string<Args...> f, Args&&... args) {
@@ -39,6 +41,11 @@ class Log {
 
   static void SetEnabled(bool enabled);
   static bool Enabled();
+  // Whether a line of this level is written now.
+  static bool Enabled(LogLevel level);
+  // The least level written (Debug, the default, writes everything).
+  static void SetLeastLevel(LogLevel level);
+  static LogLevel LeastLevel();
   // Keeps the log on even when SetEnabled(false) is called later (--verbose).
   static void SetForcedOn(bool forced);
 
@@ -68,6 +75,7 @@ class LogCapture {
   std::shared_ptr<State> state_;
   Log::Sink previous_;
   bool previousEnabled_;
+  LogLevel previousLeast_;
 };
 
 }  // namespace engine

@@ -20,6 +20,12 @@ bool SceneManager::Has(std::string_view name) const {
   return builders_.contains(name);
 }
 
+std::vector<std::string> SceneManager::Names() const {
+  std::vector<std::string> names;
+  for (const auto& [name, builder] : builders_) names.push_back(name);
+  return names;
+}
+
 bool SceneManager::LoadScene(std::string_view name, LoadSceneMode mode) {
   if (!Has(name)) {
     Log::Errorf("[SceneManager] Scene \"{}\" is not registered; nothing loaded", name);

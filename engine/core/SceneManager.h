@@ -26,10 +26,14 @@ class SceneManager {
 
   void Register(std::string name, Builder builder);
   bool Has(std::string_view name) const;
+  // Every registered scene name, in name order.
+  std::vector<std::string> Names() const;
   // Queues the load; an unknown name writes an error line, loads nothing and returns false.
   bool LoadScene(std::string_view name, LoadSceneMode mode = LoadSceneMode::Single);
   const std::string& ActiveSceneName() const { return active_; }
   bool IsLoadPending() const { return !queue_.empty(); }
+  // A queued load is being carried out now (its scene is being built).
+  bool IsLoading() const { return processing_; }
   uint64_t loadCount() const { return loads_; }
 
   int AddLoadedListener(LoadedListener listener);

@@ -14,6 +14,9 @@ class IPhotoGallery {
   virtual ~IPhotoGallery() = default;
   virtual std::vector<std::filesystem::path> ListPictures() const = 0;
   virtual std::optional<Image> Load(const std::filesystem::path& picture) const = 0;
+  // Where the pictures are looked for, to tell a player where to put some (empty: nowhere
+  // a player can reach).
+  virtual std::filesystem::path Folder() const { return {}; }
 };
 
 // The PNG and JPEG files directly inside one folder (the user's Pictures folder unless a
@@ -24,7 +27,7 @@ class FolderGallery final : public IPhotoGallery {
   // $XDG_PICTURES_DIR, else $HOME/Pictures.
   static std::filesystem::path DefaultFolder();
 
-  const std::filesystem::path& Folder() const { return folder_; }
+  std::filesystem::path Folder() const override { return folder_; }
   std::vector<std::filesystem::path> ListPictures() const override;
   std::optional<Image> Load(const std::filesystem::path& picture) const override;
 

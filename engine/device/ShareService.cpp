@@ -25,6 +25,7 @@ ShareResult Failed(std::string message) {
 ShareResult DesktopShare::Finish(ShareResult result, const std::string& text) {
   if (!text.empty()) {
     const bool copied = clipboard_ && clipboard_->SetText(text);
+    result.textCopied = copied;
     result.message += result.message.empty() ? "" : "; ";
     result.message += copied ? "text copied" : "text not copied";
     result.ok = result.ok || copied;

@@ -14,6 +14,7 @@ struct ShareResult {
   bool ok = false;
   std::string message;         // e.g. "Saved outbox/shareImage.png; text copied"
   std::filesystem::path file;  // the written picture, when there was one
+  bool textCopied = false;     // the text went to the clipboard
 };
 
 // The system share sheet.

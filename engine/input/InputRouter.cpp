@@ -5,6 +5,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/device/DeviceServices.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiSystem.h"
 
@@ -50,7 +51,7 @@ float Distance(PointF a, PointF b) {
 
 }  // namespace
 
-InputRouter::InputRouter(UiSystem& ui) : ui_(ui) {}
+InputRouter::InputRouter(UiSystem& ui) : ui_(ui), navigation_(ui) {}
 InputRouter::~InputRouter() = default;
 
 double InputRouter::Now() const {
@@ -75,6 +76,7 @@ void InputRouter::DispatchQueued() {
     Execute<ILongPressHandler>(p.longPressTarget,
                                [&](ILongPressHandler& h) { h.OnLongPress(p.data); });
   }
+  navigation_.Update();
 }
 
 void InputRouter::Dispatch(const InputEvent& e) {
@@ -109,6 +111,8 @@ void InputRouter::PointerDown(const InputEvent& e) {
     // (its moves and release find no gesture of theirs). Key shortcuts are no touches.
     return;
   }
+  // A pointer in use: the keyboard's ring goes until the keyboard moves the focus again.
+  if (e.pointerId != kShortcutPointer) navigation_.HideRing();
   if (pointers_.count(e.pointerId)) {
     // A press without its release (a lost event): finish the old gesture first.
     InputEvent up = e;
@@ -212,11 +216,14 @@ void InputRouter::Key(const InputEvent& e) {
   }
   if (e.type != InputEventType::KeyDown) return;
   if (focused && focused->OnKey(e)) return;
+  if (navigation_.HandlePress(e)) return;
   if (!e.repeat && TapShortcut(e.key)) return;
-  OfferKey(e);
+  if (OfferKey(e)) return;
+  if (navigation_.HandleMove(e)) return;
+  if (SameKey(e.key, "Escape") && !e.repeat && onBack) onBack();
 }
 
-void InputRouter::OfferKey(const InputEvent& e) {
+bool InputRouter::OfferKey(const InputEvent& e) {
   std::vector<Ref<Component>> handlers;
   ui_.ForEachInDrawOrder([&](const UiSystem::Visit& v) {
     for (IKeyHandler* h : v.object->GetComponents<IKeyHandler>()) {
@@ -227,8 +234,9 @@ void InputRouter::OfferKey(const InputEvent& e) {
   for (auto it = handlers.rbegin(); it != handlers.rend(); ++it) {
     Component* c = it->get();
     if (!c || c->IsBeingDestroyed() || !c->enabled()) continue;
-    if (dynamic_cast<IKeyHandler*>(c)->OnKeyDown(e)) return;
+    if (dynamic_cast<IKeyHandler*>(c)->OnKeyDown(e)) return true;
   }
+  return false;
 }
 
 bool InputRouter::TapShortcut(std::string_view key) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/Ref.h"
+#include "engine/input/KeyboardNavigation.h"
 #include "engine/input/PointerEvents.h"
 #include "engine/render/InputEvent.h"
 
@@ -32,9 +33,12 @@ class IShortcutTarget {
 //    begins a drag on the nearest drag handler (a scroll view), which takes the gesture
 //    over: the pressed object gets its release at once and no click. A press held still
 //    for longPressSeconds sends one long press.
-//  - Keys: first to the focused input field; otherwise a key press taps the topmost
+//  - Keys: first to the focused input field; then, while the keyboard's focus ring shows,
+//    Return and Space press the focused control; otherwise a key press taps the topmost
 //    reachable widget carrying that shortcut, through the same pointer path as a real tap;
-//    a key neither of them used goes to the key handlers (IKeyHandler), topmost first.
+//    a key none of them used goes to the key handlers (IKeyHandler), topmost first, then
+//    to the keyboard's navigation (Tab, Shift+Tab, the arrows: KeyboardNavigation); an
+//    Escape nobody used goes to onBack.
 //  - Window: hidden/minimised -> pause(true), shown -> pause(false), focus lost/gained ->
 //    focus(false/true), close -> quit.
 // Events are queued and dispatched in the engine's input step at the start of each frame.
@@ -66,6 +70,11 @@ class InputRouter {
   // starts and stops the platform's text input).
   std::function<void(bool)> onTextInputWanted;
 
+  // The keyboard's focus over the controls and its ring.
+  KeyboardNavigation& Navigation() { return navigation_; }
+  // An Escape that nothing else used: the game goes back (true when it did something).
+  std::function<bool()> onBack;
+
   // The clipboard input fields paste from and copy to.
   IClipboard& Clipboard();
 
@@ -87,11 +96,12 @@ class InputRouter {
   void Wheel(const InputEvent& e);
   void Key(const InputEvent& e);
   bool TapShortcut(std::string_view key);
-  void OfferKey(const InputEvent& e);
+  bool OfferKey(const InputEvent& e);
   void Window(const InputEvent& e);
   double Now() const;
 
   UiSystem& ui_;
+  KeyboardNavigation navigation_;
   std::vector<InputEvent> queue_;
   std::map<int, Pointer> pointers_;
   Ref<Component> focus_;

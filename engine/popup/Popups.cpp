@@ -43,6 +43,12 @@ bool Popups::IsRegistered(std::string_view name) const {
   return factories_.find(name) != factories_.end();
 }
 
+std::vector<std::string> Popups::Names() const {
+  std::vector<std::string> names;
+  for (const auto& [name, factory] : factories_) names.push_back(name);
+  return names;
+}
+
 GameObject& Popups::Container() {
   if (GameObject* c = container_.get(); c && !c->IsBeingDestroyed()) return *c;
   GameObject* c = engine_.CreateObject("Popups");

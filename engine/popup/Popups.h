@@ -54,6 +54,8 @@ class Popups {
 
   void Register(std::string name, Factory factory);
   bool IsRegistered(std::string_view name) const;
+  // Every registered popup name, in name order.
+  std::vector<std::string> Names() const;
 
   // The popup, built (hidden) on first use; null with an error line for an unknown name.
   Popup* Get(std::string_view name);

@@ -3,11 +3,13 @@
 #include <chrono>
 #include <cmath>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Clock.h"
 #include "engine/core/Engine.h"
 #include "engine/input/InputRouter.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
@@ -134,6 +136,19 @@ void TestDriver::PressKey(std::string_view key) {
   InputRouter& input = UiSystem::Of(engine_).Input();
   InputEvent e;
   e.type = InputEventType::KeyDown;
+  // Modifiers come first: "Shift+Tab", "Ctrl+A".
+  for (bool more = true; more && key.size() > 1;) {
+    more = false;
+    for (const auto& [prefix, flag] : {std::pair<std::string_view, bool*>{"Shift+", &e.shift},
+                                       {"Ctrl+", &e.control},
+                                       {"Alt+", &e.alt}}) {
+      if (key.size() > prefix.size() && SameKey(key.substr(0, prefix.size()), prefix)) {
+        *flag = true;
+        key.remove_prefix(prefix.size());
+        more = true;
+      }
+    }
+  }
   e.key = std::string(key);
   input.Inject(e);
   e.type = InputEventType::KeyUp;

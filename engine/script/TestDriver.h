@@ -44,6 +44,7 @@ class TestDriver {
   // another widget at its centre.
   Outcome Click(std::string_view nameOrPath);
   void TapAt(PointF point);
+  // A key press and release; modifiers go before the key ("Shift+Tab", "Ctrl+A").
   void PressKey(std::string_view key);
   void Type(std::string_view text);
 

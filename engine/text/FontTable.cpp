@@ -17,7 +17,7 @@ constexpr long kCjkJapanese = 0, kCjkKorean = 1, kCjkSimplifiedChinese = 2;
 
 FontFace Face(std::string resource, const std::filesystem::path& folder, std::string_view file,
               long index = 0) {
-  FontFace face{std::move(resource), folder / file, index, false};
+  FontFace face{std::move(resource), folder / file, index, false, {}};
   std::error_code ec;
   if (!std::filesystem::exists(face.file, ec)) {
     // Keep the resource usable: its characters then come from the fallback faces.
@@ -26,6 +26,18 @@ FontFace Face(std::string resource, const std::filesystem::path& folder, std::st
     face.file = kTrueType / kLatinRegular;
     face.faceIndex = 0;
   }
+  return face;
+}
+
+// The Latin faces numbers of the script faces are set in, of the same weight.
+constexpr std::string_view kNumbersRegular = "numbers/regular";
+
+// A face of a script of its own: its numbers come from the Latin face of its weight.
+FontFace ScriptFace(std::string resource, const std::filesystem::path& folder,
+                    std::string_view file, long index = 0) {
+  FontFace face = Face(std::move(resource), folder, file, index);
+  const bool regular = file.find("-Regular") != std::string_view::npos;
+  face.numbers = std::string(regular ? kNumbersRegular : FontTable::kDefaultResource);
   return face;
 }
 
@@ -38,18 +50,20 @@ const FontTable& FontTable::Default() {
   static const FontTable table(
       {
           Face("Fonts/Lalezar-Regular", kTrueType, "NotoSans-Bold.ttf"),
-          Face("Fonts/paaymaay_regular", kTrueType, "NotoSansThai-Bold.ttf"),
-          Face("Fonts/Itim-Regular", kTrueType, "NotoSansThai-Regular.ttf"),
-          Face("Fonts/SawarabiGothic-Regular", kOpenType, "NotoSansCJK-Regular.ttc", kCjkJapanese),
-          Face("Fonts/UnJamoDotum", kOpenType, "NotoSansCJK-Regular.ttc", kCjkKorean),
+          ScriptFace("Fonts/paaymaay_regular", kTrueType, "NotoSansThai-Bold.ttf"),
+          ScriptFace("Fonts/Itim-Regular", kTrueType, "NotoSansThai-Regular.ttf"),
+          ScriptFace("Fonts/SawarabiGothic-Regular", kOpenType, "NotoSansCJK-Regular.ttc",
+                     kCjkJapanese),
+          ScriptFace("Fonts/UnJamoDotum", kOpenType, "NotoSansCJK-Regular.ttc", kCjkKorean),
           Face("Fonts/Kramola", kTrueType, "NotoSans-Bold.ttf"),
-          Face("Fonts/BENMO", kOpenType, "NotoSansCJK-Bold.ttc", kCjkSimplifiedChinese),
-          Face("Fonts/KrutiBold", kTrueType, "NotoSansDevanagari-Bold.ttf"),
-          Face("Fonts/MANGAL", kTrueType, "NotoSansDevanagari-Regular.ttf"),
-          Face("Fonts/Amiri-Regular", kTrueType, "NotoNaskhArabic-Regular.ttf"),
-          Face("Fonts/FreeFarsi-Bold", kTrueType, "NotoNaskhArabic-Bold.ttf"),
+          ScriptFace("Fonts/BENMO", kOpenType, "NotoSansCJK-Bold.ttc", kCjkSimplifiedChinese),
+          ScriptFace("Fonts/KrutiBold", kTrueType, "NotoSansDevanagari-Bold.ttf"),
+          ScriptFace("Fonts/MANGAL", kTrueType, "NotoSansDevanagari-Regular.ttf"),
+          ScriptFace("Fonts/Amiri-Regular", kTrueType, "NotoNaskhArabic-Regular.ttf"),
+          ScriptFace("Fonts/FreeFarsi-Bold", kTrueType, "NotoNaskhArabic-Bold.ttf"),
           Face("Fonts/ERASBD", kTrueType, "NotoSansDisplay-Bold.ttf"),
           Face("Fonts/iCielSoupofJustice", kTrueType, "NotoSansDisplay-Bold.ttf"),
+          Face(std::string(kNumbersRegular), kTrueType, kLatinRegular),
       },
       {
           Face("fallback/latin", kTrueType, "NotoSans-Bold.ttf"),

@@ -15,6 +15,11 @@ struct FontFace {
   // Whether the font expects text in a legacy (non-Unicode) encoding. None of the installed
   // fonts does, so callers skip any legacy conversion for them.
   bool legacyEncoded = false;
+  // Where the face belongs to a script of its own (Arabic, Devanagari, Thai, CJK): the Latin
+  // face of its weight that its digits and arithmetic are set in (bold text takes the bold
+  // default face), so that numbers look, stand on the baseline and centre the same in every
+  // language. Empty: the face's own.
+  std::string numbers;
 };
 
 // The game's font resources mapped onto installed Noto fonts, and the faces tried, in order,

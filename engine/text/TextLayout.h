@@ -35,7 +35,11 @@ struct TextSettings {
   bool bestFit = false;   // the largest whole size in [minSize, maxSize] that fits
   float minSize = 10;
   float maxSize = 40;
+  // Without best fit: a text that does not fit at `size` is set at the largest whole size
+  // down to minSize that fits.
+  bool shrinkToFit = false;
   bool rightToLeft = false;  // paragraph direction (Arabic, Persian)
+  std::string language;      // the text's language code, for the rules of line breaking
 
   friend bool operator==(const TextSettings&, const TextSettings&) = default;
 };
@@ -52,7 +56,11 @@ struct TextRun {
   unicode::Script script = unicode::Script::Common;
   float x = 0;  // from the line's left edge
   float width = 0;
-  float ascent = 0;
+  float ascent = 0;   // the font's, above the baseline
+  float descent = 0;  // the font's, below the baseline (positive)
+  // How far the glyphs reach above and below the baseline (positive up and down).
+  float inkAbove = 0;
+  float inkBelow = 0;
 };
 
 struct TextLine {
@@ -61,7 +69,9 @@ struct TextLine {
   float y = 0;                // top, from the box's top edge
   float width = 0;
   float height = 0;
-  float ascent = 0;  // baseline, from the line's top
+  float ascent = 0;    // baseline, from the line's top
+  float inkAbove = 0;  // the glyphs' reach above and below the baseline
+  float inkBelow = 0;
 };
 
 // A laid-out text in a box of `boxWidth` x `boxHeight` (0 = unbounded).
@@ -70,9 +80,14 @@ struct TextLayout {
   float width = 0;   // widest line
   float height = 0;  // all lines
   int fontSize = 0;  // the size used (after best fit)
-  bool fits = true;  // within the box
+  // Within the box: no line wider than the box, no glyph above or below it, and no word cut
+  // because it was wider than a line.
+  bool fits = true;
+  bool wordsCut = false;
   float boxWidth = 0;
   float boxHeight = 0;
+  // Characters that no font of the text layer can draw (each once, in text order).
+  std::u32string missingGlyphs;
 
   // The text of each line in reading order of its runs, joined (for tests and logs).
   std::vector<std::string> LineTexts() const;

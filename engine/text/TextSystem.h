@@ -17,10 +17,11 @@ namespace engine {
 class Renderer;
 
 // Sets and draws text: rich-text spans, per-script fonts with fallback faces for characters
-// a font lacks, HarfBuzz shaping (Arabic joins, Devanagari conjuncts), line breaking at spaces
-// (anywhere between ideographs, inside a word only when the word alone is too wide), simple
-// bidirectional ordering (right-to-left paragraphs, left-to-right numbers and names inside
-// them), the nine alignments and best fit.
+// a font lacks (numbers of script fonts in the matching Latin face), HarfBuzz shaping (Arabic
+// joins, Devanagari conjuncts), the Unicode bidirectional algorithm with the paragraph
+// direction given (arithmetic kept left to right), Unicode line breaking (Thai between
+// dictionary words, a word wider than the box cut between clusters), the nine alignments, best
+// fit and shrinking a text that does not fit.
 //
 // Layouts are cached by (text, settings, box), rendered runs by (font, size, style,
 // direction, text); runs are rendered white and tinted when drawn, so a colour change costs

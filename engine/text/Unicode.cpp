@@ -132,19 +132,6 @@ const char* ScriptTag(Script script) {
   return "Zyyy";
 }
 
-Direction DirectionOf(char32_t cp) {
-  const Script s = ScriptOf(cp);
-  if (s == Script::Arabic || s == Script::Hebrew) {
-    return IsCombining(cp) ? Direction::Neutral : Direction::RightToLeft;
-  }
-  if (s != Script::Common) return IsCombining(cp) ? Direction::Neutral : Direction::LeftToRight;
-  // Digits (also Arabic-Indic ones) read left to right inside any text.
-  if ((cp >= '0' && cp <= '9') || (cp >= 0x660 && cp <= 0x669) || (cp >= 0x6F0 && cp <= 0x6F9)) {
-    return Direction::LeftToRight;
-  }
-  return Direction::Neutral;
-}
-
 bool IsSpace(char32_t cp) {
   return cp == ' ' || cp == '\t' || cp == 0xA0 || cp == 0x3000 || (cp >= 0x2000 && cp <= 0x200A);
 }
@@ -158,14 +145,126 @@ bool IsCombining(char32_t cp) {
          (cp >= 0xE47 && cp <= 0xE4E) || IsFormatCharacter(cp);
 }
 
-bool BreaksAnywhere(char32_t cp) {
-  const Script s = ScriptOf(cp);
-  return s == Script::Han || s == Script::Kana || (cp >= 0x3000 && cp <= 0x303F) ||
-         (cp >= 0xFF00 && cp <= 0xFFEF);
+bool IsFormatCharacter(char32_t cp) {
+  return (cp >= 0x200B && cp <= 0x200F) || (cp >= 0xFE00 && cp <= 0xFE0F) || cp == 0xFEFF ||
+         IsBidiControl(cp) || cp == 0x2060;
 }
 
-bool IsFormatCharacter(char32_t cp) {
-  return (cp >= 0x200B && cp <= 0x200F) || (cp >= 0xFE00 && cp <= 0xFE0F) || cp == 0xFEFF;
+bool IsBidiControl(char32_t cp) {
+  return cp == 0x200E || cp == 0x200F || cp == 0x061C || (cp >= 0x202A && cp <= 0x202E) ||
+         (cp >= 0x2066 && cp <= 0x2069);
+}
+
+bool IsEuropeanDigit(char32_t cp) {
+  return (cp >= '0' && cp <= '9') || (cp >= 0xFF10 && cp <= 0xFF19);
+}
+
+namespace {
+
+enum class MathClass { None, Digit, Operator, Minus, Equals, Unknown, Separator, Bracket, Space };
+
+bool IsLetter(char32_t cp) {
+  return ScriptOf(cp) != Script::Common && !IsCombining(cp);
+}
+
+MathClass MathClassAt(std::u32string_view text, size_t i) {
+  const char32_t cp = text[i];
+  if (IsEuropeanDigit(cp)) return MathClass::Digit;
+  switch (cp) {
+    case ' ':
+    case 0xA0:
+    case 0x2009:
+    case 0x202F:
+      return MathClass::Space;
+    case '=':
+    case 0x2260:
+      return MathClass::Equals;
+    case '-':
+    case 0x2212:
+      return MathClass::Minus;
+    case '+':
+    case '*':
+    case '/':
+    case '<':
+    case '>':
+    case 0xD7:    // multiplication sign
+    case 0xF7:    // division sign
+    case 0x2217:  // asterisk operator
+    case 0x22C5:  // dot operator
+    case 0x2264:  // less-than or equal
+    case 0x2265:  // greater-than or equal
+      return MathClass::Operator;
+    case '?':
+    case 0x061F:  // Arabic question mark
+      return MathClass::Unknown;
+    case '.':
+    case ',':
+    case ':':
+    case '%':
+      return MathClass::Separator;
+    case '(':
+    case ')':
+    case '[':
+    case ']':
+      return MathClass::Bracket;
+    case 'x':
+    case 'X': {
+      // The letter x stands for "times" only where no letter touches it.
+      const bool letterBefore = i > 0 && IsLetter(text[i - 1]);
+      const bool letterAfter = i + 1 < text.size() && IsLetter(text[i + 1]);
+      return letterBefore || letterAfter ? MathClass::None : MathClass::Operator;
+    }
+    default:
+      return MathClass::None;
+  }
+}
+
+}  // namespace
+
+std::vector<Span> MathSpans(std::u32string_view text) {
+  std::vector<Span> spans;
+  size_t i = 0;
+  while (i < text.size()) {
+    if (MathClassAt(text, i) == MathClass::None) {
+      ++i;
+      continue;
+    }
+    size_t stretchEnd = i;
+    while (stretchEnd < text.size() && MathClassAt(text, stretchEnd) != MathClass::None) {
+      ++stretchEnd;
+    }
+    size_t end = stretchEnd;
+    // The span begins and ends with an operand: spaces, sentence punctuation and an operator
+    // with nothing on its far side ("29.0 / min") belong to the text around it.
+    size_t begin = i;
+    auto edge = [&](size_t k, bool atEnd) {
+      const MathClass c = MathClassAt(text, k);
+      if (c == MathClass::Bracket) return (text[k] == '(' || text[k] == '[') == atEnd;
+      return c != MathClass::Digit && c != MathClass::Unknown &&
+             !(c == MathClass::Separator && text[k] == '%' && atEnd);
+    };
+    while (begin < end && edge(begin, false)) ++begin;
+    while (end > begin && edge(end - 1, true)) --end;
+    bool operand = false, operation = false;
+    for (size_t k = begin; k < end; ++k) {
+      const MathClass c = MathClassAt(text, k);
+      operand = operand || c == MathClass::Digit || c == MathClass::Unknown;
+      operation = operation || c == MathClass::Operator || c == MathClass::Equals;
+    }
+    if (operand && operation) spans.push_back({begin, end});
+    i = stretchEnd;
+  }
+  return spans;
+}
+
+bool IsArithmeticOnly(std::u32string_view text) {
+  bool any = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const MathClass c = MathClassAt(text, i);
+    if (c == MathClass::None) return false;
+    any = any || c != MathClass::Space;
+  }
+  return any;
 }
 
 }  // namespace engine::unicode

@@ -93,9 +93,19 @@ void InputField::OnBlur() {
   onDeselect.Invoke();
 }
 
+bool InputField::OnSubmitKey() {
+  ActivateInputField();
+  return true;
+}
+
 bool InputField::OnKey(const InputEvent& key) {
   const std::string before = buffer_.Text();
   const std::string& k = key.key;
+  if (SameKey(k, "Tab")) {
+    // Tab leaves the field for the next control.
+    DeactivateInputField();
+    return false;
+  }
   if (SameKey(k, "Return") || SameKey(k, "Enter")) {
     const std::string submitted = buffer_.Text();
     onSubmit.Invoke(submitted);

@@ -56,6 +56,8 @@ class InputField : public Selectable,
 
   void OnPointerClick(PointerEventData& event) override;
   bool CanFocus() const override { return IsInteractable(); }
+  // Return or Space on the keyboard's focus starts typing.
+  bool OnSubmitKey() override;
   void OnFocus() override;
   void OnBlur() override;
   bool OnKey(const InputEvent& key) override;

@@ -4,6 +4,10 @@
 #include <cmath>
 
 #include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Selectable.h"
+#include "engine/ui/UiSystem.h"
 
 namespace engine {
 
@@ -45,6 +49,67 @@ RectF ScrollRect::ViewportRect() const {
 RectF ScrollRect::ContentRect() const {
   RectTransform* c = content.get();
   return c ? c->RectIn(ViewportRect()) : RectF{};
+}
+
+RectF ScrollRect::ViewportScreenRect() const {
+  RectTransform* v = Viewport();
+  if (!v) return {};
+  const UiGeometry g = ComputeGeometry(v->gameObject());
+  return TransformBounds(g.toScreen, g.rect);
+}
+
+void ScrollRect::Reveal(const RectF& screenRect) {
+  RectTransform* v = Viewport();
+  if (!v || !content) return;
+  const UiGeometry g = ComputeGeometry(v->gameObject());
+  // The rectangle in the viewport's layout space.
+  const RectF r = TransformBounds(Inverse(g.toScreen), screenRect);
+  const RectF view = ViewportRect();
+  Vec2 pos = ContentPosition();
+  auto axis = [](float start, float size, float viewStart, float viewSize) {
+    if (size >= viewSize || start < viewStart) return viewStart - start;
+    if (start + size > viewStart + viewSize) return (viewStart + viewSize) - (start + size);
+    return 0.0f;
+  };
+  if (horizontal) pos.x += axis(r.x, r.w, view.x, view.w);
+  if (vertical) pos.y += axis(r.y, r.h, view.y, view.h);
+  StopMovement();
+  SetContentPosition(Clamp(pos));
+}
+
+bool ScrollRect::OnKeyDown(const InputEvent& key) {
+  if (!vertical || !content) return false;
+  const RectF screen = ViewportScreenRect();
+  if (screen.w <= 0 || screen.h <= 0) return false;
+  // Only a list that is not covered takes the keys.
+  bool reached = false;
+  for (GameObject* o = UiSystem::Of(engine()).Raycast(screen.Center()); o; o = o->parent()) {
+    if (o == &gameObject()) reached = true;
+  }
+  if (!reached) return false;
+  const float page = ViewportRect().h;
+  Vec2 pos = ContentPosition();
+  if (SameKey(key.key, "PageDown")) {
+    pos.y -= page;
+  } else if (SameKey(key.key, "PageUp")) {
+    pos.y += page;
+  } else if (SameKey(key.key, "Home")) {
+    pos.y = ContentPosition().y + (ViewportRect().y - ContentRect().y);
+  } else if (SameKey(key.key, "End")) {
+    const RectF v = ViewportRect(), c = ContentRect();
+    pos.y += (v.y + v.h) - (c.y + c.h);
+  } else if (SameKey(key.key, "Up") || SameKey(key.key, "Down")) {
+    // Rows that take the focus scroll into view as the focus moves over them.
+    for (const Selectable* s : content->gameObject().GetComponentsInChildren<Selectable>()) {
+      if (s->navigable && s->IsInteractable()) return false;
+    }
+    pos.y += (SameKey(key.key, "Up") ? 1 : -1) * scrollSensitivity;
+  } else {
+    return false;
+  }
+  StopMovement();
+  SetContentPosition(Clamp(pos));
+  return true;
 }
 
 Vec2 ScrollRect::ContentPosition() const {

@@ -23,7 +23,8 @@ class ScrollRect : public Component,
                    public IBeginDragHandler,
                    public IDragHandler,
                    public IEndDragHandler,
-                   public IScrollHandler {
+                   public IScrollHandler,
+                   public IKeyHandler {
  public:
   Ref<RectTransform> content;
   Ref<RectTransform> viewport;  // defaults to this object's rectangle
@@ -59,6 +60,16 @@ class ScrollRect : public Component,
 
   RectF ViewportRect() const;  // in the viewport's own layout space
   RectF ContentRect() const;   // in the same space
+  // The viewport's bounds on the screen.
+  RectF ViewportScreenRect() const;
+  // Moves the content at once, as little as it takes, so that a rectangle given on the screen
+  // (a child's) lies inside the viewport, within the content's bounds.
+  void Reveal(const RectF& screenRect);
+
+  // Keys, when the view can be reached at its centre: Page Up and Page Down move by a
+  // viewport, Home and End go to the ends; Up and Down step like the wheel, in a list that
+  // holds no usable control (where they move the keyboard's focus instead).
+  bool OnKeyDown(const InputEvent& key) override;
 
   void OnInitializePotentialDrag(PointerEventData& event) override;
   void OnBeginDrag(PointerEventData& event) override;

@@ -4,6 +4,7 @@
 #include "engine/core/Ref.h"
 #include "engine/input/PointerEvents.h"
 #include "engine/render/Color.h"
+#include "engine/render/InputEvent.h"
 #include "engine/ui/Graphic.h"
 
 namespace engine {
@@ -19,6 +20,9 @@ class Selectable : public Component, public IPointerDownHandler, public IPointer
   Color normalColor = colors::kWhite;
   Color pressedColor{200, 200, 200, 255};
   Color disabledColor{200, 200, 200, 128};
+  // Whether the keyboard's focus stops on it (a full-screen backdrop that only catches taps
+  // beside a popup does not).
+  bool navigable = true;
 
   bool interactable() const { return interactable_; }
   void SetInteractable(bool interactable);
@@ -33,6 +37,15 @@ class Selectable : public Component, public IPointerDownHandler, public IPointer
   void OnPointerUp(PointerEventData& event) override;
 
   void RefreshTint();
+
+  // Keyboard use while the control has the keyboard's focus: an arrow key (true when the
+  // control used it, as a slider steps; otherwise the focus moves on), and Return or Space
+  // (true when the control did its own thing; otherwise the key taps it like a pointer).
+  virtual bool OnNavigateKey(const InputEvent& key) {
+    (void)key;
+    return false;
+  }
+  virtual bool OnSubmitKey() { return false; }
 
  private:
   bool interactable_ = true;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/GameObject.h"
+#include "engine/ui/Button.h"
 
 namespace engine {
 
@@ -101,6 +102,17 @@ void Slider::ApplyLayout() {
     const float at = reversed ? 1 - t : t;
     handle->anchorMin = handle->anchorMax = horizontal ? Vec2{at, 0.5f} : Vec2{0.5f, at};
   }
+}
+
+bool Slider::OnNavigateKey(const InputEvent& key) {
+  float step = 0;
+  if (SameKey(key.key, "Right")) step = 1;
+  if (SameKey(key.key, "Left")) step = -1;
+  if (step == 0) return false;
+  if (direction == SliderDirection::RightToLeft) step = -step;
+  const float amount = whole_ ? 1.0f : (max_ - min_) / 20;
+  Set(value_ + step * amount, true);
+  return true;
 }
 
 }  // namespace engine

@@ -40,6 +40,10 @@ class Slider : public Selectable,
   void OnInitializePotentialDrag(PointerEventData&) override {}
   void OnDrag(PointerEventData& event) override;
   void ApplyLayout() override;
+  // Left and Right step the value (a whole number, or a twentieth of the range); Return and
+  // Space leave it, where a tap at the centre would set the middle.
+  bool OnNavigateKey(const InputEvent& key) override;
+  bool OnSubmitKey() override { return true; }
 
  private:
   float Clamp(float v) const;

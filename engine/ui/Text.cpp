@@ -75,7 +75,10 @@ TextSettings Text::Settings(const Localization* localization) const {
   s.bestFit = bestFit;
   s.minSize = minSize;
   s.maxSize = maxSize;
+  // A label that does not fit its rectangle at its size is set smaller, down to minSize.
+  s.shrinkToFit = true;
   s.rightToLeft = rightToLeft.value_or(Localization::IsRightToLeft(language));
+  s.language = language;
   return s;
 }
 

@@ -18,8 +18,9 @@ class TextSystem;
 // (outside text such as nicknames shows its tags as typed). The font is a font resource;
 // left empty it follows the current language (the text layer's table), as does the
 // paragraph direction unless rightToLeft is set. Best fit picks the largest size between
-// minSize and maxSize that fits the rectangle; maxLineLength > 0 breaks lines at spaces so
-// that none holds more characters than that.
+// minSize and maxSize that fits the rectangle; without it a text that does not fit at
+// fontSize is set at the largest size down to minSize that does. maxLineLength > 0 breaks
+// lines at spaces so that none holds more characters than that.
 class Text : public Graphic {
  public:
   std::string text;

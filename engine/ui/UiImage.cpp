@@ -78,14 +78,16 @@ bool UiImage::DrawCached(Renderer& r, const RectF& box, Color c) {
     spec.bottom = *gradientTo;
     tint = {255, 255, 255, c.a};
   }
-  const Texture* fill = CachedTexture(r, fillCache_, spec);
-  if (!fill) return false;
-  const bool opaque = spec.kind == ShapeSpec::Kind::Rectangle && tint.a == 255 &&
-                      (!spec.bottom || spec.bottom->a == 255);
-  SDL_SetTextureBlendMode(fill->Native(), opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
   // At the picture's own pixel size (within half a pixel of the box): a plain copy.
   const RectF shown{box.x, box.y, static_cast<float>(w) / scale, static_cast<float>(h) / scale};
-  r.DrawTexture(*fill, shown, tint);
+  if (fillCenter) {
+    const Texture* fill = CachedTexture(r, fillCache_, spec);
+    if (!fill) return false;
+    const bool opaque = spec.kind == ShapeSpec::Kind::Rectangle && tint.a == 255 &&
+                        (!spec.bottom || spec.bottom->a == 255);
+    SDL_SetTextureBlendMode(fill->Native(), opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    r.DrawTexture(*fill, shown, tint);
+  }
   if (outlineWidth > 0) {
     ShapeSpec line = spec;
     line.outline = outlineWidth * scale;
@@ -135,20 +137,20 @@ void UiImage::Draw(UiDrawContext& context, const RectF& rect) {
     case ImageShape::Rectangle:
       if (tex && flip != Flip::None) {
         r.DrawTexture(*tex, box, c, flip);
-      } else {
+      } else if (fillCenter) {
         r.FillRect(box, paint);
       }
       if (outlineWidth > 0)
         r.StrokeRoundedRect(box, 0, outlineWidth, outlineColor.WithAlphaFactor(Alpha()));
       break;
     case ImageShape::Rounded:
-      r.FillRoundedRect(box, cornerRadius, paint);
+      if (fillCenter) r.FillRoundedRect(box, cornerRadius, paint);
       if (outlineWidth > 0) {
         r.StrokeRoundedRect(box, cornerRadius, outlineWidth, outlineColor.WithAlphaFactor(Alpha()));
       }
       break;
     case ImageShape::Circle:
-      r.FillEllipse(box, paint);
+      if (fillCenter) r.FillEllipse(box, paint);
       if (outlineWidth > 0)
         r.StrokeEllipse(box, outlineWidth, outlineColor.WithAlphaFactor(Alpha()));
       break;

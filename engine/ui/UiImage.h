@@ -24,6 +24,7 @@ class UiImage : public Graphic {
   std::optional<Color> gradientTo;  // vertical gradient from the colour at the top
   float outlineWidth = 0;
   Color outlineColor = colors::kBlack;
+  bool fillCenter = true;  // false: only the outline is drawn (a ring or a frame)
 
   FillMethod fillMethod = FillMethod::None;
   float fillAmount = 1;          // 0..1

@@ -229,4 +229,83 @@ void BackendClient::ForceSessionExpiry() {
   ticket_.clear();
 }
 
+void BackendClient::GetFiles(const std::string& entityId, const std::string& entityType,
+                             Done<std::vector<EntityFile>> done, Failed failed) {
+  Call(
+      "getEntityFiles", {{"entityId", entityId}, {"entityType", entityType}},
+      [done = std::move(done)](const Message& r) {
+        std::vector<EntityFile> files;
+        if (auto it = r.find("files"); it != r.end() && it->is_array())
+          for (const auto& f : *it)
+            files.push_back({Field<std::string>(f, "fileName", ""),
+                             Field<std::string>(f, "downloadUrl", ""),
+                             Field<std::int64_t>(f, "size", 0)});
+        if (done) done(files);
+      },
+      std::move(failed));
+}
+
+void BackendClient::InitiateFileUploads(const std::string& entityId, const std::string& entityType,
+                                        const std::vector<std::string>& fileNames,
+                                        Done<std::vector<FileUploadDetail>> done, Failed failed) {
+  Call(
+      "initiateFileUploads",
+      {{"entityId", entityId}, {"entityType", entityType}, {"fileNames", fileNames}},
+      [done = std::move(done)](const Message& r) {
+        std::vector<FileUploadDetail> details;
+        if (auto it = r.find("uploadDetails"); it != r.end() && it->is_array())
+          for (const auto& d : *it)
+            details.push_back(
+                {Field<std::string>(d, "fileName", ""), Field<std::string>(d, "uploadUrl", "")});
+        if (done) done(details);
+      },
+      std::move(failed));
+}
+
+void BackendClient::AbortFileUploads(const std::string& entityId, const std::string& entityType,
+                                     const std::vector<std::string>& fileNames,
+                                     std::function<void()> done, Failed failed) {
+  Call(
+      "abortFileUploads",
+      {{"entityId", entityId}, {"entityType", entityType}, {"fileNames", fileNames}},
+      [done = std::move(done)](const Message&) {
+        if (done) done();
+      },
+      std::move(failed));
+}
+
+void BackendClient::FinalizeFileUploads(const std::string& entityId, const std::string& entityType,
+                                        const std::vector<std::string>& fileNames,
+                                        std::function<void()> done, Failed failed) {
+  Call(
+      "finalizeFileUploads",
+      {{"entityId", entityId}, {"entityType", entityType}, {"fileNames", fileNames}},
+      [done = std::move(done)](const Message&) {
+        if (done) done();
+      },
+      std::move(failed));
+}
+
+void BackendClient::Put(const std::string& url, std::vector<std::uint8_t> bytes,
+                        std::function<void()> done, Failed failed) {
+  Call(
+      "putFile", {{"url", url}, {"data", Message::binary(std::move(bytes))}},
+      [done = std::move(done)](const Message&) {
+        if (done) done();
+      },
+      std::move(failed), false);
+}
+
+void BackendClient::Get(const std::string& url, Done<std::vector<std::uint8_t>> done,
+                        Failed failed) {
+  Call(
+      "getFile", {{"url", url}},
+      [done = std::move(done)](const Message& r) {
+        std::vector<std::uint8_t> bytes;
+        if (auto it = r.find("data"); it != r.end() && it->is_binary()) bytes = it->get_binary();
+        if (done) done(bytes);
+      },
+      std::move(failed), false);
+}
+
 }  // namespace hosted

@@ -62,6 +62,19 @@ struct UserDataRecord {
   std::int64_t lastUpdatedMs = 0;
 };
 
+// A stored file of a player and the address it is read from.
+struct EntityFile {
+  std::string fileName;
+  std::string downloadUrl;
+  std::int64_t size = 0;
+};
+
+// Where the bytes of a file being uploaded go.
+struct FileUploadDetail {
+  std::string fileName;
+  std::string uploadUrl;
+};
+
 struct BackendClientConfig {
   // Opens a connection to the back-end (in-process or over the network); called again after
   // a connection is lost.
@@ -116,6 +129,26 @@ class BackendClient {
   // Reads a player's data (empty id: the logged-in player), all keys when `keys` is empty.
   void GetUserData(const std::string& playerId, const std::vector<std::string>& keys,
                    Done<std::map<std::string, UserDataRecord>> done, Failed failed);
+
+  // A player's stored files (any player's), with their download addresses.
+  void GetFiles(const std::string& entityId, const std::string& entityType,
+                Done<std::vector<EntityFile>> done, Failed failed);
+  // Starts uploads of the named files of the logged-in player: one upload address per file.
+  // A file already being uploaded fails with BackendError::EntityFileOperationPending.
+  void InitiateFileUploads(const std::string& entityId, const std::string& entityType,
+                           const std::vector<std::string>& fileNames,
+                           Done<std::vector<FileUploadDetail>> done, Failed failed);
+  void AbortFileUploads(const std::string& entityId, const std::string& entityType,
+                        const std::vector<std::string>& fileNames, std::function<void()> done,
+                        Failed failed);
+  // Replaces the files with the bytes put to their upload addresses.
+  void FinalizeFileUploads(const std::string& entityId, const std::string& entityType,
+                           const std::vector<std::string>& fileNames, std::function<void()> done,
+                           Failed failed);
+  // The plain transfers of bytes to an upload address and from a download address.
+  void Put(const std::string& url, std::vector<std::uint8_t> bytes, std::function<void()> done,
+           Failed failed);
+  void Get(const std::string& url, Done<std::vector<std::uint8_t>> done, Failed failed);
 
   // Test hook: ends the session on the service now; the client notices at the answer.
   void ForceSessionExpiry();

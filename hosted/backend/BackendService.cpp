@@ -44,7 +44,7 @@ BackendService::BackendService(BackendServiceConfig config,
                                std::shared_ptr<const ServiceClock> clock)
     : config_(std::move(config)), clock_(std::move(clock)) {
   db_ = store::Database::Open(config_.databasePath, "BackendService");
-  if (!db_ || !db_->Exec(kSchema)) {
+  if (!db_ || !db_->Exec(kSchema) || !PrepareFiles()) {
     engine::Log::Error("[BackendService] the database is not usable; every request will fail");
     db_.reset();
   } else {
@@ -81,6 +81,7 @@ BackendService::BackendService(BackendServiceConfig config,
   Handle("removeFriend", bind(&BackendService::RemoveFriend));
   Handle("updateUserData", bind(&BackendService::UpdateUserData));
   Handle("getUserData", bind(&BackendService::GetUserData));
+  HandleFiles();
 }
 
 BackendService::~BackendService() = default;

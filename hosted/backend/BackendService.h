@@ -30,12 +30,15 @@ inline constexpr int InvalidTitleId = 1005;
 inline constexpr int StatisticVersionInvalid = 1006;
 inline constexpr int FriendNotFound = 1007;
 inline constexpr int SessionExpired = 1008;
+inline constexpr int FileNotFound = 1009;
+// An upload of the same file is already under way (abort it, then start again).
+inline constexpr int EntityFileOperationPending = 1350;
 }  // namespace BackendError
 
 // The hosted game back-end: accounts by custom id, sessions, player statistics with monthly
 // versions and their leaderboards, display names, one-way friend lists and per-player user
-// data, all kept in the service host's database. Every operation after login names its session
-// ticket, and the service acts only for the player that ticket belongs to.
+// data and per-player stored files, all kept in the service host's database. Every operation after
+// login names its session ticket, and the service acts only for the player that ticket belongs to.
 //
 // At login the caller may claim a chat user id; the first account to claim an id owns it, and
 // the login answer then carries the token the chat service asks for on connection.
@@ -74,6 +77,18 @@ class BackendService final : public RpcService {
   Reply RemoveFriend(const Message& args);
   Reply UpdateUserData(const Message& args);
   Reply GetUserData(const Message& args);
+
+  // Stored files (BackendServiceFiles.cpp): a player lists anyone's files, uploads only its
+  // own. An upload is started for named files (each gets an upload address), its bytes are put
+  // to that address, and it is finalised (the file replaced) or aborted.
+  bool PrepareFiles();
+  void HandleFiles();
+  Reply GetEntityFiles(const Message& args);
+  Reply InitiateFileUploads(const Message& args);
+  Reply AbortFileUploads(const Message& args);
+  Reply FinalizeFileUploads(const Message& args);
+  Reply PutFile(const Message& args);
+  Reply GetFile(const Message& args);
 
   BackendServiceConfig config_;
   std::shared_ptr<const ServiceClock> clock_;

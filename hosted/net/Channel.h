@@ -46,6 +46,9 @@ class Channel {
   virtual bool Poll(ChannelEvent& out) = 0;
   // Says goodbye to the host and ends the channel; Poll reports nothing afterwards.
   virtual void Close() = 0;
+  // How long the host may stay silent before the channel closes as Silent; 0 goes back to the
+  // transport's ChannelSettings::silenceTimeoutMs. Takes effect at the next liveness check.
+  virtual void SetSilenceTimeout(std::int64_t ms) = 0;
 };
 
 // Opens channels to one service host.

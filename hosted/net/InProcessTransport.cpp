@@ -187,8 +187,15 @@ class InProcessTransport::InProcessChannel : public Channel {
       return true;
     }
     if (!link_->clientOpen) return false;
-    if (state_->autoPump && link_->inbox.empty()) state_->Pump();
     const std::int64_t now = state_->clock();
+    // The ping goes out before the host is pumped: a host pumped again only after a long
+    // pause of this client's frames (a hidden window) hears the client before it looks for
+    // silent connections.
+    if (now - link_->lastPingMs >= state_->settings.pingIntervalMs) {
+      link_->lastPingMs = now;
+      state_->Enqueue(Direction::ToService, link_->id, EncodeFrame(control::Ping()));
+    }
+    if (state_->autoPump && link_->inbox.empty()) state_->Pump();
     while (!link_->inbox.empty()) {
       InboxItem item = std::move(link_->inbox.front());
       link_->inbox.pop_front();
@@ -226,17 +233,16 @@ class InProcessTransport::InProcessChannel : public Channel {
       out.frame = std::move(f);
       return true;
     }
-    if (now - link_->lastHeardMs > state_->settings.silenceTimeoutMs) {
+    const std::int64_t silence = silenceMs_ > 0 ? silenceMs_ : state_->settings.silenceTimeoutMs;
+    if (now - link_->lastHeardMs > silence) {
       Finish(out, ChannelCloseCause::Silent, "nothing heard from the host");
       Close();
       return true;
     }
-    if (now - link_->lastPingMs >= state_->settings.pingIntervalMs) {
-      link_->lastPingMs = now;
-      state_->Enqueue(Direction::ToService, link_->id, EncodeFrame(control::Ping()));
-    }
     return false;
   }
+
+  void SetSilenceTimeout(std::int64_t ms) override { silenceMs_ = ms; }
 
   void Close() override {
     done_ = true;
@@ -264,6 +270,7 @@ class InProcessTransport::InProcessChannel : public Channel {
   std::shared_ptr<State::Link> link_;
   bool openedReported_ = false;
   bool done_ = false;
+  std::int64_t silenceMs_ = 0;  // 0: the transport's setting
   bool hasNotice_ = false;
   CloseReason noticeReason_ = CloseReason::PeerLeft;
   std::string noticeDetail_;

@@ -48,6 +48,10 @@ void HostedService::Close(ConnectionId connection, CloseReason reason, std::stri
   if (host_) host_->Close(connection, reason, detail);
 }
 
+void HostedService::SetIdleTimeout(ConnectionId connection, std::int64_t ms) {
+  if (host_) host_->SetIdleTimeout(connection, ms);
+}
+
 std::int64_t HostedService::NowMs() const {
   return host_ ? host_->NowMs() : 0;
 }
@@ -57,6 +61,7 @@ struct ServiceHost::Connection {
   ConnectionSink sink;
   FrameDecoder decoder;
   std::int64_t lastHeardMs = 0;
+  std::int64_t idleTimeoutMs = 0;  // 0: the host's setting
   bool open = true;
 };
 
@@ -180,7 +185,8 @@ void ServiceHost::Tick() {
   const std::int64_t now = NowMs();
   std::vector<ConnectionId> silent;
   for (const auto& [id, c] : connections_) {
-    if (now - c->lastHeardMs > settings_.idleTimeoutMs) silent.push_back(id);
+    const std::int64_t limit = c->idleTimeoutMs > 0 ? c->idleTimeoutMs : settings_.idleTimeoutMs;
+    if (now - c->lastHeardMs > limit) silent.push_back(id);
   }
   std::sort(silent.begin(), silent.end());
   for (ConnectionId id : silent) {
@@ -222,6 +228,11 @@ void ServiceHost::Send(ConnectionId connection, const Frame& frame) {
     return;
   }
   it->second->sink.write(std::move(bytes));
+}
+
+void ServiceHost::SetIdleTimeout(ConnectionId connection, std::int64_t ms) {
+  auto it = connections_.find(connection);
+  if (it != connections_.end()) it->second->idleTimeoutMs = ms > 0 ? ms : 0;
 }
 
 bool ServiceHost::IsOpen(ConnectionId connection) const {

@@ -20,7 +20,8 @@
 //   service with its id and closes the connection (with a log line and a closing notice) on a
 //   malformed frame, an unknown service id, or when the service's OnFrame returns false.
 // - A connection that sends nothing (not even a ping) for HostSettings::idleTimeoutMs is closed
-//   with CloseReason::Timeout.
+//   with CloseReason::Timeout. A service may give one connection a limit of its own
+//   (SetIdleTimeout), for example while its client plays a match.
 // - Not thread-safe: every call, and every callback into the services, happens on the one
 //   thread that drives the host (the in-process transport's pump, or the TCP server's I/O
 //   thread). Services read time only through NowMs().
@@ -91,6 +92,8 @@ class HostedService {
  protected:
   void Send(ConnectionId connection, std::uint16_t type, std::vector<std::uint8_t> payload);
   void Close(ConnectionId connection, CloseReason reason, std::string_view detail);
+  // The connection's own silence limit (ServiceHost::SetIdleTimeout).
+  void SetIdleTimeout(ConnectionId connection, std::int64_t ms);
   std::int64_t NowMs() const;
   ServiceHost* Host() const { return host_; }
 
@@ -129,6 +132,9 @@ class ServiceHost {
 
   void Send(ConnectionId connection, const Frame& frame);
   void Close(ConnectionId connection, CloseReason reason, std::string_view detail);
+  // How long this connection may send nothing before it is closed with CloseReason::Timeout;
+  // 0 goes back to HostSettings::idleTimeoutMs. The silence counts from the last bytes heard.
+  void SetIdleTimeout(ConnectionId connection, std::int64_t ms);
   bool IsOpen(ConnectionId connection) const;
   std::size_t ConnectionCount() const { return connections_.size(); }
   std::int64_t NowMs() const { return clock_(); }

@@ -121,6 +121,8 @@ class TcpLink : public std::enable_shared_from_this<TcpLink> {
     if (!finished_) Finish(ChannelCloseCause::ConnectionLost, "transport closed");
   }
 
+  void SetSilenceTimeout(std::int64_t ms) { silenceMs_ = ms; }
+
   // Owner thread.
   bool Pop(ChannelEvent& out) {
     std::lock_guard lock(mutex_);
@@ -222,12 +224,16 @@ class TcpLink : public std::enable_shared_from_this<TcpLink> {
     timer_.async_wait([self, interval](asio::error_code ec) {
       if (ec || self->finished_) return;
       const auto now = Clock::now();
-      const auto silence = std::chrono::milliseconds(self->transport_.settings.silenceTimeoutMs);
+      const auto silence = std::chrono::milliseconds(
+          self->silenceMs_ > 0 ? self->silenceMs_ : self->transport_.settings.silenceTimeoutMs);
       if (now - self->lastHeard_ > silence) {
         self->Finish(ChannelCloseCause::Silent, "nothing heard from the host");
         return;
       }
-      if (now - self->lastSent_ >= interval) self->QueueBytes(EncodeFrame(control::Ping()));
+      // A ping whenever either way has been quiet for an interval: its pong keeps the host
+      // heard even while this side sends and the host has nothing to say.
+      if (now - self->lastSent_ >= interval || now - self->lastHeard_ >= interval)
+        self->QueueBytes(EncodeFrame(control::Ping()));
       self->KeepAlive();
     });
   }
@@ -270,6 +276,7 @@ class TcpLink : public std::enable_shared_from_this<TcpLink> {
   bool hasNotice_ = false;
   CloseReason noticeReason_ = CloseReason::PeerLeft;
   std::string noticeDetail_;
+  std::int64_t silenceMs_ = 0;  // 0: the transport's setting
 
   std::mutex mutex_;
   std::deque<ChannelEvent> inbox_;
@@ -302,6 +309,10 @@ class TcpChannel : public Channel {
     if (!link_->Pop(out)) return false;
     if (out.kind == ChannelEvent::Kind::Closed) closed_ = true;
     return true;
+  }
+
+  void SetSilenceTimeout(std::int64_t ms) override {
+    asio::post(transport_->io, [link = link_, ms] { link->SetSilenceTimeout(ms); });
   }
 
   void Close() override {

@@ -26,6 +26,8 @@ class RealtimeCallbackTarget {
   virtual void OnPlayerEnteredRoom(const Player& /*newPlayer*/) {}
   virtual void OnPlayerLeftRoom(const Player& /*otherPlayer*/) {}
   virtual void OnLeftRoom() {}
+  // The answer to RealtimeClient::FindOlderRoom: the older room's name, empty when none.
+  virtual void OnOlderRoomFound(const std::string& /*roomName*/) {}
 
   // Expires when this object is destroyed; the client checks it before every call.
   std::weak_ptr<const void> LifeToken() const { return life_; }

@@ -171,6 +171,7 @@ bool RealtimeClient::ConnectUsingSettings() {
     return true;
   }
   channel_ = transport_->Open();
+  if (silenceTimeoutMs_ > 0) channel_->SetSilenceTimeout(silenceTimeoutMs_);
   proto::Hello hello;
   hello.appId = settings_.appId;
   hello.gameVersion = settings_.gameVersion;
@@ -181,6 +182,11 @@ bool RealtimeClient::ConnectUsingSettings() {
   SendToService(proto::kHello, proto::Encode(hello));
   channel_->Flush();
   return true;
+}
+
+void RealtimeClient::SetSilenceTimeout(std::int64_t ms) {
+  silenceTimeoutMs_ = ms > 0 ? ms : 0;
+  if (channel_) channel_->SetSilenceTimeout(silenceTimeoutMs_);
 }
 
 void RealtimeClient::ResetSession() {
@@ -398,6 +404,18 @@ bool RealtimeClient::JoinRoom(const std::string& roomName) {
   SendToService(proto::kJoinRoom, proto::Encode(proto::JoinRoom{roomName}));
   state_ = ClientState::Joining;
   pendingOp_ = proto::kOpJoin;
+  return true;
+}
+
+bool RealtimeClient::FindOlderRoom(const std::string& sqlLobbyFilter,
+                                   std::uint8_t expectedMaxPlayers, const TypedLobby& lobby) {
+  if (offlineMode_ || state_ != ClientState::Joined) return false;
+  if (sqlLobbyFilter.size() > proto::kMaxFilterLength ||
+      lobby.name.size() > proto::kMaxNameLength) {
+    return false;
+  }
+  SendToService(proto::kFindOlderRoom,
+                proto::Encode(proto::FindOlderRoom{sqlLobbyFilter, expectedMaxPlayers, lobby}));
   return true;
 }
 
@@ -753,6 +771,14 @@ void RealtimeClient::DispatchFrame(const net::Frame& frame) {
         break;
       }
       DeliverEvent(EventData{m.code, std::move(*content), m.sender});
+      break;
+    }
+    case proto::kOlderRoom: {
+      proto::OlderRoom m;
+      ok = proto::Decode(payload, m);
+      if (ok && state_ == ClientState::Joined) {
+        ForEachTarget([&](auto& t) { t.OnOlderRoomFound(m.name); });
+      }
       break;
     }
     case proto::kSceneChanged: {

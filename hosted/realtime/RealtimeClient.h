@@ -97,6 +97,11 @@ class RealtimeClient {
   // OnLeftRoom (when in a room) then OnDisconnected(ClientRequested). No-op when disconnected.
   void Disconnect();
   ClientState State() const { return state_; }
+  // How long the service may stay silent before the connection counts as lost
+  // (OnDisconnected(ClientTimeout)); 0 keeps the transport's own limit. Applies to the current
+  // connection at once and to every later one.
+  void SetSilenceTimeout(std::int64_t ms);
+  std::int64_t SilenceTimeout() const { return silenceTimeoutMs_; }
   bool IsConnected() const;
   bool IsConnectedAndReady() const;
   bool InRoom() const { return state_ == ClientState::Joined; }
@@ -110,6 +115,11 @@ class RealtimeClient {
                       MatchmakingMode mode, const TypedLobby& lobby);
   bool CreateRoom(const std::string& roomName, const RoomOptions& options, const TypedLobby& lobby);
   bool JoinRoom(const std::string& roomName);
+  // From inside a room: asks for the earliest room, created before this one, that
+  // JoinRandomRoom with these terms could enter. OnOlderRoomFound answers (an empty name when
+  // there is none). False outside a room online.
+  bool FindOlderRoom(const std::string& sqlLobbyFilter, std::uint8_t expectedMaxPlayers,
+                     const TypedLobby& lobby);
   // Back to the master afterwards: OnLeftRoom, then OnConnectedToMaster.
   bool LeaveRoom(bool becomeInactive);
   bool SetRoomVisible(bool visible);
@@ -205,6 +215,7 @@ class RealtimeClient {
   bool connectedOffline_ = false;
   ClientState state_ = ClientState::Disconnected;
   std::unique_ptr<net::Channel> channel_;
+  std::int64_t silenceTimeoutMs_ = 0;
   std::string region_;
   Player local_;
   Room room_;

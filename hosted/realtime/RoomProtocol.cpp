@@ -166,6 +166,31 @@ bool Decode(std::span<const std::uint8_t> bytes, JoinRandom& m) {
   });
 }
 
+std::vector<std::uint8_t> Encode(const FindOlderRoom& m) {
+  return Write([&](WireWriter& w) {
+    w.Text(m.filter);
+    w.U8(m.expectedMaxPlayers);
+    WriteLobby(w, m.lobby);
+  });
+}
+bool Decode(std::span<const std::uint8_t> bytes, FindOlderRoom& m) {
+  return Read(bytes, [&](WireReader& r) {
+    m.filter = r.Text(kMaxFilterLength);
+    m.expectedMaxPlayers = r.U8();
+    return ReadLobby(r, m.lobby);
+  });
+}
+
+std::vector<std::uint8_t> Encode(const OlderRoom& m) {
+  return Write([&](WireWriter& w) { w.Text(m.name); });
+}
+bool Decode(std::span<const std::uint8_t> bytes, OlderRoom& m) {
+  return Read(bytes, [&](WireReader& r) {
+    m.name = r.Text(kMaxNameLength);
+    return r.Ok();
+  });
+}
+
 std::vector<std::uint8_t> Encode(const CreateRoom& m) {
   return Write([&](WireWriter& w) {
     w.Text(m.name);

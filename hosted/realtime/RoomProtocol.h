@@ -12,7 +12,7 @@
 // field's range and that no byte is left over, so a false return means a malformed frame.
 namespace hosted::realtime::protocol {
 
-inline constexpr std::uint16_t kProtocolVersion = 1;
+inline constexpr std::uint16_t kProtocolVersion = 2;
 
 inline constexpr std::size_t kMaxNameLength = 128;  // room, lobby, nickname, region, ids
 inline constexpr std::size_t kMaxKeyLength = 64;
@@ -33,6 +33,7 @@ inline constexpr std::uint16_t kSetNickName = 7;
 inline constexpr std::uint16_t kSetPlayerProperties = 8;
 inline constexpr std::uint16_t kSetRoomFlags = 9;
 inline constexpr std::uint16_t kSetScene = 10;
+inline constexpr std::uint16_t kFindOlderRoom = 11;
 // Service -> client.
 inline constexpr std::uint16_t kWelcome = 101;
 inline constexpr std::uint16_t kRefused = 102;
@@ -47,6 +48,7 @@ inline constexpr std::uint16_t kPlayerChanged = 110;
 inline constexpr std::uint16_t kRoomFlags = 111;
 inline constexpr std::uint16_t kEvent = 112;
 inline constexpr std::uint16_t kSceneChanged = 113;
+inline constexpr std::uint16_t kOlderRoom = 114;
 
 // Which request an OperationFailed answers.
 inline constexpr std::uint8_t kOpCreate = 1;
@@ -144,6 +146,17 @@ struct Event {
 struct SceneChanged {
   std::string scene;
 };
+// Asked from inside a room: the earliest created room, older than the asker's own, that a
+// random join with these terms could enter.
+struct FindOlderRoom {
+  std::string filter;
+  std::uint8_t expectedMaxPlayers = 0;
+  TypedLobby lobby;
+};
+// The answer: that room's name, empty when there is none.
+struct OlderRoom {
+  std::string name;
+};
 
 #define ARENA_ROOM_MESSAGE(T)                   \
   std::vector<std::uint8_t> Encode(const T& m); \
@@ -169,6 +182,8 @@ ARENA_ROOM_MESSAGE(PlayerChanged)
 ARENA_ROOM_MESSAGE(RoomFlags)
 ARENA_ROOM_MESSAGE(Event)
 ARENA_ROOM_MESSAGE(SceneChanged)
+ARENA_ROOM_MESSAGE(FindOlderRoom)
+ARENA_ROOM_MESSAGE(OlderRoom)
 #undef ARENA_ROOM_MESSAGE
 
 // Event content: one marker byte, then the value. Shared by the client (which writes and

@@ -113,6 +113,8 @@ bool RoomService::OnFrame(net::ConnectionId connection, std::uint16_t type,
       return HandleRoomFlags(s, payload);
     case proto::kSetScene:
       return HandleScene(s, payload);
+    case proto::kFindOlderRoom:
+      return HandleFindOlderRoom(s, payload);
     default:
       return false;  // a second hello, or a type this service does not know
   }
@@ -190,6 +192,7 @@ void RoomService::Enter(Session& s, ServiceRoom& room) {
   room.members.emplace(actor, std::move(m));
   s.room = &room;
   s.actor = actor;
+  SetIdleTimeout(s.connection, settings_.memberSilenceTimeoutMs);
 
   const Member& self = room.members.at(actor);
   SendToActive(room, proto::kPlayerEntered,
@@ -275,19 +278,42 @@ bool RoomService::HandleJoinRandom(Session& s, std::span<const std::uint8_t> pay
     Fail(s, proto::kOpJoinRandom, ErrorCode::InvalidFilter);
     return true;
   }
-  ServiceRoom* best = nullptr;
-  for (const auto& [name, room] : s.space->rooms) {
-    const RoomOptions& o = room->options;
-    if (!(room->lobby == m.lobby) || !o.isVisible || !o.isOpen || !room->HasFreeSlot()) continue;
-    if (m.expectedMaxPlayers != 0 && o.maxPlayers != m.expectedMaxPlayers) continue;
-    if (!filter->Matches(o.customRoomProperties, o.customRoomPropertiesForLobby)) continue;
-    if (!best || room->seq < best->seq) best = room.get();
-  }
+  ServiceRoom* best = OldestJoinable(*s.space, m.lobby, m.expectedMaxPlayers, *filter, nullptr, 0);
   if (!best) {
     Fail(s, proto::kOpJoinRandom, ErrorCode::NoMatch);
   } else {
     Enter(s, *best);
   }
+  return true;
+}
+
+RoomService::ServiceRoom* RoomService::OldestJoinable(
+    const Namespace& space, const TypedLobby& lobby, std::uint8_t expectedMaxPlayers,
+    const LobbyFilter& filter, const ServiceRoom* except, std::uint64_t before) const {
+  ServiceRoom* best = nullptr;
+  for (const auto& [name, room] : space.rooms) {
+    const RoomOptions& o = room->options;
+    if (room.get() == except || (before != 0 && room->seq >= before)) continue;
+    if (!(room->lobby == lobby) || !o.isVisible || !o.isOpen || !room->HasFreeSlot()) continue;
+    if (expectedMaxPlayers != 0 && o.maxPlayers != expectedMaxPlayers) continue;
+    if (!filter.Matches(o.customRoomProperties, o.customRoomPropertiesForLobby)) continue;
+    if (!best || room->seq < best->seq) best = room.get();
+  }
+  return best;
+}
+
+bool RoomService::HandleFindOlderRoom(Session& s, std::span<const std::uint8_t> payload) {
+  proto::FindOlderRoom m;
+  if (!proto::Decode(payload, m)) return false;
+  proto::OlderRoom answer;
+  const std::optional<LobbyFilter> filter = LobbyFilter::Parse(m.filter);
+  if (s.room && filter) {
+    if (const ServiceRoom* older =
+            OldestJoinable(*s.space, m.lobby, m.expectedMaxPlayers, *filter, s.room, s.room->seq)) {
+      answer.name = older->name;
+    }
+  }
+  Send(s.connection, proto::kOlderRoom, proto::Encode(answer));
   return true;
 }
 
@@ -297,6 +323,7 @@ void RoomService::RemoveFromRoom(Session& s, bool mayStayInactive) {
   const std::int32_t actor = s.actor;
   s.room = nullptr;
   s.actor = 0;
+  SetIdleTimeout(s.connection, 0);
   auto it = room->members.find(actor);
   if (it == room->members.end()) return;
   if (mayStayInactive && room->options.playerTtl > 0) {

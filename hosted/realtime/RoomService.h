@@ -12,10 +12,16 @@
 
 namespace hosted::realtime {
 
+class LobbyFilter;
+
 struct RoomServiceSettings {
   std::vector<std::string> regions = {"asia", "au", "eu", "in", "jp", "sa", "us"};
   std::string defaultRegion = "eu";  // used when a client names no region
   std::int64_t statsIntervalMs = 5000;
+  // While a client is in a room (a match, or a search waiting in its own room), this much
+  // silence from it counts as a lost connection, so the others hear it left; 0 keeps the
+  // host's idle limit.
+  std::int64_t memberSilenceTimeoutMs = 5000;
 };
 
 // The real-time room service: a plain state machine over the host's frames.
@@ -31,6 +37,8 @@ struct RoomServiceSettings {
 //   that long; a room with no active actor goes after its empty-room time-to-live.
 // - Events: stamped with the sender's actor here, delivered in one order per room to the
 //   active members the receiver group names. The service's own events use codes 254 and 255.
+// - From inside its own room a client may ask for an older room a random join with the same
+//   terms could enter; only the younger of two waiting rooms ever finds the other.
 class RoomService : public net::HostedService {
  public:
   explicit RoomService(RoomServiceSettings settings = {});
@@ -70,8 +78,14 @@ class RoomService : public net::HostedService {
   bool HandlePlayerProperties(Session& s, std::span<const std::uint8_t> payload);
   bool HandleRoomFlags(Session& s, std::span<const std::uint8_t> payload);
   bool HandleScene(Session& s, std::span<const std::uint8_t> payload);
+  bool HandleFindOlderRoom(Session& s, std::span<const std::uint8_t> payload);
 
   void Fail(Session& s, std::uint8_t op, int code);
+  // The earliest created room of the namespace a random join with these terms may enter,
+  // other than `except`, created before `before` (0: any); null when none.
+  ServiceRoom* OldestJoinable(const Namespace& space, const TypedLobby& lobby,
+                              std::uint8_t expectedMaxPlayers, const LobbyFilter& filter,
+                              const ServiceRoom* except, std::uint64_t before) const;
   void Enter(Session& s, ServiceRoom& room);
   void RemoveFromRoom(Session& s, bool mayStayInactive);
   void RemoveRoom(ServiceRoom& room);

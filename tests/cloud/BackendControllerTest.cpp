@@ -10,8 +10,10 @@
 #include "core/GameServices.h"
 #include "core/PlayerData.h"
 #include "engine/device/DeviceServices.h"
+#include "engine/storage/Image.h"
 #include "engine/storage/Preferences.h"
 #include "hosted/backend/BackendClient.h"
+#include "hosted/service/Rpc.h"
 #include "match/MatchSeams.h"
 #include "tests/cloud/CloudWorld.h"
 
@@ -310,6 +312,62 @@ TEST_F(BackendControllerTest, TheRatingOfAnOnlineMatchReachesTheBackEndThroughTh
   Settle(backend, log);
   MatchSeams::Reset();
   EXPECT_EQ(backend.ListPlayersElo[0].at(BackendController::myDisplayName()), 960);
+}
+
+// The player's own picture goes up as the back-end file "Avatar" and comes down again for
+// another player; one transfer at a time, and nothing counted as under way once both ended.
+TEST_F(BackendControllerTest, TheAvatarGoesUpAsABackendFileAndComesDownForAnotherPlayer) {
+  BackendController& alice = StartPlayer("a", "Alice", 1000);
+  engine::Image own;
+  own.width = own.height = 171;
+  own.rgba.assign(171 * 171 * 4, 255);
+  own.rgba[(5 * 171 + 7) * 4] = 12;  // one pixel to tell it by
+  PlayerData::SaveAvatar(own, true);
+  const engine::Image uploaded = PlayerData::LoadAvatar();
+  engine::LogCapture log;
+  alice.UploadAvatar();
+  alice.UploadAvatar();
+  EXPECT_TRUE(log.Contains("the upload waits")) << "a second upload waits for the first";
+  ASSERT_TRUE(FramesUntil([&] { return log.Contains("File upload success: Avatar"); }));
+  EXPECT_EQ(log.Count("File upload success: Avatar"), 1u);
+  EXPECT_EQ(alice.GlobalFileLock, 0);
+  const std::string aliceId = alice.myBackendId, type = alice.myBackendType;
+
+  BackendController& bob = StartPlayer("b", "Bob", 900);
+  // Nobody uploads to another player's files.
+  std::optional<int> refused;
+  HostedServices::Backend().InitiateFileUploads(
+      aliceId, type, {BackendController::KEY_AVATAR},
+      [](const std::vector<hosted::FileUploadDetail>&) { ADD_FAILURE() << "upload allowed"; },
+      [&](const hosted::BackendErrorInfo& e) { refused = e.code; });
+  ASSERT_TRUE(FramesUntil([&] { return refused.has_value(); }));
+  EXPECT_EQ(*refused, hosted::ErrorCode::AccessDenied);
+
+  std::optional<engine::Image> received;
+  bob.ListHandleOnLoadAvatarComplete[aliceId] = [&](const engine::Image& p) { received = p; };
+  bob.LoadAvatarTexture(aliceId, type);
+  ASSERT_TRUE(FramesUntil([&] { return received.has_value(); }));
+  EXPECT_EQ(*received, uploaded);
+  EXPECT_EQ(bob.GlobalFileLock, 0);
+}
+
+// An upload left under way (the game closed between its steps) is aborted, and the avatar goes
+// up again.
+TEST_F(BackendControllerTest, AnUploadLeftUnderWayIsAbortedAndDoneAgain) {
+  BackendController& backend = StartPlayer("a", "Alice", 1000);
+  bool started = false;
+  HostedServices::Backend().InitiateFileUploads(
+      backend.myBackendId, backend.myBackendType, {BackendController::KEY_AVATAR},
+      [&](const std::vector<hosted::FileUploadDetail>&) { started = true; },
+      [](const hosted::BackendErrorInfo& e) { ADD_FAILURE() << e.ErrorReport(); });
+  ASSERT_TRUE(FramesUntil([&] { return started; }));
+  engine::LogCapture log;
+  backend.UploadAvatar();
+  ASSERT_TRUE(FramesUntil([&] { return log.Contains("File upload success: Avatar"); }));
+  for (const auto& line : log.Lines())
+    EXPECT_NE(line.level, engine::LogLevel::Error)
+        << "the pending upload is no error: " << line.text;
+  EXPECT_EQ(backend.GlobalFileLock, 0);
 }
 
 }  // namespace

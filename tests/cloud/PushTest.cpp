@@ -250,6 +250,11 @@ TEST_F(PushTest, ATokenAfterAStoredKeyIsNeitherSentNorStored) {
   EXPECT_TRUE(log.Contains("[NetworkController] Received Registration Token: token-2"));
   EXPECT_TRUE(log.Contains("Notification Key Registered Before"));
   EXPECT_FALSE(log.Contains("Create Group"));
+  for (const auto& line : log.Lines()) {
+    if (line.text.find("Registration Token") != std::string::npos) {
+      EXPECT_EQ(line.level, engine::LogLevel::Debug) << "nothing went wrong: " << line.text;
+    }
+  }
   EXPECT_EQ(PlayerData::LoadToken(), "");
   EXPECT_EQ(Push().Http(), nullptr);
   EXPECT_EQ(PlayerData::LoadNotificationKey(), "APA91bKept");

@@ -147,13 +147,34 @@ TEST_F(GameConfigTest, DifficultyTooltipListsTheBandsProfiles) {
 }
 
 TEST_F(GameConfigTest, TooltipGradeFollowsTheLanguageButTheKeptGradesDoNot) {
-  GameServices::Localization().AddTerms("de", {{"Text_desc_grade", "Klasse"}});
+  // A language of its own, whose table has only the grade word.
+  GameServices::Localization().AddTerms("xx", {{"Text_desc_grade", "Klasse"}});
   EXPECT_EQ(DifficultyEnums::DifficultyRecommendedGrade()[0], "1st - 2nd grade");
-  SetLanguage("de");
+  SetLanguage("xx");
   EXPECT_EQ(DifficultyEnums::DifficultyRecommendedGrade()[0], "1st - 2nd grade");
   EXPECT_NE(DifficultyEnums::GetDifficultyTooltip(DifficultyEnums::Type::Elementary, {})
                 .find("1st - 2nd Klasse"),
             std::string::npos);
+}
+
+// The shipped Arabic and Persian terms build the recommended grades that the Arabic and Persian
+// difficulty texts name.
+TEST_F(GameConfigTest, RecommendedGradesInArabicAndPersian) {
+  struct Row {
+    const char* code;
+    DifficultyEnums::Type type;
+    const char* grade;
+  };
+  const Row rows[] = {
+      {"ar", DifficultyEnums::Type::Elementary, "الأول - الثاني درجة"},
+      {"ar", DifficultyEnums::Type::Intermediate, "الثالث - الرابع درجة"},
+      {"fa", DifficultyEnums::Type::Elementary, "اولین - دومین درجهبندی"},
+      {"fa", DifficultyEnums::Type::Intermediate, "سومین - 4امین درجهبندی"},
+  };
+  for (const Row& row : rows) {
+    SetLanguage(row.code);
+    EXPECT_EQ(DifficultyEnums::BuildRecommendedGrade(row.type), row.grade) << row.code;
+  }
 }
 
 TEST_F(GameConfigTest, TooltipOfTheModeDataAndOfABandThatDoesNotExist) {

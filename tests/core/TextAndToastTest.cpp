@@ -2,10 +2,13 @@
 
 #include "CoreFixture.h"
 #include "core/GameBoot.h"
+#include "core/GameText.h"
 #include "core/HindiDemo.h"
 #include "core/TextExtension.h"
 #include "core/ToastUI.h"
 #include "engine/core/Log.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UiSystem.h"
 
 namespace {
 
@@ -63,6 +66,13 @@ TEST_F(TextAndToastTest, FontsStylesAndSizes) {
   EXPECT_FLOAT_EQ(label->fontSize, 40);
   TextExtension::SetRichTextEnglish(label, "y", engine::kStyleNormal);
   EXPECT_EQ(label->font, "Fonts/Lalezar-Regular");
+  // A style given without a size (the English form gives none) keeps the label's size, where
+  // size 0 once left an underlined caption or a bold id as a speck.
+  TextExtension::SetRichTextEnglish(label, "1234", engine::kStyleBold);
+  EXPECT_FLOAT_EQ(label->fontSize, 40);
+  TextExtension::SetText(label, "Terms", engine::kStyleUnderline, 0, nullptr, false);
+  EXPECT_FLOAT_EQ(label->fontSize, 40);
+  EXPECT_EQ(label->style, engine::kStyleUnderline);
 
   engine::LogCapture log;
   TextExtension::SetText<engine::Text>(nullptr, "x", 0, 0, nullptr, true);
@@ -83,7 +93,31 @@ TEST_F(TextAndToastTest, HindiIsDrawnAsUnicodeUnlessTheFontIsLegacy) {
   auto* demo = Engine().CreateObject("Demo")->AddComponent<DemoHindiConvert>();
   demo->result = Label();
   demo->Convert();
-  EXPECT_EQ(demo->result->text, "Player#f7d258 challenges you to a True or False duel!");
+  EXPECT_EQ(demo->result->text, "Player#f7d258 ने तुम्हें सही या गलत मुकाबले की चुनौती दी है!");
+}
+
+// The colon and slash fixes and the glyph conversion follow the font the text is drawn with,
+// whether it is the language's font or one passed in.
+TEST_F(TextAndToastTest, HindiFixesFollowTheFontTheTextIsDrawnWith) {
+  SetLanguage("hi");
+  const GameFont legacy{"Fonts/KrutiBold", true};
+  const GameFont unicode{"Fonts/MANGAL", false};
+  engine::Text* label = Label();
+  // The language's font is a Unicode font; a legacy font is passed for this label.
+  TextExtension::SetText(label, "हिन्दी: 5", engine::kStyleNormal, 0, &legacy, true);
+  EXPECT_EQ(label->text, "fgUnh% 5");
+  EXPECT_EQ(label->font, "Fonts/KrutiBold");
+  EXPECT_EQ(GameText::FixHindiColon("a:b", &legacy), "a%b");
+  EXPECT_EQ(GameText::FixHindiSlash("a/b", &legacy), "a@b");
+  EXPECT_EQ(GameText::FixHindiColon("a:b"), "a:b");
+
+  // The language's font is legacy; a Unicode font is passed: nothing changes.
+  GameConfig::SetFontEntry(LanguageEnums::LanguageId::Hindi, legacy);
+  TextExtension::SetText(label, "हिन्दी: 5", engine::kStyleNormal, 0, &unicode, true);
+  EXPECT_EQ(label->text, "हिन्दी: 5");
+  EXPECT_EQ(GameText::FixHindiColon("a:b", &unicode), "a:b");
+  EXPECT_EQ(GameText::FixHindiSlash("a/b", &unicode), "a/b");
+  EXPECT_EQ(GameText::FixHindiSlash("a/b"), "a@b");
 }
 
 TEST_F(TextAndToastTest, ToastFadesInStaysAndFadesOut) {
@@ -111,6 +145,44 @@ TEST_F(TextAndToastTest, ASecondToastIsNotCutShortByTheFirstOnesFadeOut) {
   EXPECT_EQ(toast->GetText()->text, "second");
   EXPECT_NEAR(toast->content->Alpha(), 1.0f, 0.02f);
   EXPECT_NEAR(toast->background->Alpha(), 0.8f, 0.02f);
+}
+
+// A toast's text stays inside its box: a longer text grows the box upward from its fixed bottom
+// edge, and one too long for the tallest box is set smaller; a short one keeps the small box.
+TEST_F(TextAndToastTest, AToastFitsItsTextInItsBox) {
+  ToastUI* toast = ToastUI::Instance();
+  ASSERT_NE(toast, nullptr);
+  const std::string path = "/home/player/.local/share/arena/outbox/shareImage.png";
+  std::string many;
+  for (int i = 0; i < 40; ++i) many += "picture ";
+  const struct {
+    const char* label;
+    std::string text;
+    bool grows;
+  } cases[] = {
+      {"short", "Copied!", false},
+      {"a path", "Your picture is saved in the folder " + path + ". The message is copied.", true},
+      {"very long", many, true},
+  };
+  engine::UiSystem& ui = engine::UiSystem::Of(Engine());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    toast->Show(c.text);
+    ui.UpdateLayout();
+    const engine::RectF box = toast->background->GetComponent<engine::RectTransform>()->Rect();
+    EXPECT_FLOAT_EQ(box.y + box.h, ToastUI::kBoxBottom);
+    EXPECT_EQ(box.h > ToastUI::kMinHeight, c.grows);
+    EXPECT_LE(box.h, ToastUI::kMaxHeight);
+    const engine::RectF inner = toast->content->GetComponent<engine::RectTransform>()->Rect();
+    const auto layout = toast->content->Layout(ui.Text(), ui.Locale(), inner.w, inner.h);
+    ASSERT_TRUE(layout);
+    EXPECT_TRUE(layout->fits) << "the text spills out of its box";
+    // A text that grows the box is held by its line boxes; one set smaller to fit the tallest
+    // box is held by its glyphs (the last line's empty descent may reach past the padding).
+    if (box.h < ToastUI::kMaxHeight) {
+      EXPECT_LE(layout->height, inner.h);
+    }
+  }
 }
 
 TEST_F(TextAndToastTest, FloatingTextMovesThenShrinks) {

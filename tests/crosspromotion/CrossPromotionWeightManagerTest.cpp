@@ -112,15 +112,20 @@ TEST_F(WeightTest, WeightsStopAtTheSmallestWholeNumberInsteadOfWrapping) {
   EXPECT_EQ(Manager().GetWeight("A"), INT_MIN);
 }
 
-TEST_F(WeightTest, UnreadableStoredWeightsAreRebuiltFromTheList) {
+// Stored weights that hold none (an empty text, an empty list) are rebuilt like unreadable ones,
+// whatever the stored version says; kept, no game would have a weight and no show would count.
+TEST_F(WeightTest, UnreadableOrEmptyStoredWeightsAreRebuiltFromTheList) {
   for (const char* stored : {"{not json", R"({"crossPromotionWeights": [{"GameName": 3}]})",
                              R"({"crossPromotionWeights":[{"GameName":"A","Weight":1e40,)"
-                             R"("ConsecutiveShownTime":0}]})"}) {
+                             R"("ConsecutiveShownTime":0}]})",
+                             "", R"({"crossPromotionWeights":[]})"}) {
     Prefs().SetString(CrossPromotionWeightManager::kWeightKey, stored);
     Prefs().SetInt(CrossPromotionWeightManager::kInitKey, 1);
     Prefs().SetInt(CrossPromotionWeightManager::kVersionKey, 9);
     Restart().Init(List(1, kRules, {{"A", 70}}));
     EXPECT_EQ(Manager().GetWeight("A"), 70) << stored;
+    Manager().ShowGame("A");
+    EXPECT_EQ(Restart().GetWeight("A"), 69) << stored << ": the show is counted and stored";
   }
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <fstream>
 #include <mutex>
@@ -9,6 +10,7 @@
 #include "crosspromotion/DownloadZipResource.h"
 #include "engine/device/DeviceServices.h"
 #include "engine/storage/Preferences.h"
+#include "engine/storage/Sha256.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/ZipWriter.h"
 #include "tests/crosspromotion/CrossPromotionFixture.h"
@@ -60,11 +62,13 @@ class DownloadTest : public CrossPromotionTest {
  protected:
   // Starts the game with the host as the deployment's web host and puts the download (as the
   // start menu does) on a screen, then runs frames until it has finished.
+  // The loopback host speaks plain http, so an archive is taken only with its digest given.
   DownloadZipResource& Run(const std::string& base, const std::string& product = "Arena",
-                           int storedVersion = 0) {
+                           int storedVersion = 0, const std::string& archiveSha256 = "") {
     CrossPromotionDeployment deployment = Deployment();
     deployment.resourceBaseAddress = base;
     deployment.productName = product;
+    deployment.archiveSha256 = archiveSha256;
     Start(deployment);
     if (storedVersion)
       GameServices::Prefs().SetInt(DownloadZipResource::kVersionKey, storedVersion);
@@ -101,7 +105,7 @@ class DownloadTest : public CrossPromotionTest {
 TEST_F(DownloadTest, ANewerVersionIsDownloadedUnpackedAndStoredOnce) {
   WebHost host;
   host.archive = GoodArchive();
-  DownloadZipResource& download = Run(host.Base(), "Arena", 3);
+  DownloadZipResource& download = Run(host.Base(), "Arena", 3, engine::Sha256Hex(host.archive));
   EXPECT_EQ(download.linkVersion, host.Base() + "Arena/crossPromotionVersion.txt");
   EXPECT_EQ(download.linkResource, host.Base() + "Arena/CrossPromotion.zip");
   EXPECT_EQ(host.archiveRequests, 1);
@@ -178,7 +182,7 @@ TEST_F(DownloadTest, ACorruptOrHostileArchiveIsRefusedWhole) {
     std::ofstream(Extracted() / "Nest" / "nest.json") << "in use";
     WebHost host;
     host.archive = c.archive;
-    Run(host.Base());
+    Run(host.Base(), "Arena", 0, engine::Sha256Hex(c.archive));
     EXPECT_EQ(host.archiveRequests, 1) << c.why;
     EXPECT_EQ(StoredVersion(), 1) << c.why;
     EXPECT_EQ(ReadAll(Extracted() / "Nest" / "nest.json"), "in use") << c.why;
@@ -188,16 +192,47 @@ TEST_F(DownloadTest, ACorruptOrHostileArchiveIsRefusedWhole) {
   }
 }
 
+// Over plain http the archive could have been swapped on the way: without the digest from the
+// settings it is not fetched, and with one it is unpacked only when its bytes match.
+TEST_F(DownloadTest, AnArchiveOverPlainHttpIsTakenOnlyWhenItMatchesItsDigest) {
+  const std::string good = GoodArchive();
+  const struct {
+    const char* label;
+    std::string digest;
+    int requests;
+    bool installed;
+  } cases[] = {
+      {"no digest", "", 0, false},
+      {"another archive's digest", engine::Sha256Hex(good + "x"), 1, false},
+      {"its own digest", engine::Sha256Hex(good), 1, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    Start();
+    WebHost host;
+    host.archive = good;
+    Run(host.Base(), "Arena", 0, c.digest);
+    EXPECT_EQ(host.versionRequests, 1);
+    EXPECT_EQ(host.archiveRequests, c.requests);
+    EXPECT_EQ(StoredVersion(), c.installed ? 4 : 1);
+    EXPECT_EQ(fs::exists(Extracted() / "Nest" / "nest.json"), c.installed);
+    EXPECT_FALSE(fs::exists(DataDir() / "moreGames.zip"));
+  }
+}
+
 TEST_F(DownloadTest, NoHostOrNoNetworkAsksNobody) {
   WebHost host;
-  // The game's default: no web host is set, so nothing is contacted.
+  // The game's default: no web host is set, so nothing is contacted, and that is no error.
   Run("");
-  EXPECT_TRUE(log.Contains("Please include the resource and version link address"));
-  // Addresses that are not http or https folders are not used either.
+  EXPECT_TRUE(log.Contains("No web host is set"));
+  for (const auto& line : log.Lines()) EXPECT_NE(line.level, engine::LogLevel::Error) << line.text;
+  // Addresses that are not http or https folders are not used either: a set-up fault.
   for (const std::string& base :
        {std::string("file:///etc/"), std::string("ftp://127.0.0.1/"), host.Base() + "?x="}) {
+    log.Clear();
     Run(base);
     EXPECT_TRUE(DownloadZipResource::instance(Engine())->linkVersion.empty()) << base;
+    EXPECT_TRUE(log.Contains("Please include the resource and version link address")) << base;
   }
   EXPECT_EQ(host.versionRequests, 0);
 
@@ -242,6 +277,32 @@ TEST(CrossPromotionDeploymentTest, TheGameTakesOnlyAnHttpFolderFromItsSettingsFi
   }
   fs::remove(dir.Path() / "crosspromotion.json");
   EXPECT_EQ(CrossPromotionDeployment::ForGame(dir.Path()).resourceBaseAddress, "");
+}
+
+// The archive's digest comes from the same file: 64 hexadecimal digits, any case, or nothing.
+TEST(CrossPromotionDeploymentTest, TheArchiveDigestIsSixtyFourHexadecimalDigits) {
+  TempDir dir;
+  const std::string digest = engine::Sha256Hex("archive");
+  std::string upper = digest;
+  for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  const struct {
+    std::string value;
+    std::string kept;
+  } cases[] = {
+      {"\"" + digest + "\"", digest},
+      {"\"" + upper + "\"", digest},
+      {"\"" + digest.substr(1) + "\"", ""},
+      {"\"" + digest.substr(1) + "g\"", ""},
+      {"42", ""},
+  };
+  for (const auto& c : cases) {
+    std::ofstream(dir.Path() / "crosspromotion.json")
+        << R"({"resourceBaseAddress": "http://127.0.0.1:8080/", "archiveSha256": )" << c.value
+        << "}";
+    const auto deployment = CrossPromotionDeployment::ForGame(dir.Path());
+    EXPECT_EQ(deployment.archiveSha256, c.kept) << c.value;
+    EXPECT_EQ(deployment.resourceBaseAddress, "http://127.0.0.1:8080/") << c.value;
+  }
 }
 
 }  // namespace

@@ -8,9 +8,15 @@
 #include "cloud/NetworkControllerChat.h"
 #include "core/SceneEnums.h"
 #include "engine/core/GameObject.h"
+#include "engine/input/InputRouter.h"
+#include "engine/render/Renderer.h"
+#include "engine/storage/SaveStore.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/ScrollRect.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiImage.h"
+#include "engine/ui/UiSystem.h"
 #include "friends/FriendUI.h"
 #include "online/ConnectPlayerPopup.h"
 #include "tests/friends/FriendsWorld.h"
@@ -61,7 +67,7 @@ class FriendScreen : public FriendsWorld {
   // The texts of a holder's children in order: headers as "[text]", rows as their name.
   static std::vector<std::string> Listing(engine::TestDriver& d, const std::string& panel) {
     std::vector<std::string> out;
-    engine::GameObject* holder = d.Find("Friends/" + panel + "/Holder");
+    engine::GameObject* holder = d.Find("Friends/" + panel + "/List/Holder");
     if (!holder) return out;
     for (engine::GameObject* child : holder->children()) {
       if (child->IsBeingDestroyed() || !child->activeSelf()) continue;
@@ -74,7 +80,7 @@ class FriendScreen : public FriendsWorld {
   }
   static PlayerFriendListItem* RowOf(engine::TestDriver& d, const std::string& panel,
                                      const std::string& name) {
-    engine::GameObject* holder = d.Find("Friends/" + panel + "/Holder");
+    engine::GameObject* holder = d.Find("Friends/" + panel + "/List/Holder");
     if (!holder) return nullptr;
     for (engine::GameObject* child : holder->children()) {
       auto* item = child->GetComponent<PlayerFriendListItem>();
@@ -85,7 +91,7 @@ class FriendScreen : public FriendsWorld {
   static std::string PathOf(engine::TestDriver& d, const std::string& panel,
                             const std::string& name) {
     PlayerFriendListItem* item = RowOf(d, panel, name);
-    return item ? "Friends/" + panel + "/Holder/" + item->gameObject().name() : "";
+    return item ? "Friends/" + panel + "/List/Holder/" + item->gameObject().name() : "";
   }
   void Search(const std::string& text) {
     OnAlice([&](engine::TestDriver& d) {
@@ -190,7 +196,8 @@ TEST_F(FriendScreen, SearchGroupsFriendsRequestsAndOtherPlayers) {
   OnAlice([](engine::TestDriver& d) {
     EXPECT_TRUE(Listing(d, "FriendPanel").empty());
     EXPECT_TRUE(d.IsActive("Friends/WarningText"));
-    EXPECT_EQ(d.ReadText("Friends/WarningText"), FriendUI::kNoPlayer);
+    EXPECT_EQ(d.ReadText("Friends/WarningText"),
+              "Player doesn't exist or They are creating account.");
   });
   // Clearing the search brings the friend list back.
   Click(true, "Friends/FriendPanel/DeleteSearchButton");
@@ -278,7 +285,7 @@ TEST_F(FriendScreen, ALostConnectionEmptiesTheListUntilItReturns) {
     EXPECT_EQ(d.ReadText("Friends/Badge/Count"), "1");
     BackendController::Instance().isConnected = false;
     d.StepFrames(3);
-    EXPECT_EQ(d.ReadText("Friends/ErrorText"), FriendUI::kDisconnected);
+    EXPECT_EQ(d.ReadText("Friends/ErrorText"), "Disconnected. Please try again.");
     EXPECT_TRUE(Listing(d, "FriendPanel").empty());
     EXPECT_FALSE(d.IsActive("Friends/Loading"));
     BackendController::Instance().isConnected = true;
@@ -293,6 +300,84 @@ TEST_F(FriendScreen, RendersTheFriendList) {
   Fill({bobId}, {"Carol#31"}, {"Ivy#3", "Jon#4"});
   Open();
   OnAlice([](engine::TestDriver& d) { Save(d.engine(), "friends.png"); });
+}
+
+// Thirty offline friends outgrow the screen: the list scrolls inside its view, which ends above
+// the bottom bar; the wheel, a drag and the End key reach its last row and stop there. The
+// picture of the list scrolled to its end shows the last row above the bar.
+TEST_F(FriendScreen, ALongListScrollsToItsEndAboveTheBottomBar) {
+  Settle();
+  List many;
+  for (int i = 0; i < 30; ++i)
+    many.push_back("Friend" + std::to_string(i) + "#" + std::to_string(100 + i));
+  Fill({}, many, {});
+  Open();
+  OnAlice([](engine::TestDriver& d) {
+    engine::GameObject* view = d.Find("Friends/FriendPanel/List");
+    ASSERT_NE(view, nullptr);
+    auto* scroll = view->GetComponent<engine::ScrollRect>();
+    const engine::RectF viewRect = view->GetComponent<engine::RectTransform>()->ScreenRect();
+    const engine::RectF bar =
+        d.Find("Friends/FooterMenu")->GetComponent<engine::RectTransform>()->ScreenRect();
+    EXPECT_LE(viewRect.Bottom(), bar.y) << "the list ends above the bottom bar";
+    PlayerFriendListItem* last = RowOf(d, "FriendPanel", "Friend29");
+    ASSERT_NE(last, nullptr);
+    auto lastRect = [&] { return last->GetComponent<engine::RectTransform>()->ScreenRect(); };
+    EXPECT_GT(lastRect().y, viewRect.Bottom()) << "at first the last row lies below the view";
+
+    // The wheel, turned far past the end, stops with the last row at the view's foot.
+    engine::InputEvent wheel;
+    wheel.type = engine::InputEventType::Wheel;
+    wheel.position = viewRect.Center();
+    wheel.wheel = {0, -200};
+    engine::UiSystem::Of(d.engine()).Input().Inject(wheel);
+    d.StepFrames(30);
+    EXPECT_NEAR(lastRect().Bottom(), viewRect.Bottom(), 1.0f);
+    const float end = scroll->ContentPosition().y;
+    // Home and End go to the ends; a drag past the end is pulled back to it.
+    d.PressKey("Home");
+    EXPECT_FLOAT_EQ(scroll->ContentPosition().y, 0);
+    d.PressKey("End");
+    EXPECT_FLOAT_EQ(scroll->ContentPosition().y, end);
+    const engine::PointF from = viewRect.Center();
+    engine::InputEvent drag;
+    drag.button = 1;
+    drag.position = from;
+    drag.type = engine::InputEventType::PointerDown;
+    engine::UiSystem::Of(d.engine()).Input().Inject(drag);
+    d.StepFrames(1);
+    for (int i = 1; i <= 10; ++i) {
+      drag.type = engine::InputEventType::PointerMove;
+      drag.pressed = true;
+      drag.position = {from.x, from.y - 40.0f * static_cast<float>(i)};
+      engine::UiSystem::Of(d.engine()).Input().Inject(drag);
+      d.StepFrames(1);
+    }
+    drag.type = engine::InputEventType::PointerUp;
+    engine::UiSystem::Of(d.engine()).Input().Inject(drag);
+    d.StepFrames(120);
+    EXPECT_NEAR(scroll->ContentPosition().y, end, 1.0f);
+
+    auto renderer = engine::Renderer::CreateOffscreen();
+    ASSERT_NE(renderer, nullptr);
+    engine::UiSystem::Of(d.engine()).RenderFrame(*renderer);
+    const auto picture =
+        std::filesystem::path(ARENA_TEST_BINARY_DIR) / "screens" / "friends_long_list_end.png";
+    std::filesystem::create_directories(picture.parent_path());
+    ASSERT_TRUE(renderer->Screenshot(picture));
+    const std::optional<engine::Image> image = engine::SaveStore::LoadImage(picture);
+    ASSERT_TRUE(image);
+    // The last row's half-white face is drawn inside the view, above the bar.
+    const engine::RectF row = lastRect();
+    const auto px = [&](float x, float y) {
+      return &image->rgba[(static_cast<size_t>(y) * 720 + static_cast<size_t>(x)) * 4];
+    };
+    const std::uint8_t* face = px(row.x + 8, row.Center().y);
+    const std::uint8_t* field = px(20, row.Center().y);  // the screen's background beside it
+    EXPECT_GT(face[0], field[0] + 40);
+    EXPECT_GT(face[1], field[1] + 40);
+    EXPECT_LT(row.Bottom(), bar.y);
+  });
 }
 
 }  // namespace

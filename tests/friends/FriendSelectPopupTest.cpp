@@ -63,8 +63,9 @@ TEST_F(FriendSelectPopup, ListsOnlineFriendsCountsThemAndSharesOnce) {
     root.SetActive(true);
     d.StepFrames(2);
     EXPECT_EQ(d.ReadText("FriendOnlineSelectPopup/Card/OnlineCount"), "1 of 3 friends online");
-    EXPECT_EQ(d.ReadText("FriendOnlineSelectPopup/Card/Holder/Row1/NameLabel"), "Bob");
-    EXPECT_TRUE(d.IsActive("FriendOnlineSelectPopup/Card/Holder/Row1/FriendGroup/ChallengeButton"));
+    EXPECT_EQ(d.ReadText("FriendOnlineSelectPopup/Card/List/Holder/Row1/NameLabel"), "Bob");
+    EXPECT_TRUE(
+        d.IsActive("FriendOnlineSelectPopup/Card/List/Holder/Row1/FriendGroup/ChallengeButton"));
     EXPECT_FALSE(d.IsActive("FriendOnlineSelectPopup/Card/InvitePanel"));
     // Nobody online: the invitation to share the id instead.
     f._tempFriendOnline.clear();
@@ -82,20 +83,26 @@ TEST_F(FriendSelectPopup, ListsOnlineFriendsCountsThemAndSharesOnce) {
   });
 }
 
-// While the popup is shown the lobby looks for a private room.
-TEST_F(FriendSelectPopup, SwitchesTheLobbyToPrivateWhileShown) {
+// The lobby's own popup, opened by its button on the challenge card: while it is shown the
+// lobby looks for a private room; Escape closes it and the lobby is back to a random one.
+TEST_F(FriendSelectPopup, TheLobbysButtonOpensItAndThePrivateRoomLastsWhileItIsShown) {
   BothReady();
   Click(true, "ModeButtonOnline");
   Run(0.5);
-  OnAlice([](engine::TestDriver& d) {
+  OnAlice([this](engine::TestDriver& d) {
     ASSERT_NE(OnlineSelectUI::Instance(), nullptr);
-    engine::GameObject* canvas = MenuWidgets::Screen(d.engine(), "PopupScreen");
-    FriendOnlineSelectPopup* popup = FriendOnlineSelectPopup::Build(*canvas);
-    popup->gameObject().SetActive(true);
+    FriendController::Instance()._tempFriendOnline = {bobId};
+    ASSERT_FALSE(d.IsActive("FriendOnlineSelectPopup"));
+    ASSERT_TRUE(d.Click("FriendPanel/FriendsOnlineButton"));
     d.StepFrames(2);
+    ASSERT_TRUE(d.IsActive("FriendOnlineSelectPopup"));
+    EXPECT_EQ(d.ReadText("FriendOnlineSelectPopup/Card/List/Holder/Row1/NameLabel"), "Bob");
     EXPECT_EQ(OnlineSelectUI::currentRoomType(), RoomType::Private);
-    popup->Hide();
+    // The lobby below takes no taps while the popup is up.
+    EXPECT_FALSE(d.Click("PlayRandomButton"));
+    d.PressKey("Escape");
     d.StepFrames(2);
+    EXPECT_FALSE(d.IsActive("FriendOnlineSelectPopup"));
     EXPECT_EQ(OnlineSelectUI::currentRoomType(), RoomType::Normal);
   });
 }

@@ -55,8 +55,8 @@ class Leaderboard : public FriendsWorld {
   void Settle() {
     BothReady();
     Run(8);
-    ASSERT_TRUE(RunUntil([] { return !BackendController::Instance().IsLoadingLeaderboard(); },
-                         Always, 5));
+    ASSERT_TRUE(
+        RunUntil([] { return !BackendController::Instance().IsLoadingLeaderboard(); }, Always, 5));
   }
   void Open() {
     OnAlice([](engine::TestDriver& d) {
@@ -67,7 +67,7 @@ class Leaderboard : public FriendsWorld {
   }
   static int Rows(engine::TestDriver& d, const std::string& panel) {
     int n = 0;
-    while (d.Find(panel + "/Holder/Row" + std::to_string(n + 1))) ++n;
+    while (d.Find(panel + "/List/Holder/Row" + std::to_string(n + 1))) ++n;
     return n;
   }
 };
@@ -78,14 +78,14 @@ TEST_F(Leaderboard, WorldwideMonthsPagingAndTheOwnRow) {
   Open();
   OnAlice([this](engine::TestDriver& d) {
     EXPECT_EQ(Rows(d, "Leaderboard/WorldWidePanel"), LeaderboardUI::kMaxRows);
-    EXPECT_EQ(d.ReadText("Leaderboard/WorldWidePanel/Holder/Row3/NameLabel"), "Alice");
-    EXPECT_TRUE(d.IsActive("Leaderboard/WorldWidePanel/Holder/Row3/RankImage/Medal3"));
-    EXPECT_FALSE(d.IsActive("Leaderboard/WorldWidePanel/Holder/Row3/RankImage/Medal1"));
-    EXPECT_EQ(d.ReadText("Leaderboard/WorldWidePanel/Holder/Row4/RankLabel"), "4");
+    EXPECT_EQ(d.ReadText("Leaderboard/WorldWidePanel/List/Holder/Row3/NameLabel"), "Alice");
+    EXPECT_TRUE(d.IsActive("Leaderboard/WorldWidePanel/List/Holder/Row3/RankImage/Medal3"));
+    EXPECT_FALSE(d.IsActive("Leaderboard/WorldWidePanel/List/Holder/Row3/RankImage/Medal1"));
+    EXPECT_EQ(d.ReadText("Leaderboard/WorldWidePanel/List/Holder/Row4/RankLabel"), "4");
     EXPECT_TRUE(d.IsActive("Leaderboard/WorldWidePanel/OwnRow/RankImage/Medal3"));
     EXPECT_EQ(d.ReadText("Leaderboard/WorldWidePanel/OwnRow/EloLabel"), "1980");
     EXPECT_FALSE(d.IsActive("Leaderboard/WorldWidePanel/NextMonthButton"));
-    EXPECT_EQ(d.ReadText("Leaderboard/WorldWidePanel/Holder/Row5/NameLabel"), "Bob");
+    EXPECT_EQ(d.ReadText("Leaderboard/WorldWidePanel/List/Holder/Row5/NameLabel"), "Bob");
     Save(d.engine(), "leaderboard_worldwide.png");
   });
   Click(true, "Leaderboard/WorldWidePanel/PrevMonthButton");
@@ -116,13 +116,13 @@ TEST_F(Leaderboard, TheFriendsTabListsFriendsOnThisMonthsBoardAndOpensTheirCards
   Run(1);
   OnAlice([](engine::TestDriver& d) {
     EXPECT_EQ(Rows(d, "Leaderboard/FriendPanel"), 2);
-    EXPECT_EQ(d.ReadText("Leaderboard/FriendPanel/Holder/Row1/NameLabel"), "Alice");
-    EXPECT_EQ(d.ReadText("Leaderboard/FriendPanel/Holder/Row2/NameLabel"), "Bob");
+    EXPECT_EQ(d.ReadText("Leaderboard/FriendPanel/List/Holder/Row1/NameLabel"), "Alice");
+    EXPECT_EQ(d.ReadText("Leaderboard/FriendPanel/List/Holder/Row2/NameLabel"), "Bob");
     EXPECT_TRUE(d.IsActive("Leaderboard/FriendPanel/OwnRow/RankImage/Medal1"));
     EXPECT_FALSE(d.IsActive("Leaderboard/WorldWidePanel"));
     Save(d.engine(), "leaderboard_friends.png");
   });
-  Click(true, "Leaderboard/FriendPanel/Holder/Row2");
+  Click(true, "Leaderboard/FriendPanel/List/Holder/Row2");
   OnAlice([](engine::TestDriver& d) {
     EXPECT_TRUE(d.IsActive("DetailFriendPopup/Root"));
     EXPECT_EQ(d.ReadText("DetailFriendPopup/Root/Card/EloLabel"), "1960");
@@ -139,12 +139,38 @@ TEST_F(Leaderboard, ALostConnectionEmptiesTheBoardUntilItReturns) {
   OnAlice([](engine::TestDriver&) { BackendController::Instance().isConnected = false; });
   OnAlice([](engine::TestDriver& d) { d.StepFrames(3); });
   OnAlice([](engine::TestDriver& d) {
-    EXPECT_EQ(d.ReadText("Leaderboard/ErrorText"), LeaderboardUI::kDisconnected);
+    EXPECT_EQ(d.ReadText("Leaderboard/ErrorText"), "Disconnected. Please try again.");
     EXPECT_EQ(Rows(d, "Leaderboard/WorldWidePanel"), 0);
     BackendController::Instance().isConnected = true;
     d.StepFrames(3);
     EXPECT_FALSE(d.IsActive("Leaderboard/ErrorText"));
     EXPECT_EQ(Rows(d, "Leaderboard/WorldWidePanel"), LeaderboardUI::kMaxRows);
+  });
+}
+
+// A reload that brings fewer months than the page on screen (here after the connection came
+// back) shows the oldest month loaded, never an empty page of a month that is not there.
+TEST_F(Leaderboard, TheMonthShownIsHeldToTheMonthsLoaded) {
+  Settle();
+  FillBoards();
+  Open();
+  Click(true, "Leaderboard/WorldWidePanel/PrevMonthButton");
+  Run(1);
+  OnAlice([](engine::TestDriver& d) {
+    ASSERT_EQ(LeaderboardUI::Instance()->currentMonthIndex, 1);
+    ASSERT_EQ(Rows(d, "Leaderboard/WorldWidePanel"), 2);
+    BackendController& backend = BackendController::Instance();
+    backend.isConnected = false;
+    d.StepFrames(3);
+    backend._tempEloLeaderboard.resize(1);
+    backend.ListPlayersElo.resize(1);
+    backend.isConnected = true;
+    d.StepFrames(3);
+    EXPECT_EQ(LeaderboardUI::Instance()->currentMonthIndex, 0);
+    EXPECT_EQ(Rows(d, "Leaderboard/WorldWidePanel"), LeaderboardUI::kMaxRows);
+    EXPECT_EQ(d.ReadText("Leaderboard/WorldWidePanel/List/Holder/Row3/NameLabel"), "Alice");
+    EXPECT_FALSE(d.IsActive("Leaderboard/WorldWidePanel/NextMonthButton"));
+    EXPECT_FALSE(d.IsActive("Leaderboard/WorldWidePanel/PrevMonthButton"));
   });
 }
 

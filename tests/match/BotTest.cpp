@@ -11,6 +11,7 @@
 #include "core/CoreFixture.h"
 #include "core/EventDispatcher.h"
 #include "match/Bot.h"
+#include "match/BotBrain.h"
 #include "match/BotMessage.h"
 
 namespace {
@@ -300,3 +301,34 @@ TEST_F(BotComponentTest, PauseHoldsTheThinkingUntilResumed) {
 }
 
 }  // namespace
+
+// The alternative model answers after its own duration with the chance its brain's factors
+// give: all three factors sure of the answer, or all three sure against it.
+TEST_F(BotComponentTest, TheAlternativeModelAnswersWithItsBrainsChanceAfterItsDuration) {
+  auto* brain = bot->gameObject().AddComponent<BotBrain>();
+  for (const bool sure : {true, false}) {
+    SCOPED_TRACE(sure ? "sure" : "against");
+    answers.clear();
+    const float score = sure ? 100.0f / 3 + 1 : -1.0f;
+    for (BotBrainFactor* f :
+         {&brain->playerRankIndex, &brain->questionLeftIndex, &brain->scoreDistanceIndex}) {
+      f->x = 100;  // every value is at most x: the first range counts
+      f->z = 100;
+      f->scores[0] = {score, score};
+    }
+    const double start = Engine().Time().time();
+    bot->EnumeratorThinking(1.5, 3, 4, 5, 408, {410, 406});
+    Frames(60);
+    EXPECT_TRUE(answers.empty()) << "not before its duration";
+    Frames(60);
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_GE(*answeredAt - start, 1.5);
+    EXPECT_EQ(answers[0].isCorrect, sure);
+    if (sure) {
+      EXPECT_FLOAT_EQ(answers[0].answerNumber, 408);
+    } else {
+      EXPECT_TRUE(answers[0].answerNumber == 410 || answers[0].answerNumber == 406);
+    }
+    EXPECT_EQ(answers[0].actorNumber, 999);
+  }
+}

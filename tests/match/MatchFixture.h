@@ -117,8 +117,10 @@ class MatchTest : public testing::Test {
 
   void Post(EventID id, const std::any& payload = {}) { Bus().PostEvent(id, nullptr, payload); }
   void Ready(int actor = kLocal) { Post(EventID::OnCountdownCompleted, actor); }
+  // An answer to the question shown, numbered as the answer buttons number it.
   void Tap(int actor, float answer, bool isCorrect) {
-    Post(EventID::OnDecideResult, AnswerMessage{answer, isCorrect, actor});
+    Post(EventID::OnDecideResult,
+         AnswerMessage{answer, isCorrect, actor, PlayerData::_TempQuestionIndex});
   }
   // A tap on the right (or a wrong) answer of the current question, as the answer buttons
   // send it: in the true/false form the "true" button carries the correct result and the

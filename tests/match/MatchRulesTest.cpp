@@ -1,3 +1,4 @@
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -50,6 +51,51 @@ TEST_F(MatchRules, LateAnswersAreDropped) {
   EXPECT_EQ(QuestionsSeen(), 2u) << "one completion schedules one next question";
   EXPECT_FALSE(Controller().isDecided);
   EXPECT_EQ(Controller().countAnswerSignal, 0);
+}
+
+// The count that ends a question as "both wrong" is of players, not of answers: a second wrong
+// answer of one actor (repeated, or forged by a peer) neither ends the question nor shows a
+// second time, and the other player can still win it.
+TEST_F(MatchRules, EachPlayerCountsOncePerQuestion) {
+  OpenMatch(Type::TwoPlayer, QType::Chronometer);
+  Ready();
+  Answer(kPlayer2, false);
+  Answer(kPlayer2, false);
+  Answer(kPlayer2, false);
+  EXPECT_EQ(Count(EventID::OnPlayerAnswered), 0u);
+  EXPECT_EQ(Count(EventID::OnResultUpdate), 1u);
+  EXPECT_EQ(Controller().countAnswerSignal, 1);
+  Answer(kLocal, true);
+  ASSERT_EQ(Answered().size(), 1u);
+  EXPECT_EQ(Answered().back().actorNumber, kLocal);
+  EXPECT_EQ(PlayerData::_TempScoreLocalPlayer, 1);
+  EXPECT_EQ(PlayerData::_TempWrongAnswerPlayer2, 0);
+}
+
+// An answer names its question: one that arrives after the next question was created (a slow
+// network) is not judged against that question, right or wrong, nor is one naming a question
+// not yet seen; the question's own answers are judged as usual.
+TEST_F(MatchRules, AnAnswerToAnotherQuestionIsNotJudged) {
+  OpenMatch(Type::TwoPlayer, QType::Chronometer);
+  Ready();
+  Answer(kLocal, false);
+  Answer(kPlayer2, false);
+  ASSERT_TRUE(NextQuestionArrives());
+  ASSERT_EQ(PlayerData::_TempQuestionIndex, 2);
+  const QuestionMessage q = LastQuestion();
+  const size_t mark = Events().size();
+  for (const int index : {1, 3, 0}) {
+    SCOPED_TRACE(index);
+    Post(EventID::OnDecideResult, AnswerMessage{q.corrrectResult, true, kPlayer2, index});
+    Post(EventID::OnDecideResult,
+         AnswerMessage{q.CollectWrongResults().front(), false, kLocal, index});
+  }
+  // Only the answers themselves went by: nothing was decided, shown or completed.
+  EXPECT_EQ(EventsSince(mark), std::vector<std::string>(6, "OnDecideResult"));
+  EXPECT_FALSE(Controller().isDecided);
+  EXPECT_EQ(PlayerData::_TempScorePlayer2, 0);
+  Answer(kPlayer2, true);
+  EXPECT_EQ(PlayerData::_TempScorePlayer2, 1);
 }
 
 TEST_F(MatchRules, LateAnswersAreDroppedInTraining) {
@@ -135,6 +181,8 @@ TEST_F(MatchRules, UnsoundQuestionsAreDroppedBeforeAnyChange) {
   engine::Log::SetEnabled(false);
   EXPECT_EQ(PlayerData::_TempQuestionIndex, 1);
   EXPECT_EQ(PlayerData::_TempResults.size(), 1u);
+  EXPECT_EQ(PlayerData::_TempResults.top().result, fmt::format("{}", correct))
+      << "the row keeps the question's answer";
   EXPECT_EQ(Controller().tempCorrectResult, correct);
   const size_t before = QuestionsSeen();
   ASSERT_TRUE(NextQuestionArrives()) << "the pending next question was not cancelled";

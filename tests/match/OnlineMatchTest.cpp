@@ -252,27 +252,56 @@ TEST_F(OnlineMatchTest, BotMatchEndedBeforeItsFirstQuestionIsRatedAgainstItsBot)
   EXPECT_EQ(PlayerData::LoadElo(), 1000 + MatchRating::DeltaElo(1000, botElo, 0, 0, false));
 }
 
-TEST_F(OnlineMatchTest, OpponentLeavingShowsTheDisconnectPopupsOnlyAgainstAPerson) {
-  int forever = 0;
-  int left = 0;
+// Against a person: the opponent leaving the room shows the opponent-gone popup and ends the
+// match at once as a win by abandonment; this side's own lost connection shows the network
+// error, never an opponent popup, and ends the match as this side's give-up. Against the bot
+// neither happens.
+TEST_F(OnlineMatchTest, OpponentLeavingAndALostConnectionEndTheMatchOnlyAgainstAPerson) {
+  using hosted::realtime::DisconnectCause;
+  int forever = 0, waiting = 0, network = 0;
   MatchModeSeams::Get().showOpponentDisconnectedForeverPopUp = [&] { ++forever; };
-  MatchModeSeams::Get().showOpponentDisconnectedPopup = [&] { ++left; };
+  MatchModeSeams::Get().showOpponentDisconnectedPopup = [&] { ++waiting; };
+  MatchModeSeams::Get().showNetworkDisconnectPopUp = [&] { ++network; };
   hosted::realtime::Player opponent;
   opponent.actorNumber = 2;
   hosted::realtime::Player self;
   self.actorNumber = LocalActor();
   for (const bool bot : {true, false}) {
+    SCOPED_TRACE(bot ? "bot" : "person");
+    // The opponent goes (the room also tells of this side's own actor, which is no leave).
     Modes().IsBot = bot;
     OpenScreen(QType::Boolean, /*withModeController=*/false);
     Frame();
-    controller->OnPlayerLeftRoom(opponent);
     controller->OnPlayerLeftRoom(self);
+    EXPECT_FALSE(controller->isEndGame);
+    controller->OnPlayerLeftRoom(opponent);
+    controller->OnPlayerLeftRoom(opponent);
+    EXPECT_EQ(forever, bot ? 0 : 1);
+    EXPECT_EQ(controller->isEndGame, !bot);
+    if (!bot) {
+      EXPECT_EQ(PlayerData::_TempAbandonActorNumber, 999);
+      EXPECT_EQ(PlayerData::LoadVictory(Type::Online, QType::Boolean), 1);
+    }
+    Engine().Destroy(&controller->gameObject());
+    Frame();
+
+    // This side's connection goes: the room first says this client left it, then why.
+    Modes().IsBot = bot;
+    OpenScreen(QType::Boolean, /*withModeController=*/false);
+    Frame();
     controller->OnLeftRoom();
+    controller->OnDisconnected(DisconnectCause::ClientRequested);
+    EXPECT_FALSE(controller->isEndGame) << "a disconnect the game asked for ends nothing";
+    controller->OnDisconnected(DisconnectCause::ClientTimeout);
+    EXPECT_EQ(network, bot ? 0 : 1);
+    EXPECT_EQ(controller->isEndGame, !bot);
+    if (!bot) {
+      EXPECT_EQ(PlayerData::LoadDefeat(Type::Online, QType::Boolean), 1);
+    }
     Engine().Destroy(&controller->gameObject());
     Frame();
   }
-  EXPECT_EQ(forever, 1);
-  EXPECT_EQ(left, 1);
+  EXPECT_EQ(waiting, 0);
 }
 
 // Leaving the app: back within the remote wait (10 s by default) the match resumes, later it

@@ -1,11 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include "core/GameServices.h"
 #include "core/PlayerData.h"
+#include "engine/locale/Localization.h"
+#include "engine/render/Renderer.h"
+#include "engine/text/TextLayout.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/VirtualList.h"
 #include "match/ModeController.h"
 #include "match_screens/GameOverDialogTraining.h"
 #include "match_screens/GameOverTwoPlayerDialog.h"
+#include "match_screens/GamePalette.h"
 #include "match_screens/ResultView.h"
 #include "match_screens/SkeletonGraphic.h"
 #include "tests/match_screens/ScreenFixture.h"
@@ -24,9 +31,10 @@ class GameOverScreensTest : public screentest::ScreenTest {
     const SkeletonGraphic::TrackEntry* track = mascot ? mascot->Track(0) : nullptr;
     return track ? track->animation : std::string();
   }
-  static void Push(int index, bool one, bool two) {
-    PlayerData::_TempResults.push(
-        {std::to_string(index), std::to_string(index * 10), "3", "+", one, two});
+  static void Push(int index, bool one, bool two, int number2 = 3) {
+    PlayerData::_TempResults.push({std::to_string(index), std::to_string(index * 10),
+                                   std::to_string(number2), "+",
+                                   std::to_string(index * 10 + number2), one, two});
   }
   std::vector<MiniResultView*> Lists() { return Engine().FindObjectsOfType<MiniResultView>(); }
 };
@@ -120,11 +128,75 @@ TEST_F(GameOverScreensTest, ResultListsReplayTheMatchInOrderForEachSide) {
       MiniResultView::MiniResultViewHolder holder(*row);
       EXPECT_EQ(Text(holder.questionIndex), std::to_string(i + 1));
       EXPECT_EQ(Text(holder.number1), std::to_string((i + 1) * 10));
+      EXPECT_EQ(Text(holder.result), "= " + std::to_string((i + 1) * 10 + 3)) << "the answer";
       EXPECT_EQ(holder.bg->color(),
                 right[i][two ? 1 : 0] ? view->params.correctColor : view->params.wrongColor);
     }
   }
   EXPECT_EQ(PlayerData::_TempResults.size(), 3u) << "the stack stays for the next views";
+}
+
+// A whole match of long operations: each half stands upright, its list scrolls inside a frame
+// that keeps clear of the screen's edges and of the replay row, and every part of a row fits.
+TEST_F(GameOverScreensTest, TheTwoPlayerListsStayOnTheScreenUprightAndFit) {
+  for (int i = 1; i <= 10; ++i) Push(i * 100, i % 2 == 0, i % 3 == 0, 999);
+  PlayerData::_TempScoreLocalPlayer = 4;
+  PlayerData::_TempScorePlayer2 = 6;
+  Load(SceneID::SceneGameOverTwoPlayer);
+  Seconds(0.5);
+  engine::UiSystem::Of(Engine()).UpdateLayout();
+  const engine::RectF replay =
+      Engine().FindObject("ReplayButton")->GetComponent<engine::RectTransform>()->ScreenRect();
+  const auto lists = Lists();
+  ASSERT_EQ(lists.size(), 2u);
+  for (MiniResultView* view : lists) {
+    SCOPED_TRACE(view->params.isPlayer2 ? "player 2" : "player 1");
+    float turn = 0;
+    for (const engine::GameObject* o = &view->gameObject(); o; o = o->parent())
+      turn += o->transform().localRotation;
+    EXPECT_EQ(turn, 0.0f);
+    const engine::RectF r = view->GetComponent<engine::RectTransform>()->ScreenRect();
+    EXPECT_GE(r.x, 24.0f);
+    EXPECT_LE(r.Right(), 720.0f - 24.0f);
+    EXPECT_GE(r.y, 24.0f);
+    EXPECT_LE(r.Bottom(), 1280.0f - 24.0f);
+    EXPECT_TRUE(r.Intersect(replay).Empty());
+    // Player 2's list is in the upper half, player 1's in the lower.
+    EXPECT_EQ(r.Bottom() <= 640.0f, view->params.isPlayer2);
+    engine::GameObject* row = view->list->RowFor(0);
+    ASSERT_NE(row, nullptr);
+    MiniResultView::MiniResultViewHolder holder(*row);
+    EXPECT_EQ(Text(holder.number1), "1000");
+    EXPECT_EQ(Text(holder.result), "= 1999");
+    for (const auto* part : {&holder.number1, &holder.number2, &holder.result}) {
+      const auto* label = dynamic_cast<const engine::Text*>(part->get());
+      ASSERT_NE(label, nullptr);
+      const engine::RectF box = label->GetComponent<engine::RectTransform>()->ScreenRect();
+      const auto layout = label->Layout(engine::UiSystem::Of(Engine()).Text(),
+                                        &GameServices::Localization(), box.w, box.h);
+      EXPECT_TRUE(layout->fits) << label->text;
+      EXPECT_EQ(layout->lines.size(), 1u) << label->text;
+    }
+  }
+  // On the picture, the lower list's frame ends well above the screen's bottom edge.
+  auto renderer = engine::Renderer::CreateOffscreen();
+  ASSERT_NE(renderer, nullptr);
+  engine::UiSystem::Of(Engine()).RenderFrame(*renderer);
+  ASSERT_TRUE(renderer->Screenshot(std::filesystem::path(ARENA_TEST_BINARY_DIR) /
+                                   "match-screens-render" / "two_player_result_lists.png"));
+  const auto frame = renderer->ReadFrame();
+  ASSERT_TRUE(frame.has_value());
+  const auto pixel = [&](int x, int y) {
+    const size_t i = (static_cast<size_t>(y) * 720 + static_cast<size_t>(x)) * 4;
+    return engine::Color{frame->rgba[i], frame->rgba[i + 1], frame->rgba[i + 2], 255};
+  };
+  // Along the bottom 40 rows under the list no row's red or green shows.
+  for (int y = 1240; y < 1280; y += 4) {
+    for (int x = 300; x < 700; x += 8) {
+      EXPECT_NE(pixel(x, y), GamePalette::kFalse) << x << "," << y;
+      EXPECT_NE(pixel(x, y), GamePalette::kTrue) << x << "," << y;
+    }
+  }
 }
 
 TEST_F(GameOverScreensTest, AnEmptyResultStackGivesEmptyLists) {

@@ -1,22 +1,28 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "core/GameConfig.h"
 #include "core/GameServices.h"
 #include "core/GameText.h"
 #include "core/PlayerData.h"
+#include "core/ToastUI.h"
 #include "engine/core/Log.h"
 #include "engine/device/DeviceServices.h"
 #include "engine/device/Permissions.h"
+#include "engine/locale/Format.h"
 #include "engine/render/ImageFile.h"
 #include "engine/render/Renderer.h"
 #include "engine/script/TestDriver.h"
 #include "engine/text/RichText.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiFactory.h"
 #include "hosted/net/Clock.h"
@@ -49,8 +55,19 @@ class ShareTest : public screentest::ScreenTest {
 
   std::filesystem::path Outbox() const { return DataDir() / "outbox"; }
 
+  // The picture is written by a worker thread in real time: frames are stepped a little apart
+  // until it is there (10 s of real time at most).
+  template <typename Pred>
+  bool StepUntilReal(Pred done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done() && std::chrono::steady_clock::now() < deadline) {
+      Step();
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return done();
+  }
   std::optional<engine::Image> StepUntilPicture(const std::filesystem::path& file) {
-    if (!StepUntil([&] { return std::filesystem::exists(file); }, 5)) return std::nullopt;
+    if (!StepUntilReal([&] { return std::filesystem::exists(file); })) return std::nullopt;
     return engine::LoadImageFile(file);
   }
 
@@ -153,6 +170,108 @@ TEST_F(ShareTest, TrainingResultSharesItsPictureToTheOutbox) {
                              GameConfig::REMOTE_ANDROID_URL());
   std::filesystem::copy_file(Outbox() / "shareImage.png", ScreensDir() / "share_training.png",
                              std::filesystem::copy_options::overwrite_existing);
+}
+
+// Two quick taps share once; the toast then says in the player's words which folder the
+// picture is in (from "~" under the home folder) and that the message is ready to paste.
+TEST_F(ShareTest, TwoTapsShareOnceAndTheToastSaysWhereThePictureIs) {
+  TrainingResult(21);
+  const char* home = std::getenv("HOME");
+  const std::string previousHome = home ? home : "";
+  setenv("HOME", DataDir().parent_path().c_str(), 1);
+  ToastUI* toast = ToastUI::Instance();
+  ASSERT_NE(toast, nullptr);
+  // Each share ends with one toast.
+  const int before = toast->ShownCount();
+  Click("ShareButton");
+  Click("ShareButton");
+  ASSERT_TRUE(StepUntilPicture(Outbox() / "shareImage.png"));
+  ASSERT_TRUE(StepUntilReal([&] { return toast->ShownCount() > before; }));
+  Seconds(1.0);
+  EXPECT_EQ(toast->ShownCount(), before + 1) << "one share for two taps";
+  const std::string folder = "~/" + DataDir().filename().string() + "/outbox";
+  EXPECT_EQ(
+      toast->GetText()->text,
+      engine::Format(GameText::Translate("Text_desc_share_saved", true), folder, "shareImage.png"));
+  EXPECT_EQ(toast->GetText()->text.find("outbox/shareImage"), std::string::npos)
+      << "no bare relative path";
+  SaveFrame("training_result_share_toast.png");
+  // The share is over: the next tap shares again.
+  Click("ShareButton");
+  EXPECT_TRUE(StepUntilReal([&] { return toast->ShownCount() == before + 2; }));
+  setenv("HOME", previousHome.c_str(), 1);
+}
+
+// In a right-to-left language the toast holds the folder (written left to right) inside its
+// box as well.
+TEST_F(ShareTest, TheShareToastFitsItsBoxInArabic) {
+  GameServices::Localization().AddTerms(
+      "ar",
+      {{"Text_desc_share_saved",
+        "\u062a\u0645 \u062d\u0641\u0638 \u0627\u0644\u0635\u0648\u0631\u0629 "
+        "\u0641\u064a \u0627\u0644\u0645\u062c\u0644\u062f {0} \u0628\u0627\u0633\u0645 "
+        "{1}. \u0627\u0644\u0631\u0633\u0627\u0644\u0629 \u0645\u0646\u0633\u0648\u062e\u0629 "
+        "\u0648\u062c\u0627\u0647\u0632\u0629 \u0644\u0644\u0635\u0642."}});
+  SetLanguage("ar");
+  TrainingResult(17);
+  ToastUI* toast = ToastUI::Instance();
+  const int before = toast->ShownCount();
+  Click("ShareButton");
+  ASSERT_TRUE(StepUntilReal([&] { return toast->ShownCount() > before; }));
+  Seconds(1.0);
+  EXPECT_NE(toast->GetText()->text.find("shareImage.png"), std::string::npos);
+  engine::UiSystem& ui = engine::UiSystem::Of(Engine());
+  ui.UpdateLayout();
+  const engine::RectF inner = toast->content->GetComponent<engine::RectTransform>()->Rect();
+  const auto layout = toast->content->Layout(ui.Text(), ui.Locale(), inner.w, inner.h);
+  ASSERT_TRUE(layout);
+  EXPECT_TRUE(layout->fits);
+  SaveFrame("training_result_share_toast_ar.png");
+}
+
+// A picture that cannot be drawn ends its share at once with a message: nothing is left
+// waiting for a file, and the next tap tries again.
+TEST_F(ShareTest, AFailedPictureEndsTheShareWithAMessage) {
+  TrainingResult(9);
+  ImageShare& share = ImageShare::Instance();
+  const engine::Ref<CaptureCamera> camera = share.captureCamera;
+  share.captureCamera.reset();
+  auto* button = Engine().FindObject("ShareButton")->GetComponent<ShareButton>();
+  Click("ShareButton");
+  Seconds(0.3);
+  EXPECT_EQ(share.pictureState(), ImageShare::PictureState::Failed);
+  EXPECT_EQ(ToastUI::Instance()->GetText()->text,
+            GameText::Translate("Text_desc_share_failed", true));
+  EXPECT_FALSE(button->IsSharing());
+  EXPECT_EQ(Engine().Scheduler().Count(ShareButton::kShareTag), 0) << "no routine left polling";
+  EXPECT_FALSE(std::filesystem::exists(Outbox() / "shareImage.png"));
+
+  share.captureCamera = camera;
+  Click("ShareButton");
+  EXPECT_TRUE(StepUntilPicture(Outbox() / "shareImage.png")) << "the next tap shares";
+}
+
+// The picture is drawn at the end of a frame on the main thread and handed to a worker to be
+// encoded and written: the frame that draws it returns before the file is there.
+TEST_F(ShareTest, ThePictureIsWrittenOffTheFrame) {
+  ImageShare& share = ImageShare::Instance();
+  std::filesystem::remove(PlayerData::SHARE_PATH());
+  ASSERT_TRUE(share.CreateOfflineScreen(5, "True or False", true));
+  EXPECT_EQ(share.pictureState(), ImageShare::PictureState::Rendering);
+  // The frame that draws it.
+  for (int frame = 0; frame < 5 && share.pictureState() == ImageShare::PictureState::Rendering;
+       ++frame) {
+    Step();
+  }
+  const ImageShare::PictureState handed = share.pictureState();
+  EXPECT_TRUE(handed == ImageShare::PictureState::Encoding ||
+              handed == ImageShare::PictureState::Written);
+  EXPECT_FALSE(share.textureToBeEncoded) << "the worker owns the picture now";
+  ASSERT_TRUE(StepUntilReal([&] { return !share.IsPictureBusy(); }));
+  EXPECT_EQ(share.pictureState(), ImageShare::PictureState::Written);
+  const auto written = engine::LoadImageFile(PlayerData::SHARE_PATH());
+  ASSERT_TRUE(written);
+  EXPECT_EQ(written->width, 1920);
 }
 
 TEST_F(ShareTest, OnlineResultSharesBothScores) {

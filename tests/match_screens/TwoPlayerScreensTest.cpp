@@ -2,12 +2,17 @@
 
 #include <algorithm>
 
+#include "core/GameServices.h"
 #include "core/PlayerData.h"
+#include "engine/locale/Localization.h"
 #include "engine/render/Renderer.h"
+#include "engine/text/TextLayout.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/VirtualList.h"
 #include "match/MatchMessages.h"
 #include "match/ModeControllerExtension.h"
 #include "match_screens/GameOverTwoPlayerDialog.h"
+#include "match_screens/GamePalette.h"
 #include "match_screens/ResultView.h"
 #include "match_screens/SkeletonGraphic.h"
 #include "match_screens/TwoPlayerUI.h"
@@ -68,7 +73,7 @@ class TwoPlayerScreensTest : public screentest::ScreenTest {
   }
 };
 
-// Player 1 answers with A/D, player 2 by clicking its own (turned) buttons; taking turns, the
+// Player 1 answers with A/D, player 2 by clicking its own buttons; taking turns, the
 // ten questions end level and the result screen follows.
 TEST_F(TwoPlayerScreensTest, TrueFalseMatchTakenInTurnsEndsLevel) {
   BusRecorder bus({EventID::OnEndGame});
@@ -170,6 +175,93 @@ TEST_F(TwoPlayerScreensTest, TimeUpCompletesWithAnEmptyAnswerAndTheNextQuestionF
 }
 
 // Saves a two-player match in play and its result, for a look.
+// Both players sit before one monitor: player 2's half stands upright like player 1's, its
+// question reads left to right, and its keys answer the buttons they name (Left the left one,
+// True; Right the right one, False).
+TEST_F(TwoPlayerScreensTest, BothHalvesStandUprightAndTheKeysStayAsTheyWere) {
+  StartMatch(SceneID::SceneTwoPlayerTrueFalse);
+  Seconds(0.5);  // both question cards in place
+  engine::UiSystem::Of(Engine()).UpdateLayout();
+  const auto turn = [](const engine::GameObject* o) {
+    float t = 0;
+    for (; o; o = o->parent()) t += o->transform().localRotation;
+    return t;
+  };
+  const auto rect = [](const engine::Ref<engine::Graphic>& g) {
+    return g->GetComponent<engine::RectTransform>()->ScreenRect();
+  };
+  for (const auto* number : {&Ui()->cloneNumber1, &Ui()->cloneNumber2, &Ui()->number1}) {
+    EXPECT_EQ(turn(&(*number)->gameObject()), 0.0f);
+  }
+  // Player 2 reads "n1 op n2" from left to right, in the upper half.
+  EXPECT_LT(rect(Ui()->cloneNumber1).x, rect(Ui()->cloneNumber2).x);
+  EXPECT_LT(rect(Ui()->cloneNumber1).Bottom(), 640.0f);
+  EXPECT_GT(rect(Ui()->number1).y, 640.0f);
+  const auto two = CloneButtons();
+  ASSERT_EQ(two.size(), 2u);
+  EXPECT_EQ(turn(&two[0]->gameObject()), 0.0f);
+  const float trueX = two[0]->GetComponent<engine::RectTransform>()->ScreenRect().x;
+  const float falseX = two[1]->GetComponent<engine::RectTransform>()->ScreenRect().x;
+  EXPECT_LT(trueX, falseX) << "True on the left, under the Left key";
+
+  // Player 2's score pill is at the top of the screen, on the picture too.
+  auto renderer = engine::Renderer::CreateOffscreen();
+  ASSERT_NE(renderer, nullptr);
+  engine::UiSystem::Of(Engine()).RenderFrame(*renderer);
+  ASSERT_TRUE(renderer->Screenshot(std::filesystem::path(ARENA_TEST_BINARY_DIR) /
+                                   "two_player_upright.png"));
+  const auto frame = renderer->ReadFrame();
+  ASSERT_TRUE(frame.has_value());
+  const engine::RectF badge = Engine()
+                                  .FindObject("Player2")
+                                  ->Find("ScorePanel/Badge")
+                                  ->GetComponent<engine::RectTransform>()
+                                  ->ScreenRect();
+  EXPECT_LT(badge.Bottom(), 200.0f);
+  const size_t at =
+      (static_cast<size_t>(badge.Center().y) * 720 + static_cast<size_t>(badge.x + 6)) * 4;
+  EXPECT_EQ((engine::Color{frame->rgba[at], frame->rgba[at + 1], frame->rgba[at + 2], 255}),
+            GamePalette::kTime);
+
+  // The keys are those of before: Left answers True for player 2.
+  const bool trueIsRight = two[0]->IsCorrect;
+  Key("Left");
+  EXPECT_EQ(PlayerData::_TempScorePlayer2, trueIsRight ? 1.0f : 0.0f);
+}
+
+// Arithmetic reads left to right in a right-to-left language too: the spaced symbol keeps its
+// spaces before it (so it does not slide over the first number) and a result row reads "= 14".
+TEST_F(TwoPlayerScreensTest, TheArithmeticReadsLeftToRightInArabic) {
+  SetLanguage("ar");
+  const auto visual = [&](const engine::Ref<engine::Graphic>& g) {
+    const auto* label = dynamic_cast<const engine::Text*>(g.get());
+    if (!label) return std::string("<no label>");
+    const engine::Vec2 box = label->GetComponent<engine::RectTransform>()->Size();
+    const auto layout = label->Layout(engine::UiSystem::Of(Engine()).Text(),
+                                      &GameServices::Localization(), box.x, box.y);
+    std::string text;
+    for (const auto& line : layout->lines)
+      for (const auto& run : line.runs) text += run.text;
+    return text;
+  };
+  StartMatch(SceneID::SceneTwoPlayerTrueFalse);
+  Seconds(0.5);
+  for (const auto* symbol : {&Ui()->symbol, &Ui()->cloneSymbol}) {
+    const std::string shown = visual(*symbol);
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.front(), ' ') << "the spaces come first: " << shown;
+    EXPECT_NE(shown.back(), ' ') << shown;
+  }
+  PlayerData::_TempResults = {};
+  PlayerData::_TempResults.push({"1", "7", "7", "+", "14", true, false});
+  Load(SceneID::SceneGameOverTwoPlayer);
+  Seconds(0.5);
+  for (MiniResultView* view : Engine().FindObjectsOfType<MiniResultView>()) {
+    MiniResultView::MiniResultViewHolder holder(*view->list->RowFor(0));
+    EXPECT_EQ(visual(holder.result), "= 14");
+  }
+}
+
 TEST_F(TwoPlayerScreensTest, RendersAMatchAndItsResult) {
   for (const SceneID id :
        {SceneID::SceneTwoPlayerMultipleChoice, SceneID::SceneTwoPlayerTrueFalse}) {

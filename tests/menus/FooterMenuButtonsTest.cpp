@@ -3,9 +3,11 @@
 #include <string>
 
 #include "core/GameBoot.h"
+#include "core/PlayerData.h"
 #include "core/SceneEnums.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/script/TestDriver.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "friends/FriendController.h"
@@ -21,10 +23,13 @@ class FooterTest : public coretest::CoreTest {
  protected:
   FooterTest() { GameBoot::RegisterGame(Engine()); }
 
-  // Loads a screen and puts a footer on a canvas of its own there.
+  // Loads a screen and takes its own bottom bar; a screen without one gets a bar on a canvas
+  // of its own.
   FooterMenuButtons* On(S scene) {
+    if (!PlayerData::CheckIfDifficultyExists()) PlayerData::SaveDifficulty(0);
     Engine().Scenes().LoadScene(SceneEnums::GetSceneString(scene));
     Frames(2);
+    if (auto* own = Engine().FindObjectOfType<FooterMenuButtons>()) return own;
     FooterMenuButtons* footer = FooterMenuButtons::Build(*MenuWidgets::Screen(Engine(), "Bar"));
     Frames(1);
     return footer;
@@ -77,7 +82,8 @@ TEST_F(FooterTest, TheRedDotFollowsReceivedRequestsAndTheFriendTabLoadsTheScreen
   friends._tempInvitations.clear();
   FriendController::OnInvitationCountChange.Raise();
   EXPECT_FALSE(footer->redDot->activeSelf());
-  footer->FriendBtn->onClick.Invoke();
+  engine::TestDriver driver(Engine());
+  ASSERT_TRUE(driver.Click("StartMenu/FooterMenu/FriendBtn"));
   Frames(3);
   EXPECT_EQ(Engine().Scenes().ActiveSceneName(), SceneEnums::GetSceneString(S::SceneFriend));
 }

@@ -181,7 +181,7 @@ TEST_F(HelpGuideTest, HelpPageFromTheStartMenu) {
     engine::Ref<engine::Text>& label;
     const char* term;
   };
-  for (const Case& c : {Case{help->helpTitle, "Text_title_popup_infos"},
+  for (const Case& c : {Case{help->helpTitle, "Text_title_popup_help"},
                         Case{help->difficultyTitle, "difficulty_level"},
                         Case{help->elementaryLevelGuide, "difficulty_level_guide_1"},
                         Case{help->advanceLevelGuide, "difficulty_level_guide_3"},
@@ -213,6 +213,43 @@ TEST_F(HelpGuideTest, HelpPageFromTheStartMenu) {
   SetLanguage("en");
   Click("HelpButton");
   EXPECT_EQ(help->calculationTypeDesc->alignment, engine::TextAlign::UpperLeft);
+}
+
+// The "i" and "?" buttons of the start menu, tapped: the information panel's two link buttons
+// carry readable captions at their own size (an underlined caption once shrank to a dash),
+// and the help page has a title of its own, not the information panel's.
+TEST_F(HelpGuideTest, TheInformationPanelsLinksAreCaptionedAndTheHelpPageHasItsOwnTitle) {
+  Boot();
+  Click("InfoButton");
+  UIController* host = UIController::Instance();
+  ASSERT_EQ(host->CurrentPopUp, UIEnums::Popup::Infos);
+  struct Link {
+    const char* path;
+    const char* term;
+  };
+  for (const Link& link : {Link{"PolicyButton/Text", "Text_desc_button_privacypolicy"},
+                           Link{"TermOfUseButton/Text", "Text_desc_button_termofuse"}}) {
+    SCOPED_TRACE(link.path);
+    engine::GameObject* object = driver_.Find(link.path);
+    ASSERT_NE(object, nullptr);
+    ASSERT_TRUE(object->activeInHierarchy());
+    auto* caption = object->GetComponent<engine::Text>();
+    EXPECT_EQ(caption->text, GameText::Translate(link.term, true));
+    EXPECT_GT(caption->text.size(), 3u);
+    EXPECT_EQ(caption->style, engine::kStyleUnderline);
+    EXPECT_GE(caption->fontSize, 24.0f);
+  }
+  const std::string infoTitle = Read("UIController/Main/PopUpParent/Title");
+  Save("info_panel.png");
+  Click("XButton");
+  ASSERT_FALSE(driver_.Find("UIController/Main")->activeSelf());
+
+  Click("HelpButton");
+  ASSERT_TRUE(Visible(HelpMenu::kPopupName));
+  const std::string helpTitle = Read("Help/Card/HelpTitle");
+  EXPECT_EQ(helpTitle, GameText::Translate("Text_title_popup_help", true));
+  EXPECT_FALSE(helpTitle.empty());
+  EXPECT_NE(helpTitle, infoTitle);
 }
 
 // Records the bus events a test listens to.

@@ -131,6 +131,42 @@ TEST_F(MenuScreensTest, DurationSliderRoundsHalvesToEvenAndSetsTimedTraining) {
   }
 }
 
+// Whatever question type was played last, the slider shows timed training's own duration, within
+// its range, on every visit; a duration set on one visit is there on the next.
+TEST_F(MenuScreensTest, DurationSliderShowsTimedTrainingsTimeOnEveryVisit) {
+  GameServices::Prefs();
+  PlayerData::SaveDifficulty(0);
+  Boot();
+  engine::GameObject* home = nullptr;
+  const auto visit = [&](QuestionEnums::Type stored) -> DifficultySwitcher* {
+    ModeController::Instance().SetCurrentQuestionType(stored);
+    Tap(Find("StartMenu/ModeButtonTraining"));
+    return Engine().FindObjectOfType<DifficultySwitcher>();
+  };
+  const auto leave = [&] {
+    for (engine::GameObject* root : Engine().RootObjects()) {
+      if (engine::GameObject* h = root->Find("HomeButton")) home = h;
+    }
+    Tap(home);
+    ASSERT_EQ(Scene(), "SceneStartMenu");
+  };
+  for (const auto type : {QuestionEnums::Type::Boolean, QuestionEnums::Type::Chronometer,
+                          QuestionEnums::Type::Minigame2048, QuestionEnums::Type::Boolean}) {
+    SCOPED_TRACE(static_cast<int>(type));
+    DifficultySwitcher* switcher = visit(type);
+    ASSERT_NE(switcher, nullptr);
+    EXPECT_EQ(switcher->gamedurationTime->text, "90");
+    EXPECT_EQ(switcher->gamedurationSlider->value(), 90.0f);
+    leave();
+  }
+  DifficultySwitcher* switcher = visit(QuestionEnums::Type::Boolean);
+  switcher->gamedurationSlider->SetValue(120);
+  leave();
+  switcher = visit(QuestionEnums::Type::Boolean);
+  EXPECT_EQ(switcher->gamedurationTime->text, "120");
+  EXPECT_EQ(switcher->gamedurationSlider->value(), 120.0f);
+}
+
 TEST_F(MenuScreensTest, DifficultySwitcherWrapsAndReloadsTheBand) {
   GameServices::Prefs();
   PlayerData::SaveDifficulty(0);

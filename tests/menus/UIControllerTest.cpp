@@ -8,6 +8,7 @@
 #include "core/EventDispatcher.h"
 #include "core/GameServices.h"
 #include "core/PlayerData.h"
+#include "core/RemoteConfigDefaults.h"
 #include "engine/device/DeviceServices.h"
 #include "engine/device/LinkOpener.h"
 #include "engine/input/InputRouter.h"
@@ -19,6 +20,7 @@
 #include "menus/PopupHostSeams.h"
 #include "menus/UIController.h"
 #include "menus/UIControllerTemplate.h"
+#include "menus/URLController.h"
 #include "online/PrivacyEnums.h"
 #include "tests/core/CoreFixture.h"
 
@@ -262,7 +264,7 @@ TEST_F(UIControllerTest, EachKindWritesItsOwnTexts) {
   };
   const std::vector<Case> cases = {
       {Popup::Pause, "Paused", "Take a breath. The clock waits for you."},
-      {Popup::Abandon, "Leave the match?", "If you leave now, the match counts as lost."},
+      {Popup::Abandon, "Abandon", "If you leave now, the match counts as lost."},
       {Popup::OpponentDisconnected, "Opponent disconnected",
        "Your opponent has left the match.\nPlease wait..."},
       {Popup::NetworkRetry, "No connection",
@@ -420,6 +422,33 @@ TEST_F(UIControllerTest, InfoLinksOpenTheConfiguredPages) {
   Click(Host().termOfUseButton);
   EXPECT_EQ(launcher->launched,
             (std::vector<std::string>{GameConfig::REMOTE_PP_URL(), GameConfig::REMOTE_TOU_URL()}));
+}
+
+// The menus' store, company and rate-us links open the configured addresses, and only http or
+// https ones: a configured address of another scheme reaches no browser.
+TEST_F(UIControllerTest, TheLinkControllerOpensOnlyWebAddresses) {
+  class Values final : public IRemoteConfigValues {
+   public:
+    std::optional<double> GetNumber(std::string_view) const override { return std::nullopt; }
+    std::optional<bool> GetBool(std::string_view) const override { return std::nullopt; }
+    std::optional<std::string> GetString(std::string_view key) const override {
+      if (key == "ANDROID_URL") return "https://store.example/arena";
+      if (key == "IOS_URL") return "javascript:alert(1)";
+      if (key == "COMPANY_URL") return "http://maker.example/";
+      return std::nullopt;
+    }
+  };
+  GameServices::SetRemoteValues(std::make_shared<Values>());
+  auto launcher = std::make_shared<engine::RecordingLinkLauncher>();
+  GameServices::Device().links = std::make_shared<engine::LinkOpener>(launcher);
+  auto* links = Engine().CreateObject("Links")->AddComponent<URLController>();
+  links->OpenPlayStoreURL();
+  links->OpenAppStoreURL();
+  links->OpenWebURL();
+  links->RateUs();  // the iOS store's address on a desktop: refused like the one above
+  EXPECT_EQ(launcher->launched,
+            (std::vector<std::string>{"https://store.example/arena", "http://maker.example/"}));
+  GameServices::SetRemoteValues(nullptr);
 }
 
 TEST_F(UIControllerTest, PanelButtonsPostTheirEventsThroughRealTaps) {

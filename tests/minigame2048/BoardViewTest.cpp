@@ -298,6 +298,52 @@ TEST_F(BoardViewTest, UndoTakesBackOneMoveOnlyInThe2048Mode) {
   EXPECT_EQ(PlayerData::LoadState2048(), moved);
 }
 
+// A board taken up again is a game of its own: a new-record mark left by an earlier game (here
+// on another difficulty) is not carried to its result.
+TEST_F(BoardViewTest, ALoadedBoardCarriesNoNewRecordOfAnEarlierGame) {
+  PlayerData::_TempIsBestScore2048 = true;
+  PlayerData::_TempScore2048 = 5000;
+  // Left packs the bottom row; whatever spawns in the freed corner, no two neighbours match.
+  SaveBoard({{2, 4, 8}, {4, 8, 64}, {E, 16, 32}}, 300);
+  PlayerData::SaveBestScore2048(1000);
+  Open();
+  EXPECT_FALSE(PlayerData::_TempIsBestScore2048);
+  EXPECT_EQ(PlayerData::_TempScore2048, 300);
+  engine::LogCapture log;
+  Key("Left");
+  ASSERT_TRUE(Board()->CheckLose());
+  ASSERT_TRUE(StepUntil([&] { return ActiveScene() == "SceneGameOverMinigame2048"; }, 3));
+  Seconds(0.5);
+  EXPECT_FALSE(Active("HighScore")) << "300 is below the best of 1000";
+  EXPECT_EQ(log.Count("Play sound NewRecord"), 0u);
+}
+
+// Undo and restart act on a board in play only, whatever calls them: not under the win popup,
+// not once the game is lost.
+TEST_F(BoardViewTest, UndoAndRestartWaitForTheBoardToBeInPlay) {
+  SaveBoard({{64, 64, E}, {E, E, E}, {E, E, E}});
+  Open();
+  Key("Left");
+  ASSERT_TRUE(Active("PopupWin"));
+  ASSERT_TRUE(Flow()->CheckCanUndo());
+  const std::string won = Board()->gridController->GetStringState();
+  Flow()->Undo();
+  EXPECT_EQ(Board()->gridController->GetStringState(), won) << "undo under the win popup";
+  Flow()->Restart();
+  EXPECT_EQ(Board()->gridController->GetStringState(), won) << "restart under the win popup";
+
+  SaveBoard({{2, 4, 8}, {4, 8, 64}, {E, 16, 32}}, 300);
+  Open();
+  Key("Left");
+  ASSERT_TRUE(Active("PopupLose"));
+  ASSERT_TRUE(Flow()->CheckCanUndo());
+  const std::string lost = Board()->gridController->GetStringState();
+  Flow()->Undo();
+  Flow()->Restart();
+  EXPECT_EQ(Board()->gridController->GetStringState(), lost) << "the game is over";
+  EXPECT_EQ(PlayerData::LoadState2048(), "") << "and its cleared save stays cleared";
+}
+
 TEST_F(BoardViewTest, RestartSavesANewBoardAtOnce) {
   SaveBoard(kOpenBoard, 50);
   Open();

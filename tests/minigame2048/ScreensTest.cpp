@@ -120,7 +120,8 @@ TEST_F(ScreensTest, AnAdvertThatEndsWithoutItsRewardLeavesTheOfferOpen) {
   } cases[] = {
       {"no advert layer", false, Result::NotReady, true},
       {"skipped", true, Result::Skipped, false},
-      {"not ready", true, Result::NotReady, true},
+      // The advertising layer tells the player itself that no advert is loaded.
+      {"not ready", true, Result::NotReady, false},
       {"no internet", true, Result::NoInternet, true},
   };
   for (const auto& c : cases) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "DuelWorld.h"
+#include "engine/script/TestDriver.h"
 #include "engine/ui/Button.h"
 #include "match/ModeControllerExtension.h"
 #include "match_screens/InMatchPopups.h"
@@ -154,6 +155,60 @@ TEST_F(DuelRematch, AgreedByBothStartsTheNextMatch) {
   a.Run([&] { EXPECT_EQ(PlayerData::_TempQuestionIndex, 1); });
 }
 
+// The rematch is agreed, then the other player's game goes mid-match: closed the usual way (its
+// quit step ends the match first) the result simply says so; gone without a word (a crash, a
+// killed process) the opponent-gone popup tells it over the result and closes by a tap on its
+// OK, by Escape or by Return, for good. Either way the result then leads on to the lobby:
+// nothing is left that the player cannot close.
+TEST_F(DuelRematch, AfterTheOpponentsGameGoesEveryPopupAndScreenHasAWayBack) {
+  struct Case {
+    const char* name;
+    bool quitStep;    // the closing game ran its quit step
+    const char* way;  // how the popup is closed: "tap" on its OK, or a key
+  };
+  for (const Case& c :
+       {Case{"closed", true, ""}, Case{"gone, tap", false, "tap"},
+        Case{"gone, Escape", false, "Escape"}, Case{"gone, Return", false, "Return"}}) {
+    SCOPED_TRACE(c.name);
+    PlayFirstMatch();
+    a.Run([&] { Revenge(*alice)->Interact(); });
+    Run(0.5);
+    b.Run([&] { Revenge(*bob)->Interact(); });
+    ASSERT_TRUE(BothOn(S::SceneOnlineTrueFalse, 5));
+    Run(5);
+    b.Run([&] {
+      if (c.quitStep) bob->Engine().Quit();
+      bob.reset();
+    });
+    ASSERT_TRUE(RunUntil([](BootedSide& s) { return s.On(S::SceneGameOverOnline); },
+                         [](BootedSide&) { return true; }, 3));
+    Run(0.5);
+    a.Run([&] {
+      engine::TestDriver driver(alice->Engine(), BootedSide::kFrame);
+      EXPECT_EQ(alice->PopupShown(OpponentDisconnectedForeverPopup::kName), !c.quitStep);
+      if (std::string(c.way) == "tap") {
+        ASSERT_TRUE(driver.Click("OpponentDisconnectedForever/Card/ConfirmButton"));
+      } else if (*c.way) {
+        driver.PressKey(c.way);
+      }
+      driver.StepSeconds(1);
+      EXPECT_FALSE(alice->PopupShown(OpponentDisconnectedForeverPopup::kName)) << c.name;
+      driver.StepSeconds(3);
+      EXPECT_FALSE(alice->PopupShown(OpponentDisconnectedForeverPopup::kName))
+          << c.name << ": for good";
+      EXPECT_TRUE(alice->On(S::SceneGameOverOnline));
+      EXPECT_EQ(HudText::Get(alice->Result()->localGameOverTitle), "Victory");
+      const auto retry = driver.Click("RetryButton");
+      ASSERT_TRUE(retry) << c.name << ": " << retry.message;
+      driver.StepFrames(3);
+      EXPECT_TRUE(alice->On(S::SceneOnlineSelect)) << c.name;
+    });
+    // A new opponent for the next case.
+    b.Run([&] { bob = std::make_unique<BootedSide>(world, 202, "Bob", 900); });
+    Run(0.5);
+  }
+}
+
 // One accepts, the other leaves for the lobby: the waiting side's button turns to "has left"
 // and no match starts.
 TEST_F(DuelRematch, RefusedByOneLeavesTheOtherAlone) {
@@ -176,26 +231,28 @@ TEST_F(DuelRematch, RefusedByOneLeavesTheOtherAlone) {
   a.Run([&] { EXPECT_TRUE(alice->On(S::SceneGameOverOnline)); });
 }
 
-// The master leaves in the middle of the match: the other side becomes the master, sees the
-// opponent-gone popup, confirms, and wins by abandonment whatever the scores.
+// The master leaves in the middle of the match: the other side's match ends at once, with no
+// question after the leave, as a win by abandonment whatever the scores; the opponent-gone
+// popup tells why and its OK closes it over the result.
 TEST_F(Duel, TheOpponentLeavingMidMatchLeavesTheWinner) {
   Meet(Q::Boolean);
   ASSERT_TRUE(
       RunUntil([](BootedSide& s) { return s.Answer(true); }, [](BootedSide&) { return true; }, 10));
   Run(1.5);
+  b.Run([&] { bob->Side().posts.clear(); });
   a.Run([] { GameServices::Realtime().Disconnect(); });
   Run(1);
   b.Run([&] {
-    EXPECT_TRUE(GameServices::Realtime().IsMasterClient());
+    EXPECT_TRUE(bob->On(S::SceneGameOverOnline));
+    EXPECT_TRUE(bob->Side().PostsOf(EventID::OnCreateQuestion).empty());
     EXPECT_TRUE(bob->PopupShown(OpponentDisconnectedForeverPopup::kName));
     auto* popup = bob->Engine().FindObjectOfType<OpponentDisconnectedForeverPopup>();
     ASSERT_TRUE(popup && popup->confirmButton);
     popup->confirmButton->onClick.Invoke();
   });
-  ASSERT_TRUE(RunUntil([](BootedSide&) { return true; },
-                       [](BootedSide& s) { return s.On(S::SceneGameOverOnline); }, 5));
   Run(0.5);
   b.Run([&] {
+    EXPECT_FALSE(bob->PopupShown(OpponentDisconnectedForeverPopup::kName));
     GameOverDialogOnline* dialog = bob->Result();
     ASSERT_TRUE(dialog);
     EXPECT_EQ(HudText::Get(dialog->localGameOverTitle), "Victory");

@@ -82,7 +82,10 @@ class SideThread {
 class BootedSide {
  public:
   BootedSide(ServiceWorld& world, std::uint64_t seed, const std::string& nickName, int elo)
-      : side_(world, seed, nickName) {
+      : BootedSide(world.transport, seed, nickName, elo) {}
+  BootedSide(std::shared_ptr<hosted::net::Transport> transport, std::uint64_t seed,
+             const std::string& nickName, int elo)
+      : side_(std::move(transport), seed, nickName) {
     engine::Engine& e = side_.Engine();
     GameBoot::RegisterGame(e);
     e.Scenes().Register("Search", [this](engine::Engine& engine) {
@@ -137,27 +140,29 @@ class BootedSide {
   engine::Ref<RoomStateHost> host_;
 };
 
-// Two booted games on one in-process service, each on its own thread, stepped in turn on the
-// same clock.
-class Duel : public testing::Test {
+// Two booted games, each on its own thread, stepped in turn; how the services' time moves
+// with each frame is the world's (Tick).
+class TwoGames : public testing::Test {
  protected:
-  // With `messaging`, the games also reach the back-end, chat and cloud services.
-  explicit Duel(bool messaging = false) : world(messaging) {
-    engine::Log::SetEnabled(std::getenv("ARENA_TEST_LOG") != nullptr);
-    a.Run([this] { alice = std::make_unique<BootedSide>(world, 101, "Alice", 1200); });
-    b.Run([this] { bob = std::make_unique<BootedSide>(world, 202, "Bob", 900); });
-  }
-  ~Duel() override {
+  ~TwoGames() override { EndGames(); }
+
+  // The services' time moves by one frame.
+  virtual void Tick() = 0;
+  // The games go (before the services they talk to).
+  void EndGames() {
     a.Run([this] { alice.reset(); });
     b.Run([this] { bob.reset(); });
-    engine::Log::SetEnabled(true);
   }
 
-  // One frame of both games.
+  // One frame of both games (of the one left, once a test has closed the other).
   void Frame() {
-    world.clock.Advance(static_cast<std::int64_t>(BootedSide::kFrame * 1000));
-    a.Run([this] { alice->Side().Step(BootedSide::kFrame); });
-    b.Run([this] { bob->Side().Step(BootedSide::kFrame); });
+    Tick();
+    a.Run([this] {
+      if (alice) alice->Side().Step(BootedSide::kFrame);
+    });
+    b.Run([this] {
+      if (bob) bob->Side().Step(BootedSide::kFrame);
+    });
   }
   void Run(double seconds) {
     for (double t = 0; t < seconds; t += BootedSide::kFrame) Frame();
@@ -167,8 +172,8 @@ class Duel : public testing::Test {
                 const std::function<bool(BootedSide&)>& onBob, double limitSeconds) {
     for (double t = 0; t < limitSeconds; t += BootedSide::kFrame) {
       bool done = true;
-      a.Run([&] { done = done && onAlice(*alice); });
-      b.Run([&] { done = done && onBob(*bob); });
+      a.Run([&] { done = done && (!alice || onAlice(*alice)); });
+      b.Run([&] { done = done && (!bob || onBob(*bob)); });
       if (done) return true;
       Frame();
     }
@@ -178,20 +183,40 @@ class Duel : public testing::Test {
     return RunUntil([id](BootedSide& s) { return s.On(id); },
                     [id](BootedSide& s) { return s.On(id); }, limitSeconds);
   }
+  static SceneEnums::SceneID MatchScreen(QuestionEnums::Type type) {
+    return type == QuestionEnums::Type::Boolean ? SceneEnums::SceneID::SceneOnlineTrueFalse
+                                                : SceneEnums::SceneID::SceneOnlineMultipleChoice;
+  }
   // Both search; Alice first, so she makes the room and is its master.
-  void Meet(QuestionEnums::Type type) {
+  void Meet(QuestionEnums::Type type, double limitSeconds = 8) {
     a.Run([&] { alice->Search(type); });
     Run(0.5);
     b.Run([&] { bob->Search(type); });
-    const auto scene = type == QuestionEnums::Type::Boolean
-                           ? SceneEnums::SceneID::SceneOnlineTrueFalse
-                           : SceneEnums::SceneID::SceneOnlineMultipleChoice;
-    ASSERT_TRUE(BothOn(scene, 8));
+    ASSERT_TRUE(BothOn(MatchScreen(type), limitSeconds));
+  }
+
+  SideThread a, b;
+  std::unique_ptr<BootedSide> alice, bob;
+};
+
+// Two booted games on one in-process service, stepped in turn on the same clock.
+class Duel : public TwoGames {
+ protected:
+  // With `messaging`, the games also reach the back-end, chat and cloud services.
+  explicit Duel(bool messaging = false) : world(messaging) {
+    engine::Log::SetEnabled(std::getenv("ARENA_TEST_LOG") != nullptr);
+    a.Run([this] { alice = std::make_unique<BootedSide>(world, 101, "Alice", 1200); });
+    b.Run([this] { bob = std::make_unique<BootedSide>(world, 202, "Bob", 900); });
+  }
+  ~Duel() override {
+    EndGames();
+    engine::Log::SetEnabled(true);
+  }
+  void Tick() override {
+    world.clock.Advance(static_cast<std::int64_t>(BootedSide::kFrame * 1000));
   }
 
   ServiceWorld world;
-  SideThread a, b;
-  std::unique_ptr<BootedSide> alice, bob;
 };
 
 }  // namespace onlinetest

@@ -11,6 +11,7 @@
 #include "cloud/Data.h"
 #include "cloud/HostedServices.h"
 #include "cloud/InviteRoomPopup.h"
+#include "cloud/NetworkCloud.h"
 #include "cloud/NetworkControllerChat.h"
 #include "core/GameConfig.h"
 #include "core/GameMessages.h"
@@ -20,15 +21,19 @@
 #include "engine/render/Renderer.h"
 #include "engine/script/TestDriver.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiSystem.h"
 #include "match/ModeController.h"
 #include "match_screens/InMatchPopups.h"
 #include "menus/UIController.h"
 #include "online/ConnectPlayerPopup.h"
+#include "online/NetworkDialog.h"
 #include "online/OnlineSelectUI.h"
 #include "online/PlayWithFriendButton.h"
 #include "online/RoomStateHost.h"
+#include "online/WaitingScreens.h"
 #include "services/AdOverlay.h"
 
 namespace onlinetest {
@@ -290,6 +295,32 @@ TEST_F(Lobby, SearchResultsStartAChallengeOnlyForAFoundIdWhileTheSearchIsOpen) {
   }
 }
 
+// A challenge by id that cannot be looked up at all (no sign-in comes: here there is no cloud
+// service to sign in with) ends in the popup's failed look once the wait for the sign-in is
+// over, rather than searching on until the popup gives up by itself.
+TEST_F(Lobby, AChallengeByIdThatCannotBeLookedUpEndsInTheFailedLook) {
+  a.Run([&] {
+    ASSERT_TRUE(EnterLobby(*alice));
+    engine::TestDriver driver(alice->Engine(), BootedSide::kFrame);
+    ASSERT_TRUE(driver.Click("FriendIdField"));
+    driver.Type("5551234");
+    driver.PressKey("Return");
+    driver.StepFrames(2);
+    ASSERT_TRUE(driver.Click("InviteButton"));
+    EXPECT_EQ(ConnectPlayerPopup::Find()->CurrentLook(), ConnectPlayerPopup::Look::Searching);
+  });
+  Run(NetworkCloud::kLookupSignInWait - 1);
+  a.Run([&] {
+    EXPECT_EQ(ConnectPlayerPopup::Find()->CurrentLook(), ConnectPlayerPopup::Look::Searching)
+        << "the lookup waits for a sign-in";
+  });
+  Run(2);
+  a.Run([&] {
+    EXPECT_EQ(ConnectPlayerPopup::Find()->CurrentLook(), ConnectPlayerPopup::Look::FailInvite);
+    EXPECT_EQ(OnlineSelectUI::currentRoomType(), RoomType::Normal) << "no challenge started";
+  });
+}
+
 // Every challenge names a room of its own, so a friend accepting an older invitation cannot
 // land in the room made for someone else.
 TEST_F(Lobby, EachChallengeCreatesARoomOfItsOwn) {
@@ -316,8 +347,9 @@ TEST_F(Lobby, EachChallengeCreatesARoomOfItsOwn) {
   EXPECT_NE(rooms[0], rooms[1]);
 }
 
-// The id field: typing lifts the screen's contents and turns the invite button off; leaving the
-// field empty puts everything back, leaving it with an id makes the button usable and pulse.
+// The id field: typing lifts the screen's contents; the caption and the icon stay where they
+// are, and the invite button is usable while the field holds an id (at once, as it is typed);
+// leaving the field with an id makes the button pulse.
 TEST_F(Lobby, TheIdFieldLiftsTheContentsAndEnablesTheInviteOnlyWithAnId) {
   a.Run([&] {
     ASSERT_TRUE(EnterLobby(*alice));
@@ -336,11 +368,12 @@ TEST_F(Lobby, TheIdFieldLiftsTheContentsAndEnablesTheInviteOnlyWithAnId) {
     EXPECT_TRUE(field->objectNeedToMoveWhileKeyboard.empty());
     field->objectNeedToMoveWhileKeyboard.emplace_back(panel);
 
+    EXPECT_NE(left, right);
     ASSERT_TRUE(driver.Click("FriendIdField"));
     settle();
     EXPECT_EQ(panel->transform().localPosition, rest + field->endMovePos);
-    EXPECT_EQ(icon->transform().localPosition, right);
-    EXPECT_EQ(field->playWithFriendTitle->Alpha(), 0);
+    EXPECT_EQ(icon->transform().localPosition, left) << "the icon keeps off the placeholder";
+    EXPECT_EQ(field->playWithFriendTitle->Alpha(), 1) << "the caption stays";
     EXPECT_TRUE(driver.IsActive("TextArea"));
     EXPECT_FALSE(driver.IsInteractable("InviteButton"));
 
@@ -356,11 +389,19 @@ TEST_F(Lobby, TheIdFieldLiftsTheContentsAndEnablesTheInviteOnlyWithAnId) {
 
     ASSERT_TRUE(driver.Click("FriendIdField"));
     driver.Type("12a3");
+    EXPECT_TRUE(driver.IsInteractable("InviteButton")) << "usable as soon as an id is typed";
+    // The typed id shows beside the icon, not under it.
+    engine::UiSystem::Of(alice->Engine()).UpdateLayout();
+    const engine::RectF typed =
+        field->inputField->textComponent->GetComponent<engine::RectTransform>()->ScreenRect();
+    const engine::RectF iconRect = icon->GetComponent<engine::RectTransform>()->ScreenRect();
+    EXPECT_TRUE(typed.Intersect(iconRect).Empty());
+    EXPECT_EQ(field->playWithFriendTitle->Alpha(), 1);
     driver.PressKey("Return");
     settle();
     EXPECT_EQ(field->TempName, "123") << "digits only";
     EXPECT_EQ(panel->transform().localPosition, rest);
-    EXPECT_EQ(icon->transform().localPosition, right);
+    EXPECT_EQ(icon->transform().localPosition, left);
     EXPECT_TRUE(driver.IsInteractable("InviteButton"));
     EXPECT_TRUE(field->IsPulsing());
     driver.StepSeconds(PlayWithFriendButton::kPulseSeconds * 3);
@@ -368,8 +409,10 @@ TEST_F(Lobby, TheIdFieldLiftsTheContentsAndEnablesTheInviteOnlyWithAnId) {
 
     ASSERT_TRUE(driver.Click("FriendIdField"));
     EXPECT_FALSE(field->IsPulsing());
-    EXPECT_FALSE(driver.IsInteractable("InviteButton"));
+    EXPECT_TRUE(driver.IsInteractable("InviteButton")) << "the id is still there";
     EXPECT_EQ(field->inviteButton->gameObject().transform().localScale, (engine::Vec3{1, 1, 1}));
+    for (int i = 0; i < 3; ++i) driver.PressKey("Backspace");
+    EXPECT_FALSE(driver.IsInteractable("InviteButton")) << "nothing to send once it is erased";
   });
 }
 
@@ -506,13 +549,12 @@ class Challenge : public Lobby {
     return chat && chat->chatClient() && chat->chatClient()->CanChat() &&
            HostedServices::Cloud().CurrentUser().has_value();
   }
-  // Types the id into the field, leaves it with Return and taps the invite button.
+  // Types the id into the field and taps the invite button straight away, as a desktop player
+  // does (the tap itself leaves the field).
   static void Invite(BootedSide& side, const std::string& id) {
     engine::TestDriver driver(side.Engine(), BootedSide::kFrame);
     ASSERT_TRUE(driver.Click("FriendIdField"));
     driver.Type(id);
-    driver.PressKey("Return");
-    driver.StepSeconds(PlayWithFriendButton::kLiftSeconds);
     ASSERT_TRUE(driver.IsInteractable("InviteButton"));
     ASSERT_TRUE(driver.Click("InviteButton"));
   }
@@ -581,6 +623,63 @@ TEST_F(Challenge, AnUnknownIdOrTheOwnIdShowsNotFound) {
     Run(0.5);
   }
   b.Run([&] { EXPECT_FALSE(bob->PopupShown(InviteRoomPopup::kPopupName)); });
+}
+
+// The lobby's other ways to meet an opponent, by taps: the dialog lists its four buttons once
+// however often it is opened, closes on its cancel, and each entry reaches its screen; the
+// quick match starts its search at once and shows its stages, and its cancel goes home.
+TEST_F(Lobby, TheOtherWaysToPlayReachTheirScreens) {
+  a.Run([&] {
+    ASSERT_TRUE(EnterLobby(*alice));
+    engine::TestDriver driver(alice->Engine(), BootedSide::kFrame);
+    for (int opened = 0; opened < 2; ++opened) {
+      ASSERT_TRUE(Click(*alice, "MoreWaysButton"));
+      driver.StepFrames(3);
+      engine::GameObject* list = driver.Find("SubModeDialog/Card/List");
+      ASSERT_NE(list, nullptr);
+      std::string names;
+      for (engine::GameObject* child : list->children())
+        if (!child->IsBeingDestroyed()) names += child->name() + " ";
+      EXPECT_EQ(names, "QuickSearchButton WaitingRoomButton VersusRoomButton CloseButton ");
+      EXPECT_EQ(driver.ReadText("SubModeDialog/Card/List/CloseButton"), "Cancel");
+      ASSERT_TRUE(Click(*alice, "SubModeDialog/Card/List/CloseButton"));
+      driver.StepFrames(2);
+      EXPECT_FALSE(driver.IsActive("SubModeDialog"));
+    }
+  });
+  struct Entry {
+    const char* button;
+    const char* scene;
+  };
+  for (const Entry& entry : {Entry{"WaitingRoomButton", WaitingScreens::kWaitingRoomScene},
+                             Entry{"VersusRoomButton", "PreparationRoom"},
+                             Entry{"QuickSearchButton", WaitingScreens::kWaitingViewScene}}) {
+    SCOPED_TRACE(entry.button);
+    a.Run([&] {
+      if (!alice->On(S::SceneOnlineSelect)) {
+        alice->Engine().Scenes().LoadScene(SceneEnums::GetSceneString(S::SceneStartMenu));
+        alice->Side().Step(BootedSide::kFrame);
+        ASSERT_TRUE(EnterLobby(*alice));
+      }
+      ASSERT_TRUE(Click(*alice, "MoreWaysButton"));
+      engine::TestDriver(alice->Engine(), BootedSide::kFrame).StepFrames(3);
+      ASSERT_TRUE(Click(*alice, entry.button));
+    });
+    Run(1);
+    a.Run([&] { EXPECT_EQ(alice->Screen(), entry.scene); });
+  }
+  a.Run([&] {
+    engine::TestDriver driver(alice->Engine(), BootedSide::kFrame);
+    EXPECT_TRUE(alice->Side().Client().IsConnected()) << "the quick match searches at once";
+    EXPECT_EQ(driver.ReadText("NetworkDialog/Status"), NetworkDialog::kWaiting);
+    EXPECT_EQ(driver.ReadText("NetworkDialog/DisconnectButton"), "Cancel");
+    ASSERT_TRUE(Click(*alice, "NetworkDialog/DisconnectButton"));
+  });
+  Run(0.5);
+  a.Run([&] {
+    EXPECT_TRUE(alice->On(S::SceneStartMenu));
+    EXPECT_FALSE(alice->Side().Client().IsConnected());
+  });
 }
 
 }  // namespace

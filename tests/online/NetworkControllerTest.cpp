@@ -214,6 +214,7 @@ TEST_F(NetworkControllerTest, APayloadOfTheWrongLengthIsDropped) {
   ASSERT_TRUE(local.ConnectUsingSettings());
   rt::RealtimeClient forger(world.transport, world.clock.Fn());
   forger.Settings().fixedRegion = "asia";
+  forger.Settings().gameVersion = GameServices::kRealtimeGameVersion;
   using Raw = std::vector<std::uint8_t>;
   forger.RegisterType<Raw>(
       65,
@@ -237,11 +238,12 @@ TEST_F(NetworkControllerTest, APayloadOfTheWrongLengthIsDropped) {
   ASSERT_TRUE(forger.JoinRoom("R"));
   settle();
   const int actor = forger.LocalPlayer().actorNumber;
-  const Raw good = {0x41, 0x40, 0, 0, 0, 0, 0, 1, 0, 0, 0, static_cast<std::uint8_t>(actor)};
+  const Raw good = {0x41, 0x40, 0, 0, 0, 0, 0, 1, 0, 0, 0, static_cast<std::uint8_t>(actor),
+                    0,    0,    0, 0};
   rt::RaiseEventOptions toAll;
   toAll.receivers = rt::ReceiverGroup::All;
   for (const Raw& bytes :
-       {Raw(good.begin(), good.begin() + 11), Raw(good.begin(), good.end()), [&] {
+       {Raw(good.begin(), good.begin() + 15), Raw(good.begin(), good.end()), [&] {
           Raw longer = good;
           longer.push_back(0);
           return longer;

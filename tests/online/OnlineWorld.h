@@ -56,6 +56,7 @@ struct Peer {
   Peer(ServiceWorld& world, const std::string& nickName)
       : client(world.transport, world.clock.Fn()) {
     client.Settings().fixedRegion = "asia";
+    client.Settings().gameVersion = GameServices::kRealtimeGameVersion;
     client.SetOfflineMode(false);
     client.SetNickName(nickName);
     client.AddEventListener([this](const rt::EventData& e) { events.push_back(e); });
@@ -104,7 +105,11 @@ struct Posted {
 // controller on the shared service, and a recorder of every id the bus carries.
 class GameSide {
  public:
-  GameSide(ServiceWorld& world, std::uint64_t seed, const std::string& nickName) {
+  GameSide(ServiceWorld& world, std::uint64_t seed, const std::string& nickName)
+      : GameSide(world.transport, seed, nickName) {}
+  // A game that reaches its services through `transport` (a TCP transport to a server).
+  GameSide(std::shared_ptr<hosted::net::Transport> transport, std::uint64_t seed,
+           const std::string& nickName) {
     std::random_device device;
     dataDir_ = std::filesystem::temp_directory_path() /
                ("arena-online-" + std::to_string(device()) + "-" + std::to_string(device()));
@@ -121,7 +126,7 @@ class GameSide {
     PlayerData::ResetProcessFields();
     ModeAssets::SetDataDirectory(ARENA_SOURCE_DATA_DIR);
     PlayerData::SaveNickName(nickName);
-    ServicesConnection::UseTransport(world.transport);
+    ServicesConnection::UseTransport(std::move(transport));
     ServicesConnection::PrepareRealtime();
     // The probe asks a port of this machine that refuses at once, never the internet.
     NetworkController::Instance().probeAddress = "http://127.0.0.1:1/";

@@ -106,6 +106,7 @@ TEST_F(Waiting, TheWaitingScreensAreScenesWithTheirCaptions) {
   EXPECT_EQ(room->debugRoomState(), "Normal Room");
   engine::TestDriver driver(game->Engine());
   EXPECT_EQ(driver.ReadText("Id"), std::to_string(PlayerData::UniqueId()));
+  EXPECT_GE(driver.Find("Id")->GetComponent<engine::Text>()->fontSize, 20.0f) << "readable";
   EXPECT_EQ(driver.ReadText("StartAGame"),
             GameText::Translate("Text_desc_preparation_starting", true));
   EXPECT_FALSE(InviteAcceptShown());
@@ -132,6 +133,20 @@ TEST_F(Waiting, TheWaitingScreensAreScenesWithTheirCaptions) {
   ASSERT_NE(WaitingView::Instance(), nullptr);
   EXPECT_EQ(WaitingView::Instance()->debugRoomState(), "Normal Room");
   EXPECT_NE(WaitingPopup::Show(), nullptr);
+}
+
+// The waiting room's cancel calls a running search off and goes back to the online lobby, so
+// the room is never a dead end.
+TEST_F(Waiting, TheCancelCallsTheSearchOffAndGoesBackToTheLobby) {
+  ASSERT_NE(OpenWaitingRoom(), nullptr);
+  engine::TestDriver driver(game->Engine(), BootedSide::kFrame);
+  ASSERT_TRUE(driver.Click("PlayRandomButton"));
+  Run(1);
+  ASSERT_TRUE(Client().IsConnected());
+  ASSERT_TRUE(driver.Click("CancelSearchButton"));
+  Run(1);
+  EXPECT_FALSE(Client().IsConnected());
+  EXPECT_TRUE(game->On(S::SceneOnlineSelect)) << game->Screen();
 }
 
 // Enabled with the bot kind, the screen holds a bot state and connects nothing until a
@@ -303,6 +318,43 @@ TEST_F(WaitingChallenge, ASearchFromThePanelInvitesRecordsTheIdAndMeetsInTheInvi
   // Both play the inviter's question type: the invited player's arrival loads it once.
   ASSERT_TRUE(BothOn(S::SceneOnlineTrueFalse, 8));
   a.Run([&] { EXPECT_FALSE(ModeController::Instance().IsBot); });
+}
+
+// A second challenge while the first one waits for its answer is made cleanly: the first room
+// is left, the new one is created, its invitation goes out and its own acceptance wait runs,
+// so the second friend's acceptance brings both into the match.
+TEST_F(WaitingChallenge, ASecondChallengeWhileOneWaitsLeavesTheFirstAndRunsItsOwn) {
+  std::string firstRoom;
+  const auto pending = [](BootedSide&) {
+    const auto* state = dynamic_cast<PrivateRoomState*>(WaitingRoom::Instance()->joinState());
+    return state && state->IsChallengePending() && GameServices::Realtime().InRoom();
+  };
+  a.Run([&] {
+    ModeController::Instance().SetCurrentQuestionType(Q::Boolean);
+    PlayerData::_TempCreatedPrivateRoom = "RoomFirstChallenge";
+    EventDispatcher::Instance().PostEvent(EventEnums::EventID::OnInviteRoom, nullptr,
+                                          std::any(std::string("4242")));
+  });
+  ASSERT_TRUE(RunUntil(
+      pending, [](BootedSide&) { return true; }, 5));
+  a.Run([&] {
+    firstRoom = GameServices::Realtime().CurrentRoom()->name;
+    EXPECT_EQ(firstRoom, "RoomFirstChallenge");
+    SearchFromPanel(*alice, bobId);
+  });
+  ASSERT_TRUE(InvitationReachesBob());
+  a.Run([&] {
+    ClosePanel();
+    ASSERT_TRUE(pending(*alice));
+    EXPECT_EQ(PlayerData::_TempIdWhoInvited, bobId);
+    EXPECT_NE(GameServices::Realtime().CurrentRoom()->name, firstRoom);
+    EXPECT_EQ(alice->Engine().Scheduler().Count(RoomState::COROUTINE_PLAYER_NOT_ACCEPT), 1);
+  });
+  b.Run([&] {
+    engine::TestDriver driver(bob->Engine(), BootedSide::kFrame);
+    ASSERT_TRUE(driver.Click("AcceptButton"));
+  });
+  ASSERT_TRUE(BothOn(S::SceneOnlineTrueFalse, 8));
 }
 
 TEST_F(WaitingChallenge, ARefusalShowsTheToastOnceAndEndsTheWait) {

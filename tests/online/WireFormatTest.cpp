@@ -23,7 +23,7 @@ Bytes Write(const QuestionMessage& m) {
 Bytes Write(const AnswerMessage& m) {
   Bytes b;
   WireOutStream out(b);
-  EXPECT_EQ(NetworkController::SerializeAnswer(out, m), 12);
+  EXPECT_EQ(NetworkController::SerializeAnswer(out, m), 16);
   return b;
 }
 Bytes Write(const EloMessage& m) {
@@ -75,8 +75,9 @@ class WireFormat : public testing::Test {
 // Records to their exact bytes (big-endian, no header) and back.
 TEST_F(WireFormat, RecordsEncodeToTheirByteLayoutsAndBack) {
   {
-    const AnswerMessage m{12.0f, true, 1};
-    const Bytes expected = {0x41, 0x40, 0, 0, 0, 0, 0, 1, 0, 0, 0, 1};
+    // The question's sequence number follows the actor.
+    const AnswerMessage m{12.0f, true, 1, 7};
+    const Bytes expected = {0x41, 0x40, 0, 0, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 7};
     EXPECT_EQ(Write(m), expected);
     EXPECT_EQ(Read<AnswerMessage>(expected), m);
   }
@@ -115,10 +116,11 @@ TEST_F(WireFormat, OddFloatsAndNegativeIntegersSurviveBitForBit) {
   EXPECT_EQ(Bits(back->result2), Bits(q.result2));
   EXPECT_EQ(back->operatorIndex, -1);
 
-  const auto answer = Read<AnswerMessage>(Write(AnswerMessage{nan, false, -1}));
+  const auto answer = Read<AnswerMessage>(Write(AnswerMessage{nan, false, -1, -2}));
   ASSERT_TRUE(answer);
   EXPECT_TRUE(std::isnan(answer->answerNumber));
   EXPECT_EQ(answer->actorNumber, -1);
+  EXPECT_EQ(answer->questionIndex, -2);
   const auto elo = Read<EloMessage>(Write(EloMessage{std::numeric_limits<int>::min(), -7, -1}));
   ASSERT_TRUE(elo);
   EXPECT_EQ(*elo, (EloMessage{std::numeric_limits<int>::min(), -7, -1}));
@@ -127,12 +129,12 @@ TEST_F(WireFormat, OddFloatsAndNegativeIntegersSurviveBitForBit) {
 // The flag word is true only when it is exactly 1.
 TEST_F(WireFormat, AnAnswerFlagOtherThanOneReadsAsFalse) {
   for (const std::uint8_t flag : {0, 2, 0xFF}) {
-    const Bytes bytes = {0x41, 0x40, 0, 0, 0, 0, 0, flag, 0, 0, 0, 1};
+    const Bytes bytes = {0x41, 0x40, 0, 0, 0, 0, 0, flag, 0, 0, 0, 1, 0, 0, 0, 1};
     const auto m = Read<AnswerMessage>(bytes);
     ASSERT_TRUE(m);
     EXPECT_FALSE(m->isCorrect) << int(flag);
   }
-  const Bytes high = {0x41, 0x40, 0, 0, 1, 0, 0, 1, 0, 0, 0, 1};  // 0x01000001
+  const Bytes high = {0x41, 0x40, 0, 0, 1, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1};  // 0x01000001
   EXPECT_FALSE(Read<AnswerMessage>(high)->isCorrect);
 }
 
@@ -150,8 +152,10 @@ TEST_F(WireFormat, EveryMalformedLengthIsRefused) {
     if (n != 32) {
       EXPECT_FALSE(Read<QuestionMessage>(resized(question, n))) << n;
     }
-    if (n != 12) {
+    if (n != 16) {
       EXPECT_FALSE(Read<AnswerMessage>(resized(answer, n))) << n;
+    }
+    if (n != 12) {
       EXPECT_FALSE(Read<EloMessage>(resized(elo, n))) << n;
     }
     if (n != 8) {
@@ -160,7 +164,7 @@ TEST_F(WireFormat, EveryMalformedLengthIsRefused) {
   }
   // A negative length is refused too.
   WireInStream in(answer);
-  EXPECT_FALSE(NetworkController::DeserializeAnswer(in, -12));
+  EXPECT_FALSE(NetworkController::DeserializeAnswer(in, -16));
 }
 
 // The length the client reports must match, and the stream must really hold that many bytes;
@@ -177,12 +181,12 @@ TEST_F(WireFormat, AShortStreamNeverBorrowsBytesOfAnEarlierMessage) {
 // Exactly the payload is consumed: what follows it in the same stream stays readable.
 TEST_F(WireFormat, ADecodeConsumesExactlyItsPayload) {
   Bytes stream = Write(EmotionMessage{4, 2});
-  const Bytes next = Write(AnswerMessage{7, false, 2});
+  const Bytes next = Write(AnswerMessage{7, false, 2, 3});
   stream.insert(stream.end(), next.begin(), next.end());
   WireInStream in(stream);
   EXPECT_EQ(NetworkController::DeserializeEmotion(in, 8), (EmotionMessage{4, 2}));
   EXPECT_EQ(in.Position(), 8u);
-  EXPECT_EQ(NetworkController::DeserializeAnswer(in, 12), (AnswerMessage{7, false, 2}));
+  EXPECT_EQ(NetworkController::DeserializeAnswer(in, 16), (AnswerMessage{7, false, 2, 3}));
   EXPECT_EQ(in.Remaining(), 0u);
 }
 

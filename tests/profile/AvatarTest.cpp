@@ -10,8 +10,12 @@
 #include "core/GameServices.h"
 #include "core/PlayerData.h"
 #include "engine/device/DeviceServices.h"
+#include "engine/popup/AlertModal.h"
 #include "engine/render/ImageFile.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/UiImage.h"
+#include "engine/ui/UiSystem.h"
+#include "match_screens/GamePalette.h"
 #include "menus/UIController.h"
 #include "profile/AvatarChoice.h"
 #include "profile/GalleryPicker.h"
@@ -25,11 +29,13 @@ namespace {
 class RecordingAlert : public engine::INativeAlert {
  public:
   std::vector<std::string> titles, messages;
+  std::vector<std::vector<std::string>> buttons;
   void Show(const std::string& title, const std::string& message,
-            const std::vector<std::string>& /*buttons*/, std::function<void(int)> done) override {
+            const std::vector<std::string>& offered, std::function<void(int)> done) override {
     titles.push_back(title);
     messages.push_back(message);
-    if (done) done(1);
+    buttons.push_back(offered);
+    if (done) done(0);
   }
 };
 
@@ -191,9 +197,9 @@ TEST_F(AvatarTest, CameraCasesOpenTheRightViewOrAsk) {
     std::vector<engine::CameraDevice> devices;
     bool denied;
     bool systemShot;
-    bool webcam;   // the in-app view opens
-    bool asked;    // the ask alert shows
-    bool cropper;  // a picture reaches the cropper at once
+    bool webcam;             // the in-app view opens
+    const char* alertTitle;  // the alert shown, if any
+    bool cropper;            // a picture reaches the cropper at once
     const char* running;
   };
   const Case cases[] = {
@@ -203,7 +209,7 @@ TEST_F(AvatarTest, CameraCasesOpenTheRightViewOrAsk) {
        false,
        false,
        true,
-       false,
+       "",
        false,
        "back"},
       {"permission refused",
@@ -212,11 +218,20 @@ TEST_F(AvatarTest, CameraCasesOpenTheRightViewOrAsk) {
        true,
        false,
        false,
-       true,
+       "Photos",
        false,
        ""},
-      {"system camera", "Pixel", {}, false, true, false, false, true, ""},
-      {"no camera at all", "Pixel", {}, false, false, false, true, false, ""},
+      {"system camera", "Pixel", {}, false, true, false, "", true, ""},
+      {"a camera that does not open",
+       "Pixel",
+       {{"front", true}},
+       false,
+       false,
+       false,
+       "Photos",
+       false,
+       ""},
+      {"no camera at all", "Pixel", {}, false, false, false, "Take a photo", false, ""},
   };
   OpenProfile();
   for (const Case& c : cases) {
@@ -228,11 +243,15 @@ TEST_F(AvatarTest, CameraCasesOpenTheRightViewOrAsk) {
     Click(std::string(kPicture) + "TakeCameraButton");
     Frames(3);
     EXPECT_EQ(Active("Webcam"), c.webcam);
-    EXPECT_EQ(!alert->titles.empty(), c.asked);
-    if (c.asked) {
-      EXPECT_EQ(alert->titles[0], "Photos");
+    ASSERT_EQ(alert->titles.size(), *c.alertTitle ? 1u : 0u);
+    if (*c.alertTitle) {
+      EXPECT_EQ(alert->titles[0], c.alertTitle);
       EXPECT_EQ(alert->messages[0],
-                "The camera is not available. Allow the game to use it in the settings.");
+                std::string(c.alertTitle) == "Photos"
+                    ? "The camera is not available. Allow the game to use it in the settings."
+                    : "No camera is available on this computer.");
+      // Nothing offered leads nowhere: a desktop has no settings page of the game to open.
+      EXPECT_EQ(alert->buttons[0], std::vector<std::string>{"OK"});
     }
     EXPECT_EQ(Active("ImageCropper"), c.cropper);
     if (c.webcam) {
@@ -243,6 +262,130 @@ TEST_F(AvatarTest, CameraCasesOpenTheRightViewOrAsk) {
     }
     if (c.cropper) Click("ImageCropper/Cancel");
   }
+}
+
+// On this computer, as it comes: the desktop's own camera service, which has no camera.
+TEST_F(AvatarTest, TakingAPhotoWithoutACameraSaysSoAndOffersOnlyOk) {
+  auto alert = Alert();
+  OpenProfile();
+  Click(std::string(kPicture) + "TakeCameraButton");
+  Frames(3);
+  ASSERT_EQ(alert->titles.size(), 1u);
+  EXPECT_EQ(alert->titles[0], "Take a photo");
+  EXPECT_EQ(alert->messages[0], "No camera is available on this computer.");
+  EXPECT_EQ(alert->buttons[0], std::vector<std::string>{"OK"});
+  EXPECT_FALSE(Active("Webcam"));
+  EXPECT_FALSE(Active("ImageCropper"));
+
+  // The game's own alert, as a player sees it: one OK button, which closes it.
+  GameServices::Device().alert.reset();
+  engine::AlertModal::Install(Engine());
+  Click(std::string(kPicture) + "TakeCameraButton");
+  ASSERT_TRUE(Driver().StepUntilActive("NativeAlert", 1));
+  EXPECT_EQ(Read("NativeAlert/Panel/Title"), "Take a photo");
+  EXPECT_EQ(Read("NativeAlert/Panel/Message"), "No camera is available on this computer.");
+  EXPECT_TRUE(Active("NativeAlert/Panel/Button0"));
+  EXPECT_FALSE(Active("NativeAlert/Panel/Button1"));
+  Save("avatar_no_camera.png");
+  const engine::Image frame = RenderedFrame();
+  engine::UiSystem::Of(Engine()).UpdateLayout();
+  const engine::RectF panel =
+      Driver().Find("NativeAlert/Panel")->GetComponent<engine::RectTransform>()->ScreenRect();
+  EXPECT_EQ(PixelAt(frame, static_cast<int>(panel.x + 20), static_cast<int>(panel.y + 20)),
+            engine::colors::kWhite)
+      << "the alert's panel is on the picture";
+  Click("NativeAlert/Panel/Button0");
+  Frames(3);
+  EXPECT_FALSE(Active("NativeAlert"));
+}
+
+// A pictures folder that is missing, empty or holds no picture: the pick says so and names the
+// folder; the pick with a picture in it shows no such message.
+TEST_F(AvatarTest, PhotosFromAMissingOrEmptyFolderSayWhereToPutPictures) {
+  struct Case {
+    const char* what;
+    bool create;
+    std::vector<std::string> files;
+    bool empty;
+  };
+  const Case cases[] = {{"missing", false, {}, true},
+                        {"empty", true, {}, true},
+                        {"no picture in it", true, {"notes.txt"}, true},
+                        {"a picture", true, {"me.png"}, false}};
+  OpenProfile();
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto dir = DataDir() / ("pictures" + std::to_string(n++));
+    if (c.create) std::filesystem::create_directories(dir);
+    for (const std::string& file : c.files) {
+      if (file.ends_with(".png")) {
+        ASSERT_TRUE(engine::SaveImagePng(Picture(64, 64, {10, 10, 200, 255}), dir / file));
+      } else {
+        std::ofstream(dir / file) << "text";
+      }
+    }
+    GameServices::Device().gallery = std::make_shared<engine::FolderGallery>(dir);
+    Click(std::string(kPicture) + "GalleryButton");
+    ASSERT_TRUE(Driver().StepUntilActive("GalleryPicker", 1));
+    EXPECT_EQ(Active("GalleryPicker/EmptyMessage"), c.empty);
+    if (c.empty) {
+      EXPECT_EQ(Read("GalleryPicker/EmptyMessage/Message"),
+                "No pictures found. Copy PNG or JPEG pictures into this folder, then open Photos "
+                "again:");
+      EXPECT_EQ(Read("GalleryPicker/EmptyMessage/Folder"), dir.string());
+      if (!c.create) {
+        Save("gallery_missing_folder.png");
+        const engine::Image frame = RenderedFrame();
+        engine::UiSystem::Of(Engine()).UpdateLayout();
+        const engine::RectF card = Driver()
+                                       .Find("GalleryPicker/EmptyMessage")
+                                       ->GetComponent<engine::RectTransform>()
+                                       ->ScreenRect();
+        EXPECT_EQ(PixelAt(frame, static_cast<int>(card.x + 30), static_cast<int>(card.y + 12)),
+                  GamePalette::kCard)
+            << "the message's card is on the picture";
+      }
+    }
+    Driver().PressKey("Escape");
+    Frames(3);
+    EXPECT_EQ(Engine().FindObjectOfType<GalleryPicker>(), nullptr) << "Escape closes the pick";
+  }
+}
+
+// The drawings chooser shows the picture in use and outlines the drawing in use; Escape closes
+// it like its button.
+TEST_F(AvatarTest, TheDrawingsChooserMarksTheCurrentAvatarAndClosesOnEscape) {
+  OpenProfile();
+  ASSERT_EQ(PlayerData::AvatarIndex(), -1) << "a first start keeps the default as a picture";
+  Click(std::string(kPicture) + "SelectAvatarButton");
+  auto* view = Engine().FindObjectOfType<SelectDefaultAvatarView>();
+  ASSERT_NE(view, nullptr);
+  ASSERT_NE(view->currentAvatarImage.get(), nullptr);
+  EXPECT_EQ(view->currentAvatarImage->Pixels()->rgba, PlayerData::CurrentAvatar().rgba);
+  Tap(&view->defaultAvatarButtons[4]->gameObject());
+  EXPECT_EQ(PlayerData::AvatarIndex(), 4);
+  EXPECT_EQ(view->currentAvatarImage->Pixels()->rgba, PlayerData::LoadAllDefaultAvatars()[4].rgba);
+  std::vector<int> expected(view->defaultAvatarButtons.size(), 0);
+  expected[4] = 255;
+  EXPECT_EQ(Outlines(), expected);
+  Save("avatar_chooser.png");
+  // On the picture the chosen drawing's ring shows in the marking colour, the others' do not.
+  const engine::Image frame = RenderedFrame();
+  const auto ringPixel = [&](int index) {
+    engine::UiSystem::Of(Engine()).UpdateLayout();
+    const engine::RectF r = view->defaultAvatarButtons[static_cast<size_t>(index)]
+                                ->GetComponent<engine::RectTransform>()
+                                ->ScreenRect();
+    return PixelAt(frame, static_cast<int>(r.Center().x), static_cast<int>(r.y + 4));
+  };
+  EXPECT_EQ(ringPixel(4), GamePalette::kTime);
+  EXPECT_NE(ringPixel(3), GamePalette::kTime);
+
+  Driver().PressKey("Escape");
+  Frames(3);
+  EXPECT_FALSE(Active("Settings/SelectAvatarPanel"));
+  EXPECT_TRUE(Active("Settings")) << "the screen itself stays";
 }
 
 TEST_F(AvatarTest, TheProfilePanelSavesAChosenDrawingOrAPhotoTakenBeforeTheCloudSignIn) {

@@ -7,6 +7,8 @@
 #include "core/LanguageIcon.h"
 #include "core/PlayerData.h"
 #include "engine/locale/Localization.h"
+#include "engine/popup/Popups.h"
+#include "engine/text/TextSystem.h"
 #include "engine/ui/Dropdown.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiImage.h"
@@ -82,7 +84,7 @@ TEST_F(LanguageTest, TheSwitcherWrapsStoresAndPostsEachStep) {
   EXPECT_EQ(changes_, 22);
 }
 
-TEST_F(LanguageTest, TheDropdownSwitchesForThisRunAndTheScreenFollows) {
+TEST_F(LanguageTest, TheDropdownSwitchesTheLanguageAndTheScreenFollows) {
   GameServices::Prefs();
   PlayerData::SaveDefaultLanguage("en");
   OpenProfile();
@@ -115,13 +117,44 @@ TEST_F(LanguageTest, TheDropdownSwitchesForThisRunAndTheScreenFollows) {
   EXPECT_FALSE(language->background2->activeSelf());
   EXPECT_GE(log.Count("Play sound sx_button_tap"), 3u) << "choosing and closing play it too";
   EXPECT_EQ(Current(), "es");
-  EXPECT_EQ(PlayerData::LoadDefaultLanguage(), "en") << "the drop-down leaves the stored one";
+  EXPECT_EQ(PlayerData::LoadDefaultLanguage(), "es");
   EXPECT_EQ(changes_, 1);
   EXPECT_EQ(Read("Settings/SoundCard/SoundEffects"), "Efectos de sonido");
   EXPECT_EQ(Read("Settings/SoundCard/ISpeak"), "Hablo");
   EXPECT_EQ(Read("Settings/SoundCard/LanguageDropdown/Label"), "Español");
+  // The settings summary and the start menu's settings caption follow as well.
+  EXPECT_EQ(Read("Settings/SettingsInfo/Settings"), "Ajustes");
+  EXPECT_EQ(Read("Settings/SettingsInfo/Difficulty"), "Básico");
+  EXPECT_EQ(Read("StartMenu/SettingsButton/Text"), "Ajustes");
   auto* flag = Driver().Find("Settings/LanguageFlag")->GetComponent<engine::UiImage>();
   EXPECT_EQ(flag->Pixels()->rgba, LanguageIcon::GetIcon(LanguageEnums::LanguageId::Spanish)->rgba);
+}
+
+// Whichever selector was used last, its language is the one the game starts in next time.
+TEST_F(LanguageTest, TheLanguageLastPickedInEitherSelectorIsTheNextStartsLanguage) {
+  const auto nextStart = [this] {
+    engine::EngineOptions options;
+    options.dataDir = DataDir();
+    options.headless = true;
+    engine::Engine next(std::move(options));
+    return GameServices::Localization().CurrentLanguage();
+  };
+  GameServices::Prefs();
+  PlayerData::SaveDefaultLanguage("en");
+  Boot();
+  // The options popup's switcher first: one step back from English is Persian.
+  Click("StartMenu/Header/OptionsButton");
+  Click("UIController/Main/PopUpParent/FlagLanguage/PrevLanguage");
+  ASSERT_EQ(Current(), "fa");
+  Click("UIController/Main/ListButton/BigConfirmButton");
+  EXPECT_EQ(nextStart(), "fa");
+  // Then the settings screen's drop-down.
+  Click("StartMenu/SettingsButton");
+  Frames(20);
+  Click("Settings/SoundCard/LanguageDropdown");
+  Tap(ListItem(7));  // es
+  ASSERT_EQ(Current(), "es");
+  EXPECT_EQ(nextStart(), "es");
 }
 
 TEST_F(LanguageTest, TheDropdownShowsTheExactCurrentCodeAndTheFlagFallsBackToEnglish) {
@@ -139,6 +172,73 @@ TEST_F(LanguageTest, TheDropdownShowsTheExactCurrentCodeAndTheFlagFallsBackToEng
   flag->UpdateFlag();
   EXPECT_EQ(flag->flag->Pixels()->rgba,
             LanguageIcon::GetIcon(LanguageEnums::LanguageId::English)->rgba);
+}
+
+// In a right-to-left language the rows of the options panel are mirrored: each caption's text
+// stands at the right, as far from its switch and from the panel's edge as it stands in a
+// left-to-right language, and the language's name sits next to its flag.
+TEST_F(LanguageTest, OptionRowsKeepTheirMarginsWhenMirrored) {
+  Boot();
+  Click("StartMenu/Header/OptionsButton");
+  engine::UiSystem& ui = engine::UiSystem::Of(Engine());
+  const std::string panel = "UIController/Main/PopUpParent/";
+  auto rectOf = [&](const std::string& path) {
+    ui.UpdateLayout();
+    engine::GameObject* object = Driver().Find(panel + path);
+    EXPECT_NE(object, nullptr) << path;
+    return object ? object->GetComponent<engine::RectTransform>()->ScreenRect() : engine::RectF{};
+  };
+  // Where a caption's text is drawn (left and right edge on the screen).
+  auto inkOf = [&](const std::string& path) {
+    const engine::RectF box = rectOf(path);
+    auto* label = Driver().Find(panel + path)->GetComponent<engine::Text>();
+    const auto layout = label->Layout(ui.Text(), ui.Locale(), box.w, box.h);
+    const auto& line = layout->lines.at(0);
+    return std::pair{box.x + line.x, box.x + line.x + line.width};
+  };
+  const engine::RectF list = rectOf("SfxList");
+  const engine::RectF toggle = rectOf("SfxList/SoundEffectsToggle");
+  const auto [left, right] = inkOf("SfxList/SoundEffects");
+  const float edgeMargin = left - list.x;
+  EXPECT_GT(toggle.x - right, 40);
+  const engine::RectF flag = rectOf("FlagLanguage/Flag");
+  const float nameGap = inkOf("FlagLanguage/LanguageName").first - flag.Right();
+
+  Click(panel + "FlagLanguage/PrevLanguage");  // the last language, Persian
+  ASSERT_EQ(Current(), "fa");
+  const engine::RectF mirroredToggle = rectOf("SfxList/SoundEffectsToggle");
+  const auto [mirroredLeft, mirroredRight] = inkOf("SfxList/SoundEffects");
+  EXPECT_NEAR(list.Right() - mirroredRight, edgeMargin, 1);
+  EXPECT_GT(mirroredLeft - mirroredToggle.Right(), 40);
+  EXPECT_NEAR(mirroredToggle.x - list.x, list.Right() - toggle.Right(), 1);
+  const engine::RectF mirroredFlag = rectOf("FlagLanguage/Flag");
+  EXPECT_NEAR(mirroredFlag.x - inkOf("FlagLanguage/LanguageName").second, nameGap, 1);
+
+  // The settings' sound card, whose captions are rich text, is mirrored alike.
+  Click("UIController/Main/ListButton/BigConfirmButton");
+  Click("StartMenu/SettingsButton");
+  Frames(10);
+  const std::string card = "Popups/Settings/SoundCard/";
+  auto cardRect = [&](const std::string& path) {
+    ui.UpdateLayout();
+    return Driver().Find(card + path)->GetComponent<engine::RectTransform>()->ScreenRect();
+  };
+  const engine::RectF sounds = cardRect("");
+  const engine::RectF soundsToggle = cardRect("SoundEffectsToggle");
+  const engine::RectF caption = cardRect("SoundEffects");
+  auto* label = Driver().Find(card + "SoundEffects")->GetComponent<engine::Text>();
+  const auto& line = label->Layout(ui.Text(), ui.Locale(), caption.w, caption.h)->lines.at(0);
+  EXPECT_LT(soundsToggle.Right(), sounds.x + sounds.w / 2);
+  EXPECT_NEAR(sounds.Right() - (caption.x + line.x + line.width), 24, 1);
+  EXPECT_GT(caption.x + line.x - soundsToggle.Right(), 40);
+  engine::Popups::Of(Engine()).Hide("Settings", true);
+  Frames(3);
+
+  Click("StartMenu/Header/OptionsButton");
+  Click(panel + "FlagLanguage/NextLanguage");  // back to English
+  ASSERT_EQ(Current(), "en");
+  EXPECT_EQ(rectOf("SfxList/SoundEffectsToggle").x, toggle.x);
+  EXPECT_NEAR(inkOf("SfxList/SoundEffects").first, left, 0.01);
 }
 
 }  // namespace

@@ -5,10 +5,14 @@
 #include "core/EventDispatcher.h"
 #include "core/PlayerController.h"
 #include "core/PlayerData.h"
+#include "engine/locale/Localization.h"
 #include "engine/popup/Popups.h"
 #include "engine/text/RichText.h"
+#include "engine/text/TextLayout.h"
 #include "engine/ui/InputField.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UiSystem.h"
 #include "menus/UIController.h"
 #include "profile/ProfileEditing.h"
 #include "tests/profile/ProfileFixture.h"
@@ -134,6 +138,29 @@ TEST_F(NameEditTest, ANicknameWithMarkupOrFormatItemsStaysPlainInThePlaceholder)
   EXPECT_EQ(spans.front().style, engine::kStyleNormal);
   EXPECT_NE(engine::StripRichText(shown).find("{0}"), std::string::npos);
   EXPECT_EQ(spans.back().color, engine::Color(192, 192, 192, 255));
+}
+
+// The identity string in the field, nickname, "#" and the id, is shown whole on one line,
+// however long the nickname the field lets the player type.
+TEST_F(NameEditTest, TheIdentityStringShowsWholeInTheField) {
+  Boot();
+  for (const char* name : {"Ann", "Maximilian", "Bartholomewandrewmaximil"}) {
+    SCOPED_TRACE(name);
+    PlayerData::SaveNickName(name);
+    Click("StartMenu/SettingsButton");
+    Frames(20);
+    const engine::Text& hint = *Edit()->placeHolder;
+    EXPECT_NE(engine::StripRichText(hint.text).find(std::string(name) + "#"), std::string::npos);
+    engine::UiSystem::Of(Engine()).UpdateLayout();
+    const engine::RectF r = hint.GetComponent<engine::RectTransform>()->ScreenRect();
+    const auto layout =
+        hint.Layout(engine::UiSystem::Of(Engine()).Text(), &GameServices::Localization(), r.w, r.h);
+    EXPECT_EQ(layout->lines.size(), 1u);
+    EXPECT_TRUE(layout->fits);
+    EXPECT_LE(layout->width, r.w);
+    engine::Popups::Of(Engine()).Hide("Settings", true);
+    Frames(2);
+  }
 }
 
 TEST_F(NameEditTest, TheProfilePanelStoresTheNameWithASuffixThatTheNextStartCuts) {

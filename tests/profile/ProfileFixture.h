@@ -87,6 +87,19 @@ class ProfileTest : public coretest::CoreTest {
     return image;
   }
 
+  // The frame as it stands, drawn in memory.
+  engine::Image RenderedFrame() {
+    auto renderer = engine::Renderer::CreateOffscreen();
+    if (!renderer) return {};
+    engine::UiSystem::Of(Engine()).RenderFrame(*renderer);
+    return renderer->ReadFrame().value_or(engine::Image{});
+  }
+  static engine::Color PixelAt(const engine::Image& image, int x, int y) {
+    if (x < 0 || y < 0 || x >= image.width || y >= image.height) return {};
+    const size_t i =
+        (static_cast<size_t>(y) * static_cast<size_t>(image.width) + static_cast<size_t>(x)) * 4;
+    return {image.rgba[i], image.rgba[i + 1], image.rgba[i + 2], image.rgba[i + 3]};
+  }
   // Renders the frame as it stands to build/<preset>/screens/<name>.
   void Save(const std::string& name) {
     auto renderer = engine::Renderer::CreateOffscreen();

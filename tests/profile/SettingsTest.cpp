@@ -41,48 +41,78 @@ class SettingsTest : public profiletest::ProfileTest {
   }
 };
 
-TEST_F(SettingsTest, IconButtonsFlipThePreferenceSwitchesAndNotTheSaveFile) {
-  Boot();
-  engine::Popups::Of(Engine()).Show("Pause", true);
-  Frames(3);
-  auto* sound = Driver().Find("Pause/SoundButton")->GetComponent<SoundButton>();
-  ASSERT_NE(sound, nullptr);
-  engine::UiImage* icon = sound->icon.get();
-  EXPECT_EQ(icon->Pixels(), sound->activeIcon);
-  Click("Pause/SoundButton");
-  EXPECT_FALSE(Contains::IsSoundOn());
-  EXPECT_EQ(icon->Pixels(), sound->deactiveIcon);
-  Click("Pause/SoundButton");
-  EXPECT_TRUE(Contains::IsSoundOn());
-  EXPECT_EQ(icon->Pixels(), sound->activeIcon);
-  EXPECT_FALSE(GameServices::Saves().Exists("SFX")) << "the slide toggles' store is untouched";
-  EXPECT_TRUE(SoundManager::SFXOn());
-
-  Click("Pause/MusicButton");
-  EXPECT_FALSE(Contains::IsMusicOn());
-  Click("Pause/VibrationButton");
-  EXPECT_FALSE(Contains::IsVibrationOn());
-  EXPECT_EQ(GameServices::Prefs().GetInt("IsVibrationOn", 1), 0);
-  EXPECT_TRUE(SoundManager::MusicOn());
-}
-
-TEST_F(SettingsTest, SlideTogglesStoreAndApplyTheirSwitches) {
+// The pause popup's icon buttons and the settings screen's slide toggles are two faces of one
+// switch each: what one style turns off, the other shows off, and turning it on there makes it
+// heard again.
+TEST_F(SettingsTest, IconButtonsAndSlideTogglesShowAndSetOneSwitch) {
+  struct Case {
+    const char* toggle;
+    const char* icon;
+    bool (*saveFile)();
+    bool (*preference)();
+    const char* parameter;
+  };
+  const Case cases[] = {{"SoundEffectsToggle", "Pause/SoundButton", &SoundManager::SFXOn,
+                         &Contains::IsSoundOn, SoundParameter::SFX},
+                        {"MusicToggle", "Pause/MusicButton", &SoundManager::MusicOn,
+                         &Contains::IsMusicOn, SoundParameter::Music}};
   OpenProfile();
   const std::string card = "Settings/SoundCard/";
-  engine::Toggle* sfx = ToggleAt(card + "SoundEffectsToggle");
-  ASSERT_NE(sfx, nullptr);
-  EXPECT_TRUE(sfx->isOn());
-  Click(card + "SoundEffectsToggle");
-  EXPECT_FALSE(SoundManager::SFXOn());
-  EXPECT_EQ(GameServices::Audio().GetFloat(SoundParameter::SFX), SoundManager::muteValue);
-  EXPECT_TRUE(Contains::IsSoundOn()) << "the icon buttons' switch is another one";
-  Click(card + "MusicToggle");
-  EXPECT_FALSE(SoundManager::MusicOn());
-  EXPECT_EQ(GameServices::Audio().GetFloat(SoundParameter::Music), SoundManager::muteValue);
-  Click(card + "VibrationsToggle");
-  EXPECT_FALSE(Contains::IsVibrationOn());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.toggle);
+    Click(card + c.toggle);
+    EXPECT_FALSE(c.saveFile());
+    EXPECT_FALSE(c.preference());
+    EXPECT_EQ(GameServices::Audio().GetFloat(c.parameter), SoundManager::muteValue);
 
-  // Shown again, every toggle reads its stored value.
+    engine::Popups::Of(Engine()).Show("Pause", true);
+    Frames(3);
+    auto* button = Driver().Find(c.icon)->GetComponent<SwitchIconButton>();
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->icon->Pixels(), button->deactiveIcon) << "off, as the toggle left it";
+    Click(c.icon);
+    EXPECT_EQ(button->icon->Pixels(), button->activeIcon);
+    EXPECT_TRUE(c.saveFile());
+    EXPECT_TRUE(c.preference());
+    EXPECT_NE(GameServices::Audio().GetFloat(c.parameter).value_or(0), SoundManager::muteValue);
+    Click(c.icon);
+    EXPECT_FALSE(c.saveFile());
+    EXPECT_FALSE(c.preference());
+    engine::Popups::Of(Engine()).Hide("Pause", true);
+    Frames(2);
+
+    ReopenProfile();
+    EXPECT_FALSE(ToggleAt(card + c.toggle)->isOn()) << "the toggle shows what the icon set";
+    Click(card + c.toggle);
+    EXPECT_TRUE(c.saveFile());
+    EXPECT_TRUE(c.preference());
+  }
+  // Left off in one store by an older run: shown off, and the first tap makes it heard.
+  Contains::SetIsMusicOn(false);
+  ReopenProfile();
+  EXPECT_FALSE(ToggleAt(card + "MusicToggle")->isOn());
+}
+
+TEST_F(SettingsTest, TheVibrationSwitchIsOnePreferenceForBothStyles) {
+  OpenProfile();
+  Click("Settings/SoundCard/VibrationsToggle");
+  EXPECT_FALSE(Contains::IsVibrationOn());
+  EXPECT_EQ(GameServices::Prefs().GetInt("IsVibrationOn", 1), 0);
+  engine::Popups::Of(Engine()).Show("Pause", true);
+  Frames(3);
+  auto* vibration = Driver().Find("Pause/VibrationButton")->GetComponent<SwitchIconButton>();
+  EXPECT_EQ(vibration->icon->Pixels(), vibration->deactiveIcon);
+  Click("Pause/VibrationButton");
+  EXPECT_TRUE(Contains::IsVibrationOn());
+}
+
+TEST_F(SettingsTest, SlideTogglesReadTheirSwitchWhenShownAgain) {
+  OpenProfile();
+  const std::string card = "Settings/SoundCard/";
+  for (const char* name : {"SoundEffectsToggle", "MusicToggle", "VibrationsToggle"}) {
+    ASSERT_TRUE(ToggleAt(card + name)->isOn()) << name;
+    Click(card + name);
+  }
   ReopenProfile();
   for (const char* name : {"SoundEffectsToggle", "MusicToggle", "VibrationsToggle"}) {
     SCOPED_TRACE(name);
@@ -91,10 +121,6 @@ TEST_F(SettingsTest, SlideTogglesStoreAndApplyTheirSwitches) {
     auto* control = toggle->GetComponent<SettingToggle>();
     EXPECT_EQ(control->progress->progress(), 0.0f);
   }
-  Click(card + "SoundEffectsToggle");
-  EXPECT_TRUE(SoundManager::SFXOn());
-  EXPECT_NE(GameServices::Audio().GetFloat(SoundParameter::SFX).value_or(0),
-            SoundManager::muteValue);
 }
 
 TEST_F(SettingsTest, HoldingTheNameHalfASecondCopiesItOnce) {

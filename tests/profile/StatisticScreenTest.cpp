@@ -2,13 +2,17 @@
 
 #include <cmath>
 
+#include "core/GameServices.h"
 #include "core/PlayerData.h"
+#include "engine/locale/Localization.h"
+#include "engine/text/TextLayout.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/PieChart.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiImage.h"
 #include "engine/ui/VirtualList.h"
+#include "match_screens/GamePalette.h"
 #include "profile/StatisticScreens.h"
 #include "tests/profile/ProfileFixture.h"
 
@@ -23,7 +27,7 @@ class StatisticScreenTest : public profiletest::ProfileTest {
   void OpenStatistics() {
     Boot();
     ASSERT_EQ(Scene(), "SceneStartMenu");
-    Click("StartMenu/StatisticButton");
+    Click("StartMenu/FooterMenu/StatsBtn");
     ASSERT_EQ(Scene(), "SceneStatistic");
   }
   // The item index of the card whose centre is at the middle of the list.
@@ -34,6 +38,12 @@ class StatisticScreenTest : public profiletest::ProfileTest {
       if (std::fabs(centre - middle) < 2) return index;
     }
     return -1;
+  }
+  std::shared_ptr<const engine::TextLayout> Layout(const engine::Text& label) {
+    engine::UiSystem::Of(Engine()).UpdateLayout();
+    const engine::RectF r = label.GetComponent<engine::RectTransform>()->ScreenRect();
+    return label.Layout(engine::UiSystem::Of(Engine()).Text(), &GameServices::Localization(), r.w,
+                        r.h);
   }
   engine::PieChart* Pie() {
     auto* graph = Engine().FindObjectOfType<PieGraph>();
@@ -135,13 +145,112 @@ TEST_F(StatisticScreenTest, ModeCardsGiveRatioOrHighScoreAndSpeedFromTheStore) {
   EXPECT_EQ(holder.titleMode->style, engine::kStyleBold);
   EXPECT_EQ(holder.booleanRatioDesc->style, engine::kStyleNormal);
 
-  // The next button throws the list on to the following card.
+  // Every line of figures is one line that fits its box, "Average speed" included.
+  for (engine::GameObject* card : {cards->list->RowFor(0)}) {
+    ModeViewHolder h;
+    h.CollectViews(*card);
+    for (const auto& label :
+         {h.chronometerRatioDesc, h.chronometerAverageScore, h.chronometerAverageSpeed,
+          h.booleanRatioDesc, h.booleanAverageScore, h.booleanAverageSpeed}) {
+      SCOPED_TRACE(label->text);
+      const auto layout = Layout(*label);
+      EXPECT_EQ(layout->lines.size(), 1u);
+      EXPECT_TRUE(layout->fits);
+    }
+  }
+}
+
+// In a script with tall lines (Arabic) the figures keep their size: only a longer text shrinks.
+TEST_F(StatisticScreenTest, FiguresKeepTheirSizeInEveryScript) {
+  Boot();
+  for (const char* code : {"en", "ar", "th"}) {
+    SCOPED_TRACE(code);
+    SetLanguage(code);
+    Click("StartMenu/FooterMenu/StatsBtn");
+    ASSERT_EQ(Scene(), "SceneStatistic");
+    auto* cards = Engine().FindObjectOfType<ModeStatsView>();
+    ASSERT_NE(cards, nullptr);
+    ModeViewHolder h;
+    h.CollectViews(*cards->list->RowFor(0));
+    for (const auto& label : {h.chronometerRatioDesc, h.chronometerAverageSpeed,
+                              h.booleanAverageScore, h.booleanAverageSpeed}) {
+      const auto layout = Layout(*label);
+      EXPECT_EQ(layout->fontSize, 22) << label->text;
+      EXPECT_EQ(layout->lines.size(), 1u) << label->text;
+    }
+    Click("HomeButton");
+  }
+}
+
+// The arrows page one card on or back; each shows only where there is a card to go to, and
+// the keys do the same.
+TEST_F(StatisticScreenTest, TheArrowsPageThroughTheCardsBothWays) {
+  OpenStatistics();
+  auto* cards = Engine().FindObjectOfType<ModeStatsView>();
+  ASSERT_NE(cards, nullptr);
+  EXPECT_EQ(CentredCard(*cards), 0);
+  EXPECT_FALSE(Active("Statistic/PrevButton")) << "nothing before the first card";
+  EXPECT_TRUE(Active("Statistic/NextButton"));
+  struct Step {
+    const char* button;  // empty: a key
+    const char* key;
+    int card;
+    bool prev, next;
+  };
+  const Step steps[] = {{"Statistic/NextButton", "", 1, true, true},
+                        {"Statistic/NextButton", "", 2, true, false},
+                        {"Statistic/PrevButton", "", 1, true, true},
+                        {"", "Left", 0, false, true},
+                        {"", "Right", 1, true, true}};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(testing::Message() << step.button << step.key << " -> " << step.card);
+    if (*step.button) {
+      Click(step.button);
+    } else {
+      Driver().PressKey(step.key);
+    }
+    Frames(60);
+    EXPECT_EQ(CentredCard(*cards), step.card);
+    EXPECT_EQ(cards->Page(), step.card);
+    EXPECT_EQ(Active("Statistic/PrevButton"), step.prev);
+    EXPECT_EQ(Active("Statistic/NextButton"), step.next);
+  }
+}
+
+// The Online and Training views show their own mode's card alone; the general view all of them.
+TEST_F(StatisticScreenTest, TheViewsChangeTheCardsBelowToo) {
+  GameServices::Prefs();
+  PlayerData::SaveBestScore(14.5f, Mode::Training, QType::Boolean);
+  OpenStatistics();
+  auto* cards = Engine().FindObjectOfType<ModeStatsView>();
+  ASSERT_NE(cards, nullptr);
   Click("Statistic/NextButton");
-  Frames(150);  // the glide, then the snap
-  EXPECT_EQ(CentredCard(*cards), 1);
-  Click("Statistic/NextButton");
-  Frames(150);
-  EXPECT_EQ(CentredCard(*cards), 2);
+  Frames(60);
+  struct View {
+    const char* tab;
+    std::vector<std::string> titles;
+  };
+  const View views[] = {{"Statistic/OnlineGoBtn", {"Online"}},
+                        {"Statistic/TrainingGoBtn", {"Training"}},
+                        {"Statistic/GeneralGoBtn", {"Online", "Training", "Two Players"}}};
+  for (const View& v : views) {
+    SCOPED_TRACE(v.tab);
+    Click(v.tab);
+    Frames(30);
+    ASSERT_EQ(cards->list->ItemCount(), static_cast<int>(v.titles.size()));
+    for (size_t i = 0; i < v.titles.size(); ++i) EXPECT_EQ(cards->Data[i].titleMode, v.titles[i]);
+    EXPECT_EQ(CentredCard(*cards), 0);
+    ModeViewHolder shown;
+    shown.CollectViews(*cards->list->RowFor(0));
+    EXPECT_EQ(shown.titleMode->text, v.titles[0]);
+    EXPECT_FALSE(Active("Statistic/PrevButton"));
+    EXPECT_EQ(Active("Statistic/NextButton"), v.titles.size() > 1);
+  }
+  Click("Statistic/TrainingGoBtn");
+  Frames(30);
+  ModeViewHolder training;
+  training.CollectViews(*cards->list->RowFor(0));
+  EXPECT_EQ(training.booleanRatioDesc->text, "High score: 14.5");
 }
 
 TEST_F(StatisticScreenTest, ChartSlicesAreWholePercentagesWithHalvesToEven) {
@@ -186,8 +295,22 @@ TEST_F(StatisticScreenTest, ScreenRendersWithAChart) {
   ASSERT_NE(Pie(), nullptr);
   EXPECT_EQ(Pie()->Value("Addition"), 40);
   Save("statistics.png");
+  // Where the next card peeks in at the right: a card, under the ">" arrow, on the general view;
+  // the background on the training view, which shows its own card alone and no arrow.
+  engine::UiSystem::Of(Engine()).UpdateLayout();
+  const engine::RectF list =
+      Driver().Find("Statistic/ModeStats")->GetComponent<engine::RectTransform>()->ScreenRect();
+  // Above the card's title, which the screen's smaller scale brings under this corner.
+  const int peekX = static_cast<int>(list.Right() - 10);
+  const int peekY = static_cast<int>(list.y + 10);
+  const int middleX = static_cast<int>(list.Center().x);
+  EXPECT_EQ(PixelAt(RenderedFrame(), peekX, peekY), GamePalette::kCard);
   Click("Statistic/TrainingGoBtn");
+  Frames(30);
   Save("statistics_training.png");
+  const engine::Image training = RenderedFrame();
+  EXPECT_NE(PixelAt(training, peekX, peekY), GamePalette::kCard) << "no second card";
+  EXPECT_EQ(PixelAt(training, middleX, peekY), GamePalette::kCard) << "the training card";
 }
 
 }  // namespace

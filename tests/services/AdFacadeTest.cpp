@@ -1,3 +1,4 @@
+#include <cctype>
 #include <functional>
 
 #include "AdsFixture.h"
@@ -121,6 +122,27 @@ TEST_F(AdFacadeTest, TheInterstitialIntervalRestartsWhenItPasses) {
   EXPECT_TRUE(controller.CheckInterval());
   EXPECT_EQ(AdController::AutoTrimId("  ab c \t"), "ab c");
   EXPECT_EQ(AdController::AutoTrimId(" \n "), "");
+}
+
+// The device's unique identifier and the host's address identify the player: the ad
+// controller writes neither to the log, in any case or form.
+TEST_F(AdFacadeTest, TheAdControllerLogsNoDeviceIdentifierOrAddress) {
+  BootAds();
+  const std::string device = Session().deviceID;
+  ASSERT_FALSE(device.empty());
+  std::string upper = device;
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  engine::Log::SetEnabled(true);  // the ad policy switches the log off when it starts
+  log.Clear();
+  AdController::Instance();
+  engine.Step(0.1);
+  EXPECT_FALSE(log.Contains("Device Unique Identifier"));
+  EXPECT_FALSE(log.Contains(device));
+  EXPECT_FALSE(log.Contains(upper));
+  EXPECT_FALSE(log.Contains("IP Address"));
+  if (const std::string ip = AdController::GetLocalIPv4(); !ip.empty()) {
+    EXPECT_FALSE(log.Contains(ip));
+  }
 }
 
 }  // namespace

@@ -152,6 +152,37 @@ TEST_F(AdPolicyTest, TheDailyCountStartsAgainOnANewDay) {
   policy.IncreaseWatchRewardVideoSuccessful();
   EXPECT_TRUE(policy.IsReachVideoLimit());
   EXPECT_EQ(policy.GetWatchRewardAdsLimited(), 2);
+
+  // The same day of the year a year later (2024 is a leap year: 366 days) is another day.
+  Clock().AdvanceUtc(366.0 * 24 * 3600);
+  EXPECT_FALSE(policy.IsReachVideoLimit());
+  EXPECT_EQ(policy.GetWatchRewardAdsNumberToday(), 0);
+  EXPECT_EQ(Prefs().GetInt(TavlinBaseAds::kWatchedDayKey), policy.Today());
+}
+
+// A rewarded video on screen keeps playing to its reward whatever is asked meanwhile: a second
+// show is refused without a count, a result or a reload, and a load request leaves it alone.
+TEST_F(AdPolicyTest, ASecondRewardedShowWhileOnePlaysIsRefusedAndTheVideoPlaysOn) {
+  BootAds();
+  std::vector<Status> results;
+  const auto callback = [&](Status s) { results.push_back(s); };
+  Policy().ShowRewardedAd(callback, "first");
+  Policy().ShowRewardedAd(callback, "second");  // the same frame: a double tap
+  StepSeconds(0.2);
+  ASSERT_TRUE(Overlay().FullScreenVisible());
+  Policy().ShowRewardedAd(callback, "third");
+  Adapter().RequestRewardBasedVideo();
+  Policy().SetRewardedAdReady(false);
+  Policy().IsRewardedAdReady();  // a readiness read of an unloaded kind asks for a load too
+  EXPECT_TRUE(results.empty()) << "the refused requests report nothing";
+  EXPECT_EQ(Prefs().GetInt(TavlinBaseAds::kVideoShownKey), 1);
+  EXPECT_FALSE(Sent("AdsVideo_second"));
+  EXPECT_FALSE(Sent("AdsVideo_third"));
+  WatchToTheEnd();
+  EXPECT_EQ(results, (std::vector<Status>{Status::Completed, Status::Cancel}))
+      << "the video on screen reached its reward";
+  StepSeconds(1.0);
+  EXPECT_TRUE(Policy().flags().isLoadedRewardedVideo) << "the next one loads after its close";
 }
 
 TEST_F(AdPolicyTest, ARewardedVideoLoadsAgainAfterItsRetriesRanOut) {

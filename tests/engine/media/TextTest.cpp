@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "engine/render/Renderer.h"
 #include "engine/text/FontTable.h"
 #include "engine/text/RichText.h"
 #include "engine/text/TextSystem.h"
@@ -219,4 +220,257 @@ TEST(TextLayout, CachesLayoutsAndBoundsThem) {
   text.Layout("third", Plain(), 100, 0);
   EXPECT_EQ(text.CachedLayouts(), 2u);
   EXPECT_NE(text.Layout("cached", Plain(), 100, 0), a);  // evicted and laid out anew
+}
+
+namespace {
+
+// The characters of a one-line layout in the order they appear from left to right (the text of
+// a right-to-left run is held in reading order, so it is turned round).
+std::string Visual(const TextLayout& layout) {
+  std::string out;
+  for (const auto& line : layout.lines) {
+    for (const auto& run : line.runs) {
+      std::u32string text = unicode::Decode(run.text);
+      if (run.rightToLeft) std::reverse(text.begin(), text.end());
+      out += unicode::Encode(text);
+    }
+  }
+  return out;
+}
+
+TextSettings Arabic(float size = 30) {
+  auto s = Plain(size);
+  s.font = "Fonts/Amiri-Regular";
+  s.rightToLeft = true;
+  s.language = "ar";
+  return s;
+}
+
+}  // namespace
+
+TEST(TextBidi, ArithmeticReadsLeftToRightInsideRightToLeftText) {
+  TextSystem text(Fonts());
+  struct Case {
+    const char* text;
+    const char* visual;
+  };
+  const Case cases[] = {
+      // The question card's labels, one by one: the padded operator keeps its spaces on the
+      // left, next to the first number, instead of landing on that number.
+      {"     +", "     +"},
+      {"12 x 4 = ?", "12 x 4 = ?"},
+      {"= 46", "= 46"},
+      {"x 4", "x 4"},
+      {"5 + 9 = 14", "5 + 9 = 14"},
+      {"?", "?"},
+      {"<", "<"},
+      // Inside Arabic words the expression stays one left-to-right piece; the first word
+      // read is the rightmost.
+      {"احسب 12 x 4 = ? الآن", "نآلا 12 x 4 = ? بسحا"},
+      {"الجواب 5 + 9 = 14", "5 + 9 = 14 باوجلا"},
+      // A number with its unit after a label: the unit is read after the number.
+      {"السرعة: 29.0 / دقيقة", "ةقيقد / 29.0 :ةعرسلا"},
+      // A range is no arithmetic: it reads from the right like the words around it.
+      {"من 1 - 10", "10 - 1 نم"},
+      // Numbers and Latin names in Arabic text.
+      {"عدد 123 هنا", "انه 123 ددع"},
+      {"مرحبا Ana", "Ana ابحرم"},
+  };
+  for (const auto& c : cases) {
+    const auto layout = text.Layout(c.text, Arabic(), 0, 0);
+    EXPECT_EQ(Visual(*layout), c.visual) << c.text;
+  }
+  // The same texts in a left-to-right paragraph keep their order.
+  EXPECT_EQ(Visual(*text.Layout("12 x 4 = ?", Plain(), 0, 0)), "12 x 4 = ?");
+  // (A number after Arabic letters is an Arabic number: it follows them to the left.)
+  EXPECT_EQ(Visual(*text.Layout("Hi مرحبا 5", Plain(), 0, 0)), "Hi 5 ابحرم");
+}
+
+TEST(TextLineBreaks, ThaiBreaksBetweenWordsAndCjkBetweenCharacters) {
+  TextSystem text(Fonts());
+  auto width = [&](const TextSettings& s, const char* t) { return text.Layout(t, s, 0, 0)->width; };
+  auto joined = [](const TextLayout& layout) {
+    std::string all;
+    for (const auto& line : layout.LineTexts()) all += line;
+    return all;
+  };
+
+  // Thai writes no spaces: lines end between dictionary words, never inside one.
+  auto thai = Plain();
+  thai.font = "Fonts/paaymaay_regular";
+  thai.language = "th";
+  const char* sentence = "ภาษาไทยง่ายนิดเดียว";  // "Thai is quite easy"
+  const float box = (width(thai, "ภาษาไทย") + width(thai, "ภาษาไทยง่าย")) / 2;
+  const auto lines = text.Layout(sentence, thai, box, 0);
+  ASSERT_GE(lines->lines.size(), 2u);
+  EXPECT_EQ(lines->LineTexts()[0], "ภาษาไทย");
+  EXPECT_EQ(joined(*lines), sentence);
+  EXPECT_FALSE(lines->wordsCut);
+  EXPECT_TRUE(lines->fits);
+
+  // Japanese breaks between characters, but a full stop never starts a line.
+  auto japanese = Plain();
+  japanese.font = "Fonts/SawarabiGothic-Regular";
+  japanese.language = "ja";
+  const float tenCharacters = width(japanese, "今日はいい天気ですね") + 1;
+  const auto ja = text.Layout("今日はいい天気ですね。", japanese, tenCharacters, 0);
+  EXPECT_EQ(ja->LineTexts(), (std::vector<std::string>{"今日はいい天気です", "ね。"}));
+  EXPECT_FALSE(ja->wordsCut);
+
+  auto chinese = Plain();
+  chinese.font = "Fonts/BENMO";
+  chinese.language = "zh";
+  const auto zh = text.Layout("我们一起来做数学题吧", chinese, width(chinese, "我们一起") + 1, 0);
+  EXPECT_EQ(zh->LineTexts(), (std::vector<std::string>{"我们一起", "来做数学", "题吧"}));
+
+  // Latin words break at spaces and after hyphens.
+  const auto hyphen = text.Layout("well-known", Plain(), width(Plain(), "well-known") - 5, 0);
+  EXPECT_EQ(hyphen->LineTexts(), (std::vector<std::string>{"well-", "known"}));
+
+  // A Devanagari word too long for the box is cut only between clusters: no line starts with
+  // a vowel sign, a virama or a consonant joined to the one before.
+  auto hindi = Plain();
+  hindi.font = "Fonts/KrutiBold";
+  hindi.language = "hi";
+  const char* word = "प्रतिद्वंद्वी";  // "opponent"
+  const auto cut = text.Layout(word, hindi, width(hindi, word) / 3, 0);
+  ASSERT_GE(cut->lines.size(), 2u);
+  EXPECT_TRUE(cut->wordsCut);
+  EXPECT_FALSE(cut->fits);
+  EXPECT_EQ(joined(*cut), word);
+  for (const auto& line : cut->LineTexts()) {
+    const std::u32string chars = unicode::Decode(line);
+    ASSERT_FALSE(chars.empty());
+    EXPECT_FALSE(unicode::IsCombining(chars.front())) << line;
+  }
+  const std::vector<std::string> pieces = cut->LineTexts();
+  for (size_t i = 1; i < pieces.size(); ++i) {
+    EXPECT_NE(unicode::Decode(pieces[i - 1]).back(), U'\u094D') << pieces[i - 1];
+  }
+}
+
+namespace {
+
+// The rows of a drawn picture that hold ink (a pixel brighter than the dark background).
+std::pair<int, int> InkRows(const Image& image) {
+  int top = image.height, bottom = -1;
+  for (int y = 0; y < image.height; ++y) {
+    for (int x = 0; x < image.width; ++x) {
+      const size_t i =
+          (static_cast<size_t>(y) * static_cast<size_t>(image.width) + static_cast<size_t>(x)) * 4;
+      if (image.rgba[i] > 128) {
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+      }
+    }
+  }
+  return {top, bottom};
+}
+
+}  // namespace
+
+// A number in a badge or a score pill stands in the middle of it in every language's font, on
+// the same baseline as the operators beside it.
+TEST(TextNumbers, CentreInTheirBadgesAndShareTheBaselineInEveryFont) {
+  TextSystem text(Fonts());
+  const RectF badge{10, 10, 140, 90};
+  const float size = 60;
+  auto centreOfInk = [&](const std::string& font, const char* digits) {
+    auto renderer = Renderer::CreateOffscreen(160, 110);
+    EXPECT_TRUE(renderer);
+    if (!renderer) return 0.0f;
+    renderer->BeginFrame(colors::kBlack);
+    auto s = Plain(size);
+    s.font = font;
+    s.align = TextAlign::MiddleCenter;
+    text.Draw(*renderer, digits, s, badge);
+    renderer->EndFrame();
+    const auto [top, bottom] = InkRows(*renderer->ReadFrame());
+    EXPECT_LT(top, bottom) << font;
+    return (static_cast<float>(top) + static_cast<float>(bottom)) / 2;
+  };
+  const float middle = badge.y + badge.h / 2;
+  const float latin = centreOfInk("Fonts/Lalezar-Regular", "14");
+  EXPECT_NEAR(latin, middle, size * 0.05f);
+  for (const char* font : {"Fonts/Amiri-Regular", "Fonts/FreeFarsi-Bold", "Fonts/KrutiBold",
+                           "Fonts/paaymaay_regular", "Fonts/SawarabiGothic-Regular", "Fonts/BENMO",
+                           "Fonts/UnJamoDotum", "Fonts/Kramola", "Fonts/ERASBD"}) {
+    EXPECT_NEAR(centreOfInk(font, "14"), latin, 1.5f) << font;
+    EXPECT_NEAR(centreOfInk(font, "0"), latin, 1.5f) << font;
+  }
+
+  // The question card's labels (number, operator, number, "=", answer) side by side in one
+  // row: every one stands on the same baseline, also in Arabic.
+  for (const char* font : {"Fonts/Lalezar-Regular", "Fonts/Amiri-Regular", "Fonts/KrutiBold"}) {
+    auto s = Plain(size);
+    s.font = font;
+    s.align = TextAlign::MiddleCenter;
+    s.rightToLeft = std::string(font) == "Fonts/Amiri-Regular";
+    std::vector<float> baselines;
+    for (const char* label : {"31", "     +", "7", "=", "38", "?"}) {
+      const auto layout = text.Layout(label, s, 140, 90);
+      ASSERT_EQ(layout->lines.size(), 1u);
+      baselines.push_back(layout->lines[0].y + layout->lines[0].ascent);
+    }
+    for (float b : baselines) EXPECT_FLOAT_EQ(b, baselines.front()) << font;
+  }
+}
+
+TEST(TextFit, TextsTooLongForTheirBoxShrinkInsteadOfOverflowing) {
+  TextSystem text(Fonts());
+  auto s = Plain(40);
+  s.shrinkToFit = true;
+  s.minSize = 12;
+  s.wrap = false;
+  // A long German caption on one line in a button: set smaller until it fits.
+  const char* caption = "Schwierigkeitsgrad einstellen";
+  const auto shrunk = text.Layout(caption, s, 300, 70);
+  EXPECT_TRUE(shrunk->fits);
+  EXPECT_LT(shrunk->fontSize, 40);
+  EXPECT_LE(shrunk->width, 300);
+  auto bigger = s;
+  bigger.size = static_cast<float>(shrunk->fontSize + 1);
+  bigger.shrinkToFit = false;
+  EXPECT_FALSE(text.Layout(caption, bigger, 300, 70)->fits);
+  // What fits keeps its size; shrinking never grows a text.
+  EXPECT_EQ(text.Layout("Play", s, 300, 70)->fontSize, 40);
+
+  // A wrapped text whose longest word is wider than the box shrinks until the word fits
+  // rather than being cut in two.
+  auto wrapped = s;
+  wrapped.wrap = true;
+  const auto word = text.Layout("Die Durchschnittsgeschwindigkeit", wrapped, 260, 200);
+  EXPECT_FALSE(word->wordsCut);
+  EXPECT_TRUE(word->fits);
+  EXPECT_EQ(word->LineTexts().back(), "Durchschnittsgeschwindigkeit");
+
+  // Best fit needs no size of its own: a label set to size 0 still gets the largest size
+  // between its minimum and maximum that fits (not a text one pixel high).
+  auto unsized = Plain(0);
+  unsized.bestFit = true;
+  unsized.minSize = 20;
+  unsized.maxSize = 40;
+  const auto fitted = text.Layout("Privacy policy", unsized, 222, 88);
+  EXPECT_GE(fitted->fontSize, 20);
+  EXPECT_TRUE(fitted->fits);
+
+  // Spaces that pad an operator may run outside a right-aligned slot; the glyph may not.
+  auto slot = Plain(112);
+  slot.align = TextAlign::MiddleRight;
+  slot.wrap = false;
+  slot.shrinkToFit = true;
+  const auto padded = text.Layout("     +", slot, 84, 200);
+  EXPECT_TRUE(padded->fits);
+  EXPECT_EQ(padded->fontSize, 112);
+  slot.align = TextAlign::MiddleLeft;
+  EXPECT_LT(text.Layout("     +", slot, 84, 200)->fontSize, 112);
+
+  // Glyphs that reach below the box overflow even when the line is narrow enough.
+  auto tall = Plain(40);
+  EXPECT_FALSE(text.Layout("Agy", tall, 300, 20)->fits);
+  EXPECT_TRUE(text.Layout("Agy", tall, 300, 60)->fits);
+
+  // Characters no font can draw are named.
+  EXPECT_TRUE(text.Layout("Ready? 準備 تم", Plain(), 0, 0)->missingGlyphs.empty());
+  EXPECT_EQ(text.Layout("a\uE000b\uE000", Plain(), 0, 0)->missingGlyphs, U"\uE000");
 }

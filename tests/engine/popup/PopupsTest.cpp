@@ -207,6 +207,26 @@ TEST(AlertModal, ReturnsThePressedButtonAndQueuesTheNext) {
   EXPECT_FALSE(modal->IsOpen());
 }
 
+// The keyboard answers an alert: Return the first button, Escape the last, which a one-button
+// alert's only button is too.
+TEST(AlertModal, ReturnAndEscapeAnswerTheFirstAndTheLastButton) {
+  Engine engine;
+  auto modal = AlertModal::Install(engine);
+  std::vector<int> answers;
+  const auto record = [&](int i) { answers.push_back(i); };
+  modal->Show("Share", "Allow?", {"OK", "Maybe", "Cancel"}, record);
+  modal->Show("Share", "Allow?", {"OK", "Cancel"}, record);
+  modal->Show("Camera", "No camera", {"OK"}, record);
+  modal->Show("Camera", "No camera", {"OK"}, record);
+  for (const char* key : {"Escape", "Return", "Escape", "Return"}) {
+    engine.Step(kFrame);
+    Key(engine, key);
+    engine.Step(kFrame);
+  }
+  EXPECT_EQ(answers, (std::vector<int>{2, 0, 0, 0}));
+  EXPECT_FALSE(modal->IsOpen());
+}
+
 TEST(SoundDatabases, UnknownNamesAndMissingAudioPlayNothing) {
   Engine engine;
   SoundDatabases& sounds = Popups::Of(engine).Sounds();

@@ -35,6 +35,7 @@ class Recorder : public RealtimeCallbackTarget {
     calls.push_back("PlayerLeft:" + std::to_string(p.actorNumber));
   }
   void OnLeftRoom() override { calls.push_back("LeftRoom"); }
+  void OnOlderRoomFound(const std::string& room) override { calls.push_back("OlderRoom:" + room); }
 
   // The calls so far, then forgets them.
   std::vector<std::string> Take() { return std::exchange(calls, {}); }

@@ -586,6 +586,89 @@ TEST_F(RoomServiceTest, DisconnectCauses) {
   }
 }
 
+// Silence while in a room: a member the service hears nothing from for the room's own limit
+// (5 s, far under the host's idle limit) is gone, and the others hear it left; outside a room
+// the host's limit holds. A client told to expect a word within a few seconds gives up on a
+// silent service after that long, not after the connection's own limit.
+TEST_F(RoomServiceTest, SilenceInARoomCountsAsLeavingWithinSeconds) {
+  Peer& host = Host("Host", "Room");
+  Peer& member = Connected("Member");
+  Peer& outside = Connected("Outside");
+  member.client->JoinRoom("Room");
+  world.Settle();
+  host.recorder->Take();
+  member.recorder->Take();
+  // Only the host is serviced (its pings keep it heard); the other two fall silent.
+  auto serviceHostOnly = [&](std::int64_t ms) {
+    for (std::int64_t t = 0; t < ms; t += 100) {
+      world.clock.Advance(100);
+      host.client->Service();
+    }
+  };
+  serviceHostOnly(4800);
+  EXPECT_EQ(host.recorder->Take(), Calls{}) << "still within the room's limit";
+  serviceHostOnly(400);
+  EXPECT_EQ(host.recorder->Take(), (Calls{"PlayerLeft:2"}));
+  serviceHostOnly(5000);
+  outside.client->Service();
+  EXPECT_TRUE(outside.client->IsConnected()) << "outside a room the host's 30 s limit holds";
+
+  for (const std::int64_t limit : {std::int64_t{0}, std::int64_t{2000}}) {
+    SCOPED_TRACE(limit);
+    RoomWorld w;
+    Peer& p = w.Add("P");
+    w.Connect(p);
+    p.client->SetSilenceTimeout(limit);
+    p.recorder->Take();
+    w.transport->SetFaultHook([](auto dir, std::uint64_t, const net::Frame&) {
+      net::InProcessTransport::Fate f;
+      f.drop = dir == net::InProcessTransport::Direction::ToClient;
+      return f;
+    });
+    w.Advance(2500);
+    EXPECT_EQ(p.client->IsConnected(), limit == 0);
+    if (limit != 0) {
+      EXPECT_EQ(p.recorder->Take(), (Calls{"Disconnected:ClientTimeout"}));
+    }
+  }
+}
+
+// The game's own embedded services are pumped only by the game's frames: after a long pause of
+// them (a hidden window) the host hears the client's ping before it looks for silent ones, so
+// a player waiting alone in a room keeps it.
+TEST_F(RoomServiceTest, AClientWhoseFramesPausedIsHeardBeforeTheHostLooksForSilence) {
+  Peer& alone = Host("Alone", "Room");
+  world.clock.Advance(12000);
+  world.Settle();
+  EXPECT_TRUE(alone.client->InRoom());
+  EXPECT_EQ(alone.recorder->Take(), Calls{});
+}
+
+// A client waiting alone in its room may ask for an older room a random join with its terms
+// could enter: only the younger of two waiting rooms is told of the other, so the two never
+// both leave to meet. Rooms such a join could not enter are never named.
+TEST_F(RoomServiceTest, OnlyTheYoungerOfTwoWaitingRoomsHearsOfTheOther) {
+  Peer& oldest = Host("Old", "RoomOld");
+  Peer& otherType = Host("Other", "RoomOther", RoomWorld::NormalRoom("2", "Chronometer"));
+  Peer& young = Host("Young", "RoomYoung");
+  auto ask = [&](Peer& p, const char* filter = kBooleanFilter) {
+    EXPECT_TRUE(p.client->FindOlderRoom(filter, 2, RoomWorld::OnlineLobby()));
+    world.Settle();
+    return p.recorder->Take();
+  };
+  EXPECT_EQ(ask(oldest), (Calls{"OlderRoom:"}));
+  EXPECT_EQ(ask(young), (Calls{"OlderRoom:RoomOld"}));
+  EXPECT_EQ(ask(otherType, R"(C1 = "2" AND C2 = "Chronometer")"), (Calls{"OlderRoom:"}));
+  // Once a third player has filled the old room it is no longer named.
+  Peer& third = Connected("Third");
+  ASSERT_TRUE(JoinRandom(third));
+  ASSERT_EQ(third.client->CurrentRoom()->name, "RoomOld");
+  EXPECT_EQ(ask(young), (Calls{"OlderRoom:"}));
+  // Outside a room there is nothing to ask.
+  Peer& lobby = Connected("Lobby");
+  EXPECT_FALSE(lobby.client->FindOlderRoom(kBooleanFilter, 2, RoomWorld::OnlineLobby()));
+}
+
 TEST_F(RoomServiceTest, LosingTheServiceInARoomBringsLeftRoomThenTheCause) {
   Peer& a = Host("A", "Room");
   world.host.Shutdown();
