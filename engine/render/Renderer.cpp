@@ -43,6 +43,21 @@ int ArcSegments(float radius, float turnFraction) {
   return std::max(2, static_cast<int>(std::ceil(static_cast<float>(full) * turnFraction)));
 }
 
+// The upright rectangle in frame pixels that holds `rect` once `t` has moved it.
+RectF TransformedBounds(const Transform2D& t, const RectF& rect) {
+  const PointF corners[4] = {t.Apply({rect.x, rect.y}), t.Apply({rect.Right(), rect.y}),
+                             t.Apply({rect.x, rect.Bottom()}),
+                             t.Apply({rect.Right(), rect.Bottom()})};
+  float l = corners[0].x, r = l, top = corners[0].y, b = top;
+  for (const auto& c : corners) {
+    l = std::min(l, c.x);
+    r = std::max(r, c.x);
+    top = std::min(top, c.y);
+    b = std::max(b, c.y);
+  }
+  return {l, top, r - l, b - top};
+}
+
 }  // namespace
 
 namespace {
@@ -302,18 +317,8 @@ bool Renderer::Record(DrawCommand command, const Texture* texture, float pad) {
              std::fabs(command.rect.h - command.rect.y)};
   }
   local = {local.x - pad, local.y - pad, local.w + 2 * pad, local.h + 2 * pad};
-  const PointF corners[4] = {t.Apply({local.x, local.y}), t.Apply({local.Right(), local.y}),
-                             t.Apply({local.x, local.Bottom()}),
-                             t.Apply({local.Right(), local.Bottom()})};
-  float l = corners[0].x, r = l, top = corners[0].y, b = top;
-  for (const auto& c : corners) {
-    l = std::min(l, c.x);
-    r = std::max(r, c.x);
-    top = std::min(top, c.y);
-    b = std::max(b, c.y);
-  }
   // Two pixels more than the shape: its anti-aliased rim and the rounding of its corners.
-  PixelRect bounds = EnclosingPixels({l, top, r - l, b - top}, 2);
+  PixelRect bounds = EnclosingPixels(TransformedBounds(t, local), 2);
   if (clip) {
     const int cl = static_cast<int>(std::floor(clip->x + 0.5f));
     const int ct = static_cast<int>(std::floor(clip->y + 0.5f));
@@ -453,18 +458,7 @@ void Renderer::PopTransform() {
 }
 
 void Renderer::PushClip(const RectF& rect) {
-  const Transform2D& t = transforms_.back();
-  const PointF corners[4] = {t.Apply({rect.x, rect.y}), t.Apply({rect.Right(), rect.y}),
-                             t.Apply({rect.x, rect.Bottom()}),
-                             t.Apply({rect.Right(), rect.Bottom()})};
-  float l = corners[0].x, r = l, top = corners[0].y, b = top;
-  for (const auto& c : corners) {
-    l = std::min(l, c.x);
-    r = std::max(r, c.x);
-    top = std::min(top, c.y);
-    b = std::max(b, c.y);
-  }
-  RectF clip{l, top, r - l, b - top};
+  RectF clip = TransformedBounds(transforms_.back(), rect);
   if (clips_.back()) clip = clip.Intersect(*clips_.back());
   clips_.push_back(clip);
   ApplyClip();
