@@ -12,9 +12,9 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/UiFactory.h"
 #include "engine/ui/UiImage.h"
-#include "match_screens/GamePalette.h"
-#include "match_screens/SkeletonGraphic.h"
-#include "match_screens/TermCaption.h"
+#include "uikit/GamePalette.h"
+#include "uikit/SkeletonGraphic.h"
+#include "uikit/TermCaption.h"
 
 namespace {
 

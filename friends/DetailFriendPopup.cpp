@@ -13,8 +13,8 @@
 #include "engine/ui/UiImage.h"
 #include "friends/FriendController.h"
 #include "friends/FriendIdentity.h"
-#include "match_screens/GamePalette.h"
-#include "menus/MenuWidgets.h"
+#include "uikit/GamePalette.h"
+#include "uikit/MenuWidgets.h"
 
 namespace {
 

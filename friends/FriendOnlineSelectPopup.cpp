@@ -10,9 +10,9 @@
 #include "engine/ui/UiFactory.h"
 #include "engine/ui/UiImage.h"
 #include "friends/FriendController.h"
-#include "match_screens/GamePalette.h"
-#include "menus/MenuWidgets.h"
 #include "online/OnlineSelectUI.h"
+#include "uikit/GamePalette.h"
+#include "uikit/MenuWidgets.h"
 
 namespace {
 

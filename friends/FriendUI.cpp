@@ -23,9 +23,9 @@
 #include "friends/DetailFriendPopup.h"
 #include "friends/FriendController.h"
 #include "friends/FriendIdentity.h"
-#include "match_screens/GamePalette.h"
 #include "menus/FooterMenuButtons.h"
-#include "menus/MenuWidgets.h"
+#include "uikit/GamePalette.h"
+#include "uikit/MenuWidgets.h"
 
 namespace {
 

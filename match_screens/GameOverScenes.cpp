@@ -18,13 +18,13 @@
 #include "engine/ui/VirtualList.h"
 #include "match_screens/GameOverDialogTraining.h"
 #include "match_screens/GameOverTwoPlayerDialog.h"
-#include "match_screens/GamePalette.h"
 #include "match_screens/ResultView.h"
 #include "match_screens/ShareButton.h"
-#include "match_screens/SkeletonGraphic.h"
 #include "match_screens/TrophyGraphic.h"
-#include "menus/MenuButtons.h"
-#include "menus/MenuWidgets.h"
+#include "uikit/GamePalette.h"
+#include "uikit/MenuButtons.h"
+#include "uikit/MenuWidgets.h"
+#include "uikit/SkeletonGraphic.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiImage.h"
-#include "match_screens/GamePalette.h"
 #include "match_screens/InMatchPopups.h"
-#include "match_screens/TermCaption.h"
 #include "profile/StartMenuEntries.h"
+#include "uikit/GamePalette.h"
+#include "uikit/TermCaption.h"
 
 namespace {
 

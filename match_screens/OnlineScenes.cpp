@@ -23,18 +23,18 @@
 #include "match_screens/AnswerGrid.h"
 #include "match_screens/AnswerKeys.h"
 #include "match_screens/EmotionEffect.h"
-#include "match_screens/GamePalette.h"
 #include "match_screens/OnlineGameOverDialog.h"
 #include "match_screens/OnlineUI.h"
 #include "match_screens/ResultButtonTemplates.h"
 #include "match_screens/SceneLayout.h"
 #include "match_screens/ShareButton.h"
-#include "match_screens/SkeletonGraphic.h"
 #include "menus/AbandonPopup.h"
 #include "online/OnlineSelectScreen.h"
 #include "online/PreparationRoomScreen.h"
 #include "online/RandomSearchScreen.h"
 #include "online/WaitingScreens.h"
+#include "uikit/GamePalette.h"
+#include "uikit/SkeletonGraphic.h"
 
 namespace {
 

@@ -20,12 +20,12 @@
 #include "match/ModeControllerExtension.h"
 #include "match/OnlineController.h"
 #include "match_screens/EmotionEffect.h"
-#include "match_screens/HudText.h"
 #include "match_screens/ResultButton.h"
-#include "match_screens/SkeletonGraphic.h"
 #include "menus/UIController.h"
 #include "online/NetworkController.h"
 #include "services/Analytics.h"
+#include "uikit/HudText.h"
+#include "uikit/SkeletonGraphic.h"
 
 using EventEnums::EventID;
 

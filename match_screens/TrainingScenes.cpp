@@ -23,13 +23,13 @@
 #include "match_screens/AnswerKeys.h"
 #include "match_screens/BonusFx.h"
 #include "match_screens/CountdownEffect.h"
-#include "match_screens/GamePalette.h"
 #include "match_screens/ResultButtonTemplates.h"
 #include "match_screens/SceneLayout.h"
-#include "match_screens/SkeletonGraphic.h"
 #include "match_screens/TrainingMultipleChoicesUI.h"
 #include "match_screens/TrainingTrueFalseUI.h"
-#include "menus/MenuButtons.h"
+#include "uikit/GamePalette.h"
+#include "uikit/MenuButtons.h"
+#include "uikit/SkeletonGraphic.h"
 
 namespace {
 

@@ -17,9 +17,9 @@
 #include "match/MatchMessages.h"
 #include "match/MatchModeSeams.h"
 #include "match/ModeControllerExtension.h"
-#include "match_screens/HudText.h"
-#include "match_screens/SkeletonGraphic.h"
 #include "menus/UIController.h"
+#include "uikit/HudText.h"
+#include "uikit/SkeletonGraphic.h"
 
 using EventEnums::EventID;
 

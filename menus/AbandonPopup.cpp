@@ -16,9 +16,9 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/UiImage.h"
 #include "hosted/realtime/RealtimeClient.h"
-#include "match_screens/GamePalette.h"
-#include "menus/PopupCards.h"
 #include "menus/UIController.h"
+#include "uikit/GamePalette.h"
+#include "uikit/PopupCards.h"
 
 namespace {
 

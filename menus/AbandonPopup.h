@@ -4,7 +4,7 @@
 
 #include "core/BaseButton.h"
 #include "engine/core/Ref.h"
-#include "menus/BasePopup.h"
+#include "uikit/BasePopup.h"
 
 namespace engine {
 class Button;

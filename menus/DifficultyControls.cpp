@@ -24,10 +24,10 @@
 #include "match/ModeAssets.h"
 #include "match/ModeController.h"
 #include "match/ModeControllerExtension.h"
-#include "match_screens/GamePalette.h"
-#include "menus/MenuWidgets.h"
 #include "menus/UIController.h"
 #include "services/Analytics.h"
+#include "uikit/GamePalette.h"
+#include "uikit/MenuWidgets.h"
 
 namespace MenuText {
 

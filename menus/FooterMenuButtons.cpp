@@ -13,9 +13,9 @@
 #include "engine/ui/UiFactory.h"
 #include "engine/ui/UiImage.h"
 #include "friends/FriendController.h"
-#include "match_screens/GamePalette.h"
-#include "menus/MenuButtons.h"
-#include "menus/MenuWidgets.h"
+#include "uikit/GamePalette.h"
+#include "uikit/MenuButtons.h"
+#include "uikit/MenuWidgets.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiImage.h"
-#include "match_screens/GamePalette.h"
-#include "menus/PopupCards.h"
+#include "uikit/GamePalette.h"
+#include "uikit/PopupCards.h"
 
 namespace {
 

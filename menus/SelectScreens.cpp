@@ -14,17 +14,17 @@
 #include "engine/ui/UiFactory.h"
 #include "engine/ui/UiImage.h"
 #include "engine/ui/VirtualList.h"
-#include "match_screens/GamePalette.h"
 #include "menus/DifficultyControls.h"
 #include "menus/GuidePopup.h"
-#include "menus/MenuButtons.h"
-#include "menus/MenuWidgets.h"
 #include "menus/OperationControls.h"
 #include "menus/SelectScreenParts.h"
 #include "menus/SelectUI.h"
 #include "menus/UIController.h"
 #include "minigame2048/BannerUI_2048Minigame.h"
 #include "profile/ProfileWidgets.h"
+#include "uikit/GamePalette.h"
+#include "uikit/MenuButtons.h"
+#include "uikit/MenuWidgets.h"
 
 namespace {
 

@@ -19,17 +19,17 @@
 #include "engine/ui/UiImage.h"
 #include "hosted/realtime/RealtimeClient.h"
 #include "match/ModeController.h"
-#include "match_screens/GamePalette.h"
 #include "menus/DifficultyControls.h"
 #include "menus/FooterMenuButtons.h"
 #include "menus/HelpMenu.h"
-#include "menus/MenuButtons.h"
-#include "menus/MenuWidgets.h"
 #include "menus/TopBar.h"
 #include "menus/UIController.h"
 #include "profile/ProfileWidgets.h"
 #include "profile/StartMenuEntries.h"
 #include "services/Analytics.h"
+#include "uikit/GamePalette.h"
+#include "uikit/MenuButtons.h"
+#include "uikit/MenuWidgets.h"
 
 using EventEnums::EventID;
 

@@ -14,10 +14,10 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/UiFactory.h"
 #include "engine/ui/UiImage.h"
-#include "match_screens/GamePalette.h"
-#include "menus/MenuWidgets.h"
 #include "menus/StartMenu.h"
 #include "profile/ProfileEditing.h"
+#include "uikit/GamePalette.h"
+#include "uikit/MenuWidgets.h"
 
 // ---- Drawer -----------------------------------------------------------------------------------
 

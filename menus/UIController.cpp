@@ -23,13 +23,13 @@
 #include "hosted/realtime/RealtimeClient.h"
 #include "match/ModeController.h"
 #include "match/ModeControllerExtension.h"
-#include "match_screens/HudText.h"
 #include "match_screens/InMatchPopups.h"
-#include "menus/BasePopup.h"
 #include "menus/PopupHostSeams.h"
 #include "menus/URLController.h"
 #include "online/PrivacyEnums.h"
 #include "online/RoomState.h"
+#include "uikit/BasePopup.h"
+#include "uikit/HudText.h"
 
 using EventEnums::EventID;
 using UIEnums::Popup;

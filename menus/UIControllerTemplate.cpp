@@ -10,11 +10,11 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiImage.h"
-#include "match_screens/GamePalette.h"
-#include "match_screens/TermCaption.h"
-#include "menus/MenuButtons.h"
 #include "menus/UIController.h"
 #include "online/SearchOpponent.h"
+#include "uikit/GamePalette.h"
+#include "uikit/MenuButtons.h"
+#include "uikit/TermCaption.h"
 
 namespace {
 

@@ -16,9 +16,9 @@
 #include "engine/popup/Popups.h"
 #include "engine/ui/Button.h"
 #include "match/ModeControllerExtension.h"
-#include "match_screens/HudText.h"
 #include "menus/UIController.h"
 #include "minigame2048/GameController_2048Minigame.h"
+#include "uikit/HudText.h"
 
 using EventEnums::EventID;
 using Result = Minigame2048AdSeams::RewardedResult;

@@ -14,10 +14,7 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/UiFactory.h"
 #include "engine/ui/UiImage.h"
-#include "match_screens/GamePalette.h"
 #include "match_screens/ShareButton.h"
-#include "match_screens/TermCaption.h"
-#include "menus/MenuWidgets.h"
 #include "menus/UIController.h"
 #include "minigame2048/AdDemand2048.h"
 #include "minigame2048/GameController_2048Minigame.h"
@@ -26,6 +23,9 @@
 #include "minigame2048/Square_2048Minigame.h"
 #include "minigame2048/SwipeGesture_2048Minigame.h"
 #include "minigame2048/Training2048MinigameUI.h"
+#include "uikit/GamePalette.h"
+#include "uikit/MenuWidgets.h"
+#include "uikit/TermCaption.h"
 
 namespace {
 

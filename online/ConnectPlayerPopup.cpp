@@ -11,10 +11,10 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Text.h"
 #include "hosted/realtime/RealtimeClient.h"
-#include "match_screens/SkeletonGraphic.h"
 #include "online/OnlineSelectUI.h"
 #include "online/PrivateRoomConnection.h"
 #include "services/AdController.h"
+#include "uikit/SkeletonGraphic.h"
 
 namespace {
 

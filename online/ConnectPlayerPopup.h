@@ -5,7 +5,7 @@
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
 #include "engine/core/Scheduler.h"
-#include "menus/BasePopup.h"
+#include "uikit/BasePopup.h"
 
 namespace engine {
 class GameObject;

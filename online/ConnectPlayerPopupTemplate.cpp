@@ -10,11 +10,11 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiImage.h"
-#include "match_screens/GamePalette.h"
-#include "match_screens/SkeletonGraphic.h"
-#include "match_screens/TermCaption.h"
 #include "online/ConnectPlayerPopup.h"
 #include "online/RoomStateHost.h"
+#include "uikit/GamePalette.h"
+#include "uikit/SkeletonGraphic.h"
+#include "uikit/TermCaption.h"
 
 namespace {
 

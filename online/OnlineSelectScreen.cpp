@@ -12,10 +12,6 @@
 #include "engine/ui/UiFactory.h"
 #include "engine/ui/UiImage.h"
 #include "friends/FriendOnlineSelectPopup.h"
-#include "match_screens/GamePalette.h"
-#include "match_screens/TermCaption.h"
-#include "menus/MenuButtons.h"
-#include "menus/MenuWidgets.h"
 #include "menus/SelectScreenParts.h"
 #include "menus/SubModeDialog.h"
 #include "online/OnlineSelectUI.h"
@@ -23,6 +19,10 @@
 #include "online/PreparationRoomScreen.h"
 #include "online/RoomStateHost.h"
 #include "online/WaitingScreens.h"
+#include "uikit/GamePalette.h"
+#include "uikit/MenuButtons.h"
+#include "uikit/MenuWidgets.h"
+#include "uikit/TermCaption.h"
 
 namespace OnlineSelectScreen {
 namespace {

@@ -19,7 +19,6 @@
 #include "engine/ui/UiImage.h"
 #include "hosted/realtime/RealtimeClient.h"
 #include "match/ModeController.h"
-#include "menus/MenuWidgets.h"
 #include "menus/UIController.h"
 #include "online/NetworkController.h"
 #include "online/PreparationController.h"
@@ -27,6 +26,7 @@
 #include "services/Analytics.h"
 #include "services/AnalyticsEvents.h"
 #include "services/TavlinAdvertising.h"
+#include "uikit/MenuWidgets.h"
 
 namespace rt = hosted::realtime;
 using PreparationEnums::State;

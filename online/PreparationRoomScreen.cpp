@@ -9,11 +9,11 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/UiFactory.h"
 #include "engine/ui/UiImage.h"
-#include "match_screens/GamePalette.h"
-#include "menus/MenuButtons.h"
-#include "menus/MenuWidgets.h"
 #include "online/PreparationController.h"
 #include "online/PreparationDialog.h"
+#include "uikit/GamePalette.h"
+#include "uikit/MenuButtons.h"
+#include "uikit/MenuWidgets.h"
 
 namespace PreparationRoomScreen {
 namespace {

@@ -10,13 +10,13 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/UiFactory.h"
 #include "engine/ui/UiImage.h"
-#include "match_screens/GamePalette.h"
-#include "menus/MenuButtons.h"
-#include "menus/MenuWidgets.h"
 #include "online/NetworkDialog.h"
 #include "online/RoomStateHost.h"
 #include "online/WaitingComponents.h"
 #include "online/WaitingRoom.h"
+#include "uikit/GamePalette.h"
+#include "uikit/MenuButtons.h"
+#include "uikit/MenuWidgets.h"
 
 using EventEnums::EventID;
 

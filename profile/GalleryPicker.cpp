@@ -15,9 +15,9 @@
 #include "engine/ui/UiFactory.h"
 #include "engine/ui/UiImage.h"
 #include "engine/ui/VirtualList.h"
-#include "match_screens/GamePalette.h"
-#include "menus/MenuWidgets.h"
 #include "profile/ProfileWidgets.h"
+#include "uikit/GamePalette.h"
+#include "uikit/MenuWidgets.h"
 
 namespace {
 

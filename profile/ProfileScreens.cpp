@@ -19,14 +19,14 @@
 #include "engine/ui/Toggle.h"
 #include "engine/ui/UiFactory.h"
 #include "engine/ui/UiImage.h"
-#include "match_screens/GamePalette.h"
-#include "menus/MenuWidgets.h"
 #include "menus/UIController.h"
 #include "profile/AvatarChoice.h"
 #include "profile/LanguageSelectors.h"
 #include "profile/ProfileEditing.h"
 #include "profile/ProfileWidgets.h"
 #include "profile/SettingsControls.h"
+#include "uikit/GamePalette.h"
+#include "uikit/MenuWidgets.h"
 
 namespace ProfileScreens {
 namespace {

@@ -10,14 +10,14 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/UiFactory.h"
 #include "engine/ui/UiImage.h"
-#include "match_screens/GamePalette.h"
-#include "menus/MenuWidgets.h"
 #include "menus/StartMenu.h"
 #include "profile/AvatarChoice.h"
 #include "profile/ProfileEditing.h"
 #include "profile/ProfileWidgets.h"
 #include "profile/SettingsControls.h"
 #include "profile/SettingsIcons.h"
+#include "uikit/GamePalette.h"
+#include "uikit/MenuWidgets.h"
 
 void StartMenuIdentity::OnEnable() {
   EventDispatcherExtension::RegisterListener<&StartMenuIdentity::HandleNameChanged>(

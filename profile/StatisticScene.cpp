@@ -12,12 +12,12 @@
 #include "engine/ui/UiFactory.h"
 #include "engine/ui/UiImage.h"
 #include "engine/ui/VirtualList.h"
-#include "match_screens/GamePalette.h"
 #include "menus/FooterMenuButtons.h"
-#include "menus/MenuWidgets.h"
 #include "menus/UIController.h"
 #include "profile/ProfileWidgets.h"
 #include "profile/StatisticScreens.h"
+#include "uikit/GamePalette.h"
+#include "uikit/MenuWidgets.h"
 
 namespace StatisticScene {
 namespace {

@@ -11,9 +11,9 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiImage.h"
-#include "match_screens/GamePalette.h"
-#include "match_screens/TermCaption.h"
 #include "services/AdDemand.h"
+#include "uikit/GamePalette.h"
+#include "uikit/TermCaption.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 #include "match/ModeControllerExtension.h"
 #include "match_screens/CountdownEffect.h"
 #include "match_screens/SkeletonCountdown.h"
-#include "match_screens/SkeletonGraphic.h"
 #include "match_screens/TrainingMultipleChoicesUI.h"
 #include "match_screens/TrainingTrueFalseUI.h"
 #include "tests/match_screens/ScreenFixture.h"
+#include "uikit/SkeletonGraphic.h"
 
 using EventEnums::EventID;
 using hudtest::BusRecorder;

@@ -12,8 +12,8 @@
 #include "engine/ui/Text.h"
 #include "friends/FriendController.h"
 #include "menus/FooterMenuButtons.h"
-#include "menus/MenuWidgets.h"
 #include "tests/core/CoreFixture.h"
+#include "uikit/MenuWidgets.h"
 
 namespace {
 

@@ -21,13 +21,13 @@
 #include "engine/ui/UiFactory.h"
 #include "hosted/realtime/RealtimeClient.h"
 #include "match/ModeAssets.h"
-#include "match_screens/GamePalette.h"
 #include "menus/AbandonPopup.h"
-#include "menus/MenuButtons.h"
-#include "menus/MenuWidgets.h"
 #include "menus/SubModeDialog.h"
 #include "menus/UIController.h"
 #include "tests/core/CoreFixture.h"
+#include "uikit/GamePalette.h"
+#include "uikit/MenuButtons.h"
+#include "uikit/MenuWidgets.h"
 
 namespace {
 

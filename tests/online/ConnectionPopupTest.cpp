@@ -26,13 +26,13 @@
 #include "hosted/service/MessageServices.h"
 #include "match/ModeAssets.h"
 #include "match/ModeController.h"
-#include "match_screens/SkeletonGraphic.h"
 #include "menus/UIController.h"
 #include "online/ConnectPlayerPopup.h"
 #include "online/PrivateRoomConnection.h"
 #include "online/RoomStateHost.h"
 #include "tests/core/CoreFixture.h"
 #include "tests/online/DuelWorld.h"
+#include "uikit/SkeletonGraphic.h"
 
 namespace {
 

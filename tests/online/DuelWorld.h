@@ -15,11 +15,11 @@
 #include "engine/popup/Popups.h"
 #include "engine/render/Renderer.h"
 #include "match/ModeController.h"
-#include "match_screens/HudText.h"
 #include "match_screens/OnlineGameOverDialog.h"
 #include "match_screens/OnlineUI.h"
 #include "match_screens/ResultButton.h"
 #include "online/RoomStateHost.h"
+#include "uikit/HudText.h"
 
 namespace onlinetest {
 

@@ -1,12 +1,12 @@
-#include "menus/PopupCards.h"
+#include "uikit/PopupCards.h"
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiImage.h"
-#include "match_screens/GamePalette.h"
-#include "match_screens/TermCaption.h"
+#include "uikit/GamePalette.h"
+#include "uikit/TermCaption.h"
 
 namespace PopupCards {
 

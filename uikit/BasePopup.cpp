@@ -1,4 +1,4 @@
-#include "menus/BasePopup.h"
+#include "uikit/BasePopup.h"
 
 #include "engine/core/GameObject.h"
 #include "engine/popup/Popups.h"

@@ -1,4 +1,4 @@
-#include "menus/MenuButtons.h"
+#include "uikit/MenuButtons.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "match_screens/SkeletonGraphic.h"
+#include "uikit/SkeletonGraphic.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,7 +9,7 @@
 #include "engine/text/RichText.h"
 #include "engine/text/TextLayout.h"
 #include "engine/text/TextSystem.h"
-#include "match_screens/GamePalette.h"
+#include "uikit/GamePalette.h"
 
 namespace {
 

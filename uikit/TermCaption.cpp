@@ -1,8 +1,8 @@
-#include "match_screens/TermCaption.h"
+#include "uikit/TermCaption.h"
 
 #include "core/GameText.h"
 #include "engine/core/GameObject.h"
-#include "match_screens/HudText.h"
+#include "uikit/HudText.h"
 
 void TermCaption::Refresh() {
   if (term.empty()) return;

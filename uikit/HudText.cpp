@@ -1,9 +1,9 @@
-#include "match_screens/HudText.h"
+#include "uikit/HudText.h"
 
 #include "core/GameConfig.h"
 #include "core/TextExtension.h"
 #include "engine/ui/Text.h"
-#include "match_screens/GlyphLabel.h"
+#include "uikit/GlyphLabel.h"
 
 namespace HudText {
 

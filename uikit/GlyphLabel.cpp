@@ -1,4 +1,4 @@
-#include "match_screens/GlyphLabel.h"
+#include "uikit/GlyphLabel.h"
 
 #include <algorithm>
 #include <array>
@@ -6,7 +6,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/text/TextLayout.h"
 #include "engine/text/TextSystem.h"
-#include "match_screens/GamePalette.h"
+#include "uikit/GamePalette.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "menus/MenuWidgets.h"
+#include "uikit/MenuWidgets.h"
 
 #include "core/TextExtension.h"
 #include "engine/core/Engine.h"
@@ -9,7 +9,7 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/UiFactory.h"
 #include "engine/ui/UiImage.h"
-#include "match_screens/GamePalette.h"
+#include "uikit/GamePalette.h"
 
 namespace MenuWidgets {
 
