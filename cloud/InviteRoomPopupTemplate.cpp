@@ -15,44 +15,25 @@
 #include "uikit/GamePalette.h"
 #include "uikit/SkeletonGraphic.h"
 #include "uikit/TermCaption.h"
+#include "uikit/UiKit.h"
 
 namespace {
 
 constexpr float kCardWidth = 600;
 constexpr float kCardHeight = 600;
 
-engine::GameObject* Node(engine::GameObject* parent, const char* name, engine::RectF r) {
-  engine::GameObject* object = parent->engine().CreateObject(name, parent);
-  object->AddComponent<engine::RectTransform>()->SetTopLeft(r.x, r.y, r.w, r.h);
-  return object;
-}
-
-engine::Text* Label(engine::GameObject* parent, const char* name, engine::RectF r, float size,
-                    engine::Color color, int style) {
-  auto* text = Node(parent, name, r)->AddComponent<engine::Text>();
-  text->fontSize = size;
-  text->maxSize = size;
-  text->minSize = size * 0.5f;
-  text->bestFit = true;
-  text->style = style;
-  text->alignment = engine::TextAlign::MiddleCenter;
-  text->SetColor(color);
-  text->raycastTarget = false;
-  return text;
-}
-
 // A rounded button with its caption in the label "Text" (a term, when given).
 engine::Button* CardButton(engine::GameObject* card, const char* name, engine::RectF r,
                            engine::Color face, engine::Color deep, const char* term) {
-  engine::GameObject* object = Node(card, name, r);
+  engine::GameObject* object = UiKit::Node(*card, name, r);
   auto* image = object->AddComponent<engine::UiImage>();
   image->shape = engine::ImageShape::Rounded;
   image->cornerRadius = r.h / 2;
   image->SetColor(face);
   image->gradientTo = deep;
   auto* button = object->AddComponent<engine::Button>();
-  engine::Text* caption =
-      Label(object, "Text", {0, 0, r.w, r.h}, 40, engine::colors::kWhite, engine::kStyleBold);
+  engine::Text* caption = UiKit::Label(*object, "Text", {0, 0, r.w, r.h}, 40,
+                                       engine::colors::kWhite, {.style = engine::kStyleBold});
   caption->GetComponent<engine::RectTransform>()->SetStretch({12, 6, 12, 6});
   if (term) caption->gameObject().AddComponent<TermCaption>()->term = term;
   return button;
@@ -76,17 +57,17 @@ engine::GameObject* BuildInviteRoom(engine::Engine& e, engine::GameObject* paren
   face->outlineColor = GamePalette::kTime;
 
   // The mascot, glad of the challenge, on an amber disc.
-  engine::GameObject* halo = Node(frame, "Halo", {200, 36, 200, 200});
+  engine::GameObject* halo = UiKit::Node(*frame, "Halo", {200, 36, 200, 200});
   auto* disc = halo->AddComponent<engine::UiImage>();
   disc->shape = engine::ImageShape::Circle;
   disc->SetColor({255, 240, 206, 255});
   disc->raycastTarget = false;
-  auto* brain = Node(frame, "Brain", {210, 46, 180, 170})->AddComponent<SkeletonGraphic>();
+  auto* brain = UiKit::Node(*frame, "Brain", {210, 46, 180, 170})->AddComponent<SkeletonGraphic>();
   brain->raycastTarget = false;
   brain->SetAnimation(0, "dung", true);
 
-  engine::Text* description = Label(frame, "Description", {40, 250, kCardWidth - 80, 110}, 40,
-                                    GamePalette::kInk, engine::kStyleBold);
+  engine::Text* description = UiKit::Label(*frame, "Description", {40, 250, kCardWidth - 80, 110},
+                                           40, GamePalette::kInk, {.style = engine::kStyleBold});
 
   // The time left to answer, running down.
   engine::Slider* slider = engine::ui::CreateSlider(*frame, "TimeSlider", {70, 384, 460, 24});

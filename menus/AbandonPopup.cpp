@@ -19,6 +19,7 @@
 #include "menus/UIController.h"
 #include "uikit/GamePalette.h"
 #include "uikit/PopupCards.h"
+#include "uikit/UiKit.h"
 
 namespace {
 
@@ -30,17 +31,17 @@ engine::GameObject* BuildAbandon(engine::Engine& e, engine::GameObject* parent) 
   auto* popup = root->AddComponent<AbandonPopup>();
   // The sign: a white flag on a coral disc.
   engine::GameObject* badge = PopupCards::Badge(*card, GamePalette::kFalse);
-  engine::GameObject* pole = PopupCards::Node(*badge, "Pole", {40, 30, 10, 76});
+  engine::GameObject* pole = UiKit::Node(*badge, "Pole", {40, 30, 10, 76});
   pole->AddComponent<engine::UiImage>()->raycastTarget = false;
-  engine::GameObject* flag = PopupCards::Node(*badge, "Flag", {50, 32, 46, 38});
+  engine::GameObject* flag = UiKit::Node(*badge, "Flag", {50, 32, 46, 38});
   auto* cloth = flag->AddComponent<engine::UiImage>();
   cloth->shape = engine::ImageShape::Rounded;
   cloth->cornerRadius = 8;
   cloth->raycastTarget = false;
 
-  popup->title = PopupCards::Label(*card, "Title", {40, 90, 520, 100}, 56, GamePalette::kInk,
-                                   engine::kStyleBold);
-  popup->desc = PopupCards::Label(*card, "Desc", {50, 200, 500, 140}, 36, GamePalette::kInkSoft);
+  popup->title = UiKit::Label(*card, "Title", {40, 90, 520, 100}, 56, GamePalette::kInk,
+                              {.style = engine::kStyleBold});
+  popup->desc = UiKit::Label(*card, "Desc", {50, 200, 500, 140}, 36, GamePalette::kInkSoft);
   engine::Ref<AbandonPopup> self(popup);
   engine::Button* cancel = PopupCards::Button(*card, "CancelButton", {50, 390, 240, 104},
                                               GamePalette::kTrue, "Text_desc_button_cancel");

@@ -28,6 +28,7 @@
 #include "services/Analytics.h"
 #include "uikit/GamePalette.h"
 #include "uikit/MenuWidgets.h"
+#include "uikit/UiKit.h"
 
 namespace MenuText {
 
@@ -288,7 +289,8 @@ void FillAgeSlider(engine::GameObject& part) {
   slider->SetMaxValue(AgeCategoriesEnums::kAgeCategoryCount - 1);
   slider->SetWholeNumbers(true);
   dialog->slider = slider;
-  dialog->desc = MenuWidgets::Label(part, "Desc", {0, 112, 548, 38}, "", 30, GamePalette::kInk);
+  dialog->desc =
+      UiKit::Label(part, "Desc", {0, 112, 548, 38}, 30, GamePalette::kInk, UiKit::kMenuText);
 }
 
 void FillSelector(engine::GameObject& part) {
@@ -309,16 +311,17 @@ void FillSelector(engine::GameObject& part) {
     toggle->SetGroup(group);
     auto* item = object.AddComponent<DifficultyToggle>();
     item->type = i;
-    item->text = MenuWidgets::Label(object, "Text", {4, 0, kWidth - 8, 110}, "", 20,
-                                    GamePalette::kInk);  // small enough for "Intermediate"
+    item->text = UiKit::Label(object, "Text", {4, 0, kWidth - 8, 110}, 20, GamePalette::kInk,
+                              UiKit::kMenuText);  // small enough for "Intermediate"
     item->text->bestFit = true;
     item->text->maxSize = 28;
     engine::UiImage* tipBack = MenuWidgets::Card(part, "Tooltip" + std::to_string(i),
                                                  {0, -190, 548, 170}, GamePalette::kInk, 24);
     auto* tip = tipBack->gameObject().AddComponent<Tooltip>();
     tip->background = tipBack;
-    tip->content = MenuWidgets::Label(tipBack->gameObject(), "Content", {20, 10, 508, 150}, "", 24,
-                                      GamePalette::kOnDark, engine::TextAlign::MiddleLeft);
+    tip->content =
+        UiKit::Label(tipBack->gameObject(), "Content", {20, 10, 508, 150}, 24, GamePalette::kOnDark,
+                     {.align = engine::TextAlign::MiddleLeft, .shrinkTo = 0, .wrap = false});
     tip->content->wrap = true;
     item->tooltips = engine::Ref<engine::GameObject>(&tipBack->gameObject());
     tipBack->gameObject().SetActive(false);

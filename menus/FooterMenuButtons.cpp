@@ -16,6 +16,7 @@
 #include "uikit/GamePalette.h"
 #include "uikit/MenuButtons.h"
 #include "uikit/MenuWidgets.h"
+#include "uikit/UiKit.h"
 
 namespace {
 
@@ -77,8 +78,8 @@ FooterMenuButtons* FooterMenuButtons::Build(engine::GameObject& canvas) {
     };
     *t.active = picture("Active", kActive);
     *t.inactive = picture("Deactive", kInactive);
-    *t.caption = MenuWidgets::Label(g, std::string(t.name) + "Txt", {0, 72, kTabW, 40}, "", 24,
-                                    GamePalette::kOnDark);
+    *t.caption = UiKit::Label(g, std::string(t.name) + "Txt", {0, 72, kTabW, 40}, 24,
+                              GamePalette::kOnDark, UiKit::kMenuText);
     if (t.scene == S::SceneStatistic) {
       g.AddComponent<StatsButton>();
     } else {

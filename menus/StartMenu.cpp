@@ -30,6 +30,7 @@
 #include "uikit/GamePalette.h"
 #include "uikit/MenuButtons.h"
 #include "uikit/MenuWidgets.h"
+#include "uikit/UiKit.h"
 
 using EventEnums::EventID;
 
@@ -134,7 +135,8 @@ void ModeCard(engine::GameObject& canvas, const ModeEntry& entry, float top) {
   engine::UiImage* badge =
       MenuWidgets::Card(object, "Badge", {22, 22, 106, 106}, GamePalette::kCard, 53);
   badge->shape = engine::ImageShape::Circle;
-  MenuWidgets::Label(badge->gameObject(), "Glyph", {0, 0, 106, 106}, entry.glyph, 50, entry.face);
+  UiKit::Label(badge->gameObject(), "Glyph", {0, 0, 106, 106}, 50, entry.face, UiKit::kMenuText,
+               entry.glyph);
   auto* go = object.AddComponent<GoToModeSceneButton>();
   go->modeType = entry.mode;
   go->scene = SceneEnums::GetSceneString(entry.scene);
@@ -165,8 +167,8 @@ void Build(engine::Engine& e) {
                            26, GamePalette::kInkSoft, engine::TextAlign::MiddleLeft)
       ->raycastTarget = false;
   engine::Text* identity =
-      MenuWidgets::Label(header->gameObject(), "Identity", {136, 52, 284, 64}, "", 38,
-                         GamePalette::kInk, engine::TextAlign::MiddleLeft);
+      UiKit::Label(header->gameObject(), "Identity", {136, 52, 284, 64}, 38, GamePalette::kInk,
+                   {.align = engine::TextAlign::MiddleLeft, .shrinkTo = 0, .wrap = false});
   identity->bestFit = true;
   identity->maxSize = 38;
   identity->minSize = 18;
@@ -187,10 +189,11 @@ void Build(engine::Engine& e) {
   bar->profileButton = profile;
 
   // Title.
-  engine::Text* title =
-      MenuWidgets::Label(*canvas, "Title", {40, 190, 640, 120}, "Arena", 110, GamePalette::kOnDark);
+  engine::Text* title = UiKit::Label(*canvas, "Title", {40, 190, 640, 120}, 110,
+                                     GamePalette::kOnDark, UiKit::kMenuText, "Arena");
   title->style = engine::kStyleBold;
-  MenuWidgets::Label(*canvas, "Tagline", {40, 306, 640, 46}, "12 x 4 = ?", 38, GamePalette::kTime);
+  UiKit::Label(*canvas, "Tagline", {40, 306, 640, 46}, 38, GamePalette::kTime, UiKit::kMenuText,
+               "12 x 4 = ?");
 
   // The three ways of playing.
   ModeCard(*canvas,

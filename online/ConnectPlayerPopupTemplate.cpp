@@ -15,17 +15,12 @@
 #include "uikit/GamePalette.h"
 #include "uikit/SkeletonGraphic.h"
 #include "uikit/TermCaption.h"
+#include "uikit/UiKit.h"
 
 namespace {
 
 constexpr float kCardWidth = 600;
 constexpr float kCardHeight = 720;
-
-engine::GameObject* Node(engine::GameObject* parent, const char* name, engine::RectF r) {
-  engine::GameObject* object = parent->engine().CreateObject(name, parent);
-  object->AddComponent<engine::RectTransform>()->SetTopLeft(r.x, r.y, r.w, r.h);
-  return object;
-}
 
 engine::GameObject* BuildConnection(engine::Engine& e, engine::GameObject* parent) {
   engine::GameObject* root = e.CreateObject(ConnectPlayerPopup::kPopupName, parent);
@@ -45,23 +40,23 @@ engine::GameObject* BuildConnection(engine::Engine& e, engine::GameObject* paren
   face->outlineColor = GamePalette::kIdle;
 
   // The mascot on a soft violet disc.
-  engine::GameObject* halo = Node(card, "Halo", {150, 50, 300, 300});
+  engine::GameObject* halo = UiKit::Node(*card, "Halo", {150, 50, 300, 300});
   auto* disc = halo->AddComponent<engine::UiImage>();
   disc->shape = engine::ImageShape::Circle;
   disc->SetColor({232, 233, 255, 255});
   disc->raycastTarget = false;
-  engine::GameObject* brainObject = Node(card, "Brain", {160, 70, 280, 260});
+  engine::GameObject* brainObject = UiKit::Node(*card, "Brain", {160, 70, 280, 260});
   auto* brain = brainObject->AddComponent<SkeletonGraphic>();
   brain->raycastTarget = false;
 
-  engine::GameObject* loadingObject = Node(card, "Loading", {260, 372, 80, 80});
+  engine::GameObject* loadingObject = UiKit::Node(*card, "Loading", {260, 372, 80, 80});
   auto* loading = loadingObject->AddComponent<engine::ProgressIndicator>();
   loading->spinning = true;
   loading->SetColor(GamePalette::kIdle);
   loading->trackColor = {92, 108, 255, 40};
   loading->raycastTarget = false;
 
-  engine::GameObject* statusObject = Node(card, "Status", {40, 468, kCardWidth - 80, 110});
+  engine::GameObject* statusObject = UiKit::Node(*card, "Status", {40, 468, kCardWidth - 80, 110});
   auto* status = statusObject->AddComponent<engine::Text>();
   status->fontSize = 38;
   status->maxSize = 38;
@@ -71,7 +66,8 @@ engine::GameObject* BuildConnection(engine::Engine& e, engine::GameObject* paren
   status->SetColor(GamePalette::kInk);
   status->raycastTarget = false;
 
-  engine::GameObject* backObject = Node(card, "BackButton", {90, 598, kCardWidth - 180, 92});
+  engine::GameObject* backObject =
+      UiKit::Node(*card, "BackButton", {90, 598, kCardWidth - 180, 92});
   backObject->AddComponent<engine::CanvasGroup>();
   auto* backFace = backObject->AddComponent<engine::UiImage>();
   backFace->shape = engine::ImageShape::Rounded;
@@ -80,7 +76,8 @@ engine::GameObject* BuildConnection(engine::Engine& e, engine::GameObject* paren
   backFace->gradientTo = GamePalette::kFalseDeep;
   auto* back = backObject->AddComponent<engine::Button>();
   back->AddShortcut("Escape");
-  engine::GameObject* captionObject = Node(backObject, "Text", {0, 0, kCardWidth - 180, 92});
+  engine::GameObject* captionObject =
+      UiKit::Node(*backObject, "Text", {0, 0, kCardWidth - 180, 92});
   captionObject->GetComponent<engine::RectTransform>()->SetStretch({12, 6, 12, 6});
   auto* caption = captionObject->AddComponent<engine::Text>();
   caption->fontSize = 40;

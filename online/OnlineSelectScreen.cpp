@@ -23,6 +23,7 @@
 #include "uikit/MenuButtons.h"
 #include "uikit/MenuWidgets.h"
 #include "uikit/TermCaption.h"
+#include "uikit/UiKit.h"
 
 namespace OnlineSelectScreen {
 namespace {
@@ -65,19 +66,20 @@ engine::GameObject* BuildFriend(engine::GameObject& canvas, OnlineSelectUI& lobb
   auto* friendButton = panel.AddComponent<PlayWithFriendButton>();
   friendButton->onlineSelectUI = &lobby;
 
-  engine::Text* title = MenuWidgets::Label(panel, "PlayWithFriendTitle", {30, 14, 580, 52}, "", 36,
-                                           GamePalette::kInk);
+  engine::Text* title = UiKit::Label(panel, "PlayWithFriendTitle", {30, 14, 580, 52}, 36,
+                                     GamePalette::kInk, UiKit::kMenuText);
   title->style = engine::kStyleBold;
   lobby.playWithFriendTitle = title;
   friendButton->playWithFriendTitle = title;
 
   engine::UiImage* idRow =
       MenuWidgets::Card(panel, "MyIdRow", {30, 74, 580, 52}, GamePalette::kCardShade, 26);
-  lobby.myPlayerIDTitle =
-      MenuWidgets::Label(idRow->gameObject(), "MyPlayerIdTitle", {20, 0, 300, 52}, "", 26,
-                         GamePalette::kInkSoft, engine::TextAlign::MiddleLeft);
-  engine::Text* id = MenuWidgets::Label(idRow->gameObject(), "MyPlayerId", {300, 0, 260, 52}, "",
-                                        32, GamePalette::kIdleDeep, engine::TextAlign::MiddleRight);
+  lobby.myPlayerIDTitle = UiKit::Label(
+      idRow->gameObject(), "MyPlayerIdTitle", {20, 0, 300, 52}, 26, GamePalette::kInkSoft,
+      {.align = engine::TextAlign::MiddleLeft, .shrinkTo = 0, .wrap = false});
+  engine::Text* id =
+      UiKit::Label(idRow->gameObject(), "MyPlayerId", {300, 0, 260, 52}, 32, GamePalette::kIdleDeep,
+                   {.align = engine::TextAlign::MiddleRight, .shrinkTo = 0, .wrap = false});
   id->style = engine::kStyleBold;
   lobby.numberID = id;
 
@@ -121,7 +123,8 @@ engine::GameObject* BuildFriend(engine::GameObject& canvas, OnlineSelectUI& lobb
       MenuWidgets::Card(fieldObject, "PlayIcon", {14, 14, 80, 80}, GamePalette::kIdle, 40);
   icon->shape = engine::ImageShape::Circle;
   icon->raycastTarget = false;
-  MenuWidgets::Label(icon->gameObject(), "Glyph", {0, 0, 80, 80}, "#", 40, GamePalette::kOnDark)
+  UiKit::Label(icon->gameObject(), "Glyph", {0, 0, 80, 80}, 40, GamePalette::kOnDark,
+               UiKit::kMenuText, "#")
       ->style = engine::kStyleBold;
   friendButton->playIcon = &icon->gameObject();
 
@@ -153,8 +156,8 @@ void BuildSubModes(engine::GameObject& canvas, engine::GameObject& content) {
   card->outlineWidth = 6;
   card->outlineColor = GamePalette::kIdle;
   auto* dialog = root->AddComponent<SubModeDialog>();
-  dialog->title =
-      MenuWidgets::Label(card->gameObject(), "Title", {30, 24, 500, 70}, "", 40, GamePalette::kInk);
+  dialog->title = UiKit::Label(card->gameObject(), "Title", {30, 24, 500, 70}, 40,
+                               GamePalette::kInk, UiKit::kMenuText);
   engine::GameObject* list =
       engine::ui::CreatePanel(card->gameObject(), "List", {40, 110, 480, 490});
   auto* layout = list->AddComponent<engine::VerticalLayoutGroup>();

@@ -30,14 +30,6 @@ engine::UiImage* Card(engine::GameObject& parent, const std::string& name, engin
   return card;
 }
 
-engine::Text* Label(engine::GameObject& parent, const std::string& name, engine::RectF rect,
-                    const std::string& text, float size, engine::Color color,
-                    engine::TextAlign align) {
-  engine::Text* label = engine::ui::CreateText(parent, name, rect, text, size, color, align);
-  label->wrap = false;
-  return label;
-}
-
 engine::Button* Button(engine::GameObject& parent, const std::string& name, engine::RectF rect,
                        const std::string& label, engine::Color face, float labelSize,
                        const char* shortcut) {

@@ -24,10 +24,6 @@ engine::GameObject* Screen(engine::Engine& engine, const std::string& name);
 // A rounded card.
 engine::UiImage* Card(engine::GameObject& parent, const std::string& name, engine::RectF rect,
                       engine::Color color, float radius = 36);
-// A label (plain text unless rich is set).
-engine::Text* Label(engine::GameObject& parent, const std::string& name, engine::RectF rect,
-                    const std::string& text, float size, engine::Color color,
-                    engine::TextAlign align = engine::TextAlign::MiddleCenter);
 // A chunky rounded button with a centred label "Text"; `shortcut` taps it from the keyboard.
 engine::Button* Button(engine::GameObject& parent, const std::string& name, engine::RectF rect,
                        const std::string& label, engine::Color face, float labelSize = 40,

@@ -7,14 +7,9 @@
 #include "engine/ui/UiImage.h"
 #include "uikit/GamePalette.h"
 #include "uikit/TermCaption.h"
+#include "uikit/UiKit.h"
 
 namespace PopupCards {
-
-engine::GameObject* Node(engine::GameObject& parent, const std::string& name, engine::RectF r) {
-  engine::GameObject* object = parent.engine().CreateObject(name, &parent);
-  object->AddComponent<engine::RectTransform>()->SetTopLeft(r.x, r.y, r.w, r.h);
-  return object;
-}
 
 engine::GameObject* Card(engine::GameObject& root, float width, float height,
                          engine::Color accent) {
@@ -46,30 +41,17 @@ engine::GameObject* Badge(engine::GameObject& card, engine::Color color) {
   return badge;
 }
 
-engine::Text* Label(engine::GameObject& parent, const std::string& name, engine::RectF r,
-                    float size, engine::Color color, int style, engine::TextAlign align) {
-  auto* text = Node(parent, name, r)->AddComponent<engine::Text>();
-  text->fontSize = size;
-  text->maxSize = size;
-  text->minSize = size * 0.5f;
-  text->bestFit = true;
-  text->style = style;
-  text->alignment = align;
-  text->SetColor(color);
-  return text;
-}
-
 engine::Button* Button(engine::GameObject& parent, const std::string& name, engine::RectF r,
                        engine::Color face, const char* term) {
-  engine::GameObject* object = Node(parent, name, r);
+  engine::GameObject* object = UiKit::Node(parent, name, r);
   auto* image = object->AddComponent<engine::UiImage>();
   image->shape = engine::ImageShape::Rounded;
   image->cornerRadius = r.h / 2;
   image->SetColor(face);
   image->gradientTo = engine::Lerp(face, engine::colors::kBlack, 0.18f);
   auto* button = object->AddComponent<engine::Button>();
-  engine::Text* caption =
-      Label(*object, "Text", {0, 0, r.w, r.h}, 42, engine::colors::kWhite, engine::kStyleBold);
+  engine::Text* caption = UiKit::Label(*object, "Text", {0, 0, r.w, r.h}, 42,
+                                       engine::colors::kWhite, {.style = engine::kStyleBold});
   caption->GetComponent<engine::RectTransform>()->SetStretch({14, 6, 14, 6});
   caption->wrap = false;
   if (term) caption->gameObject().AddComponent<TermCaption>()->term = term;

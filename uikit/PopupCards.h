@@ -16,14 +16,10 @@ class GameObject;
 // chunky rounded buttons.
 namespace PopupCards {
 
-engine::GameObject* Node(engine::GameObject& parent, const std::string& name, engine::RectF rect);
 // Dims `root` (which takes the taps beside the card) and puts the card on it; returns the card.
 engine::GameObject* Card(engine::GameObject& root, float width, float height, engine::Color accent);
 // A disc on the card's top edge, for the popup's sign.
 engine::GameObject* Badge(engine::GameObject& card, engine::Color color);
-engine::Text* Label(engine::GameObject& parent, const std::string& name, engine::RectF rect,
-                    float size, engine::Color color, int style = engine::kStyleNormal,
-                    engine::TextAlign align = engine::TextAlign::MiddleCenter);
 // A rounded button; `term` (when given) is its caption in the current language.
 engine::Button* Button(engine::GameObject& parent, const std::string& name, engine::RectF rect,
                        engine::Color face, const char* term);

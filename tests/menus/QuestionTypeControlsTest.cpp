@@ -17,6 +17,7 @@
 #include "tests/core/CoreFixture.h"
 #include "uikit/GamePalette.h"
 #include "uikit/MenuWidgets.h"
+#include "uikit/UiKit.h"
 
 namespace {
 
@@ -113,7 +114,7 @@ TEST_F(QuestionTypeControlsTest, TheDialogListsEveryTypeOnceUnderTheModesName) {
   canvas->SetActive(false);
   auto* dialog = canvas->AddComponent<QuestionTypeDialog>();
   dialog->questionTypeTitle =
-      MenuWidgets::Label(*canvas, "Title", {60, 40, 600, 80}, "", 40, GamePalette::kOnDark);
+      UiKit::Label(*canvas, "Title", {60, 40, 600, 80}, 40, GamePalette::kOnDark, UiKit::kMenuText);
   dialog->questionTypeParent = engine::ui::CreatePanel(*canvas, "List", {0, 200, 720, 900});
   dialog->questionTypePrefab = "TypeButton";
   canvas->SetActive(true);
