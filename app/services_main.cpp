@@ -1,4 +1,6 @@
 // arena-services: one server process hosting every service stand-in over TCP.
+#include <sys/resource.h>
+
 #include <CLI/CLI.hpp>
 #include <csignal>
 #include <cstdlib>
@@ -54,6 +56,15 @@ int main(int argc, char** argv) {
   messagingDefaults.pushPort = 7778;
   options.messaging =
       hosted::LoadMessageServiceSettings(options.dataDir / "services.json", messagingDefaults);
+  hosted::ServerLimits limits;
+  hosted::LoadServerLimits(options.dataDir / "services.json", limits, options.realtime);
+
+  // Every connection is a descriptor: the process may use as many as the system lets it.
+  rlimit files{};
+  if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+    files.rlim_cur = files.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &files);
+  }
 
   // Signals are taken by this thread alone (sigwait below), never by the I/O thread.
   sigset_t signals;
@@ -62,9 +73,9 @@ int main(int argc, char** argv) {
   sigaddset(&signals, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
-  hosted::net::ServiceHost host(hosted::net::SteadyMillisClock());
+  hosted::net::ServiceHost host(hosted::net::SteadyMillisClock(), limits.host);
   hosted::RegisterServices(host, options);
-  hosted::net::TcpServer server(host);
+  hosted::net::TcpServer server(host, limits.tcp);
   if (!server.Listen(address->host, address->port)) return 1;
   server.Start();
   engine::Log::Debugf("[arena-services] listening on {}:{}, data in {}", address->host,

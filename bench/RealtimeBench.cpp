@@ -6,6 +6,8 @@
 #include <chrono>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/core/Log.h"
@@ -287,6 +289,179 @@ void BM_TcpLoopbackPaced(benchmark::State& state) {
 }
 BENCHMARK(BM_TcpLoopbackPaced)
     ->Args({200, 50000})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The load of issue-sized games: `rooms` rooms of two clients (1,000 clients at 500 rooms), each
+// room raising `perRoom` events a second between its two members, the clients serviced by four
+// threads of their own (each with its own transport), as four game processes would. Reports the
+// delivery time of every event (raise to receipt, p50 and p99) over a 5 s run.
+class ThreadedRig {
+ public:
+  static constexpr int kThreads = 4;
+  struct Group {
+    std::shared_ptr<net::TcpTransport> transport;
+    std::vector<Pair> pairs;
+    std::vector<std::int64_t> latencies;
+    std::int64_t received = 0;
+  };
+
+  explicit ThreadedRig(int rooms) : host_(net::SteadyMillisClock()), server_(host_) {
+    RegisterServices(host_, ServiceOptions{});
+    if (!server_.Listen("127.0.0.1", 0)) return;
+    server_.Start();
+    groups.resize(kThreads);
+    for (int g = 0; g < kThreads; ++g) {
+      Group& group = groups[static_cast<std::size_t>(g)];
+      group.transport = std::make_shared<net::TcpTransport>("127.0.0.1", server_.Port());
+      group.pairs.resize(static_cast<std::size_t>(rooms / kThreads + (g < rooms % kThreads)));
+      for (auto& p : group.pairs) {
+        p.a = std::make_unique<RealtimeClient>(group.transport, net::SteadyMillisClock());
+        p.b = std::make_unique<RealtimeClient>(group.transport, net::SteadyMillisClock());
+        for (auto* c : {p.a.get(), p.b.get()}) {
+          RegisterStamp(*c);
+          c->AddEventListener([&group](const realtime::EventData& e) {
+            if (const auto* st = std::any_cast<Stamp>(&e.customData)) {
+              group.latencies.push_back(NowNs() - st->ns);
+              ++group.received;
+            }
+          });
+        }
+      }
+    }
+    // Seated one group after the other, each with room names of its own.
+    ready = true;
+    for (std::size_t g = 0; g < groups.size() && ready; ++g) {
+      auto& pairs = groups[g].pairs;
+      for (std::size_t i = 0; i < pairs.size(); ++i) {
+        pairs[i].a->Settings().appId = "bench";
+        pairs[i].b->Settings().appId = "bench";
+      }
+      ready = SeatPairsNamed(pairs, "G" + std::to_string(g) + "Room", [&](auto done) {
+        const auto deadline = SteadyClock::now() + std::chrono::seconds(30);
+        while (SteadyClock::now() < deadline) {
+          for (auto& p : pairs) {
+            p.a->Service();
+            p.b->Service();
+          }
+          if (done()) return true;
+          groups[g].transport->WaitForActivity(std::chrono::milliseconds(1));
+        }
+        return false;
+      });
+    }
+  }
+  ~ThreadedRig() {
+    groups.clear();
+    server_.Stop(true);
+  }
+
+  template <typename Pump>
+  static bool SeatPairsNamed(std::vector<Pair>& pairs, const std::string& prefix, Pump pump) {
+    for (auto side : {&Pair::a, &Pair::b})
+      for (auto& p : pairs) (p.*side)->ConnectUsingSettings();
+    if (!pump([&] {
+          return std::all_of(pairs.begin(), pairs.end(), [](const Pair& p) {
+            return p.a->IsConnectedAndReady() && p.b->IsConnectedAndReady();
+          });
+        }))
+      return false;
+    realtime::RoomOptions options;
+    options.maxPlayers = 2;
+    for (std::size_t i = 0; i < pairs.size(); ++i)
+      pairs[i].a->CreateRoom(prefix + std::to_string(i), options, {});
+    if (!pump([&] {
+          return std::all_of(pairs.begin(), pairs.end(),
+                             [](const Pair& p) { return p.a->InRoom(); });
+        }))
+      return false;
+    for (std::size_t i = 0; i < pairs.size(); ++i) pairs[i].b->JoinRoom(prefix + std::to_string(i));
+    return pump([&] {
+      return std::all_of(pairs.begin(), pairs.end(), [](const Pair& p) { return p.b->InRoom(); });
+    });
+  }
+
+  std::vector<Group> groups;
+  bool ready = false;
+
+ private:
+  net::ServiceHost host_;
+  net::TcpServer server_;
+};
+
+void BM_TcpLoopbackGameLoad(benchmark::State& state) {
+  engine::Log::SetEnabled(false);
+  const int rooms = static_cast<int>(state.range(0));
+  const double perRoom = static_cast<double>(state.range(1));
+  ThreadedRig rig(rooms);
+  if (!rig.ready) {
+    state.SkipWithError("could not seat the pairs");
+    return;
+  }
+  const auto period = std::chrono::seconds(5);
+  std::int64_t sent = 0, received = 0;
+  for (auto _ : state) {
+    std::vector<std::thread> threads;
+    std::vector<std::int64_t> sentBy(rig.groups.size(), 0);
+    for (std::size_t g = 0; g < rig.groups.size(); ++g) {
+      threads.emplace_back([&, g] {
+        auto& group = rig.groups[g];
+        group.latencies.clear();
+        group.received = 0;
+        std::vector<RealtimeClient*> clients;
+        for (auto& p : group.pairs) {
+          clients.push_back(p.a.get());
+          clients.push_back(p.b.get());
+        }
+        const double rate = perRoom * static_cast<double>(group.pairs.size());
+        const auto start = SteadyClock::now();
+        std::size_t next = 0;
+        std::int64_t done = 0;
+        while (SteadyClock::now() - start < period) {
+          const double elapsed = std::chrono::duration<double>(SteadyClock::now() - start).count();
+          for (const auto due = static_cast<std::int64_t>(elapsed * rate); done < due; ++done) {
+            Raise(*clients[next]);
+            next = (next + 1) % clients.size();
+          }
+          for (auto* c : clients) c->Service();
+          group.transport->WaitForActivity(std::chrono::milliseconds(1));
+        }
+        // What is still on its way arrives.
+        const auto drain = SteadyClock::now();
+        while (group.received < done && SteadyClock::now() - drain < std::chrono::seconds(5)) {
+          for (auto* c : clients) c->Service();
+          group.transport->WaitForActivity(std::chrono::milliseconds(1));
+        }
+        sentBy[g] = done;
+      });
+    }
+    for (auto& t : threads) t.join();
+    for (std::size_t g = 0; g < rig.groups.size(); ++g) {
+      sent += sentBy[g];
+      received += rig.groups[g].received;
+    }
+  }
+  std::vector<std::int64_t> all;
+  for (auto& g : rig.groups) all.insert(all.end(), g.latencies.begin(), g.latencies.end());
+  std::sort(all.begin(), all.end());
+  if (!all.empty()) {
+    const auto at = [&](double q) {
+      return static_cast<double>(
+                 all[static_cast<std::size_t>(q * static_cast<double>(all.size() - 1))]) /
+             1e6;
+    };
+    state.counters["p50_ms"] = at(0.50);
+    state.counters["p99_ms"] = at(0.99);
+    state.counters["max_ms"] = at(1.0);
+  }
+  state.counters["lost"] = static_cast<double>(sent - received);
+  state.SetItemsProcessed(received);
+  engine::Log::SetEnabled(true);
+}
+// 1,000 clients in 500 rooms at 20 events a second per room.
+BENCHMARK(BM_TcpLoopbackGameLoad)
+    ->Args({500, 20})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

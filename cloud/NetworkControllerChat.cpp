@@ -258,35 +258,53 @@ void NetworkControllerChat::OnPrivateMessage(const std::string& sender, const st
   if (*type != Type::Invitation && *type != Type::PrivateInvitation &&
       *type != Type::RefuseChallenge && *type != Type::RefusePrivatelyChallenge)
     return;  // friend messages travel on the friend service's own connection
-  // The chat service authenticated the sender; a record that names someone else is forged.
-  if (data->userId != sender) {
+  ApplyReceiptRules(sender, *data, *type, false);
+}
+
+void NetworkControllerChat::ReceivePush(const std::string& sender, const Data& data,
+                                        CloudMsgEnums::Type type) {
+  if (type != Type::Invitation && type != Type::RefuseChallenge) return;
+  ApplyReceiptRules(sender, data, type, true);
+}
+
+void NetworkControllerChat::ApplyReceiptRules(const std::string& sender, const Data& data,
+                                              CloudMsgEnums::Type type, bool pushed) {
+  // The service authenticated the sender; a record that names someone else is forged.
+  if (data.userId != sender) {
     engine::Log::Warning("[ChatController] Dropped a message whose record names another sender");
     return;
   }
   if (sender == OwnChatUserId()) return;
 
-  switch (*type) {
+  // Invitations that must keep their distance: private ones, and every one that came as a push
+  // (the push path has no popup of its own to hold them back).
+  auto paced = [&] {
+    const double now = engine().Time().time();
+    if (now - timeDelayEachInvitation <= kInvitationPacingSeconds) {
+      engine::Log::Debug("[ChatController] Dropped an invitation that came too soon");
+      return false;
+    }
+    timeDelayEachInvitation = now;
+    return true;
+  };
+  switch (type) {
     case Type::Invitation:
-      if (!isInviteAvailable || !IsPlayable(*data)) return;
-      OnInvitationMessage.Raise(*data);
+      if (!isInviteAvailable || !IsPlayable(data)) return;
+      if (pushed && !paced()) return;
+      OnInvitationMessage.Raise(data);
       return;
     case Type::PrivateInvitation: {
-      if (!isInviteAvailable || !IsPlayable(*data)) return;
-      const double now = engine().Time().time();
-      if (now - timeDelayEachInvitation <= kInvitationPacingSeconds) {
-        engine::Log::Debug("[ChatController] Dropped a private invitation that came too soon");
-        return;
-      }
+      if (!isInviteAvailable || !IsPlayable(data)) return;
+      if (!paced()) return;
       PlayerData::_TempOpponentID = sender;
-      OnPrivateInvitationMessage.Raise(*data);
-      timeDelayEachInvitation = now;
+      OnPrivateInvitationMessage.Raise(data);
       return;
     }
     case Type::RefuseChallenge:
-      OnRefuseChallengeMessage.Raise(*data);
+      OnRefuseChallengeMessage.Raise(data);
       return;
     case Type::RefusePrivatelyChallenge:
-      OnRefusePrivatelyChallengeMessage.Raise(*data);
+      OnRefusePrivatelyChallengeMessage.Raise(data);
       return;
     default:
       return;
@@ -300,6 +318,7 @@ bool NetworkControllerChat::SendChatMessage(const std::string& target, CloudMsgE
     engine::Log::Warning("[ChatController] No chat user id to send to");
     return false;
   }
+  if (type == Type::Invitation || type == Type::PrivateInvitation) AdmitToOwnRoom(target);
   if (!chatClient_ || !chatClient_->CanChat()) ConnectChat();
   Data data;
   data.nickName = PlayerData::LoadNickName();
@@ -313,6 +332,20 @@ bool NetworkControllerChat::SendChatMessage(const std::string& target, CloudMsgE
   const bool sent = chatClient_ && chatClient_->SendPrivateMessage(target, data.ToJson(), false);
   engine::Log::Debug(std::string("Send Private Message Is Success: ") + (sent ? "True" : "False"));
   return sent;
+}
+
+void NetworkControllerChat::AdmitToOwnRoom(const std::string& target) {
+  hosted::realtime::RealtimeClient& client = GameServices::Realtime();
+  const hosted::realtime::Room* room = client.CurrentRoom();
+  // Only the invisible room this player made for the challenge the invitation names.
+  if (!room || room->isVisible || !client.IsMasterClient() ||
+      room->name != PlayerData::_TempCreatedPrivateRoom)
+    return;
+  std::vector<std::string> expected = room->expectedUsers;
+  if (std::find(expected.begin(), expected.end(), target) != expected.end()) return;
+  expected.push_back(target);
+  if (!client.SetExpectedUsers(expected))
+    engine::Log::Warning("[ChatController] The room cannot admit the invited player");
 }
 
 void NetworkControllerChat::SendInvite(const std::string& target) {

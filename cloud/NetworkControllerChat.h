@@ -153,11 +153,19 @@ class NetworkControllerChat : public engine::Component,
                      const std::vector<std::string>& messages) override;
   void OnPrivateMessage(const std::string& sender, const std::string& message,
                         const std::string& channelName) override;
+  // A challenge record that came as a push, from the sender the push service authenticated:
+  // the same receipt rules as a chat message (own sender dropped, the record's sender must be
+  // the authenticated one, invitations paced), for the two types a push carries.
+  void ReceivePush(const std::string& sender, const Data& data, CloudMsgEnums::Type type);
   void OnStatusUpdate(const std::string& user, int status, bool gotMessage,
                       const std::string& message) override;
 
  private:
+  void ApplyReceiptRules(const std::string& sender, const Data& data, CloudMsgEnums::Type type,
+                         bool pushed);
   void ShowOrRefuse(const Data& data, CloudMsgEnums::Type type);
+  // The invisible room made for a challenge admits the player invited to it.
+  void AdmitToOwnRoom(const std::string& target);
   // An invitation with values this game can play (question type, age band, region).
   static bool IsPlayable(const Data& data);
   double Now() const;

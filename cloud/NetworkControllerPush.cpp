@@ -10,6 +10,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/net/HttpClient.h"
+#include "hosted/chat/ChatCredentials.h"
 #include "hosted/cloud/CloudClient.h"
 #include "hosted/cloud/CloudMessaging.h"
 #include "hosted/realtime/RealtimeClient.h"
@@ -21,6 +22,7 @@ namespace {
 using CloudMsgEnums::Type;
 
 constexpr const char* kAuthorization = "Authorization";
+constexpr const char* kSenderToken = "sender_token";
 // A chat user id is the player's unique id in decimal: a non-negative 32-bit number.
 constexpr std::size_t kMaxChatIdDigits = 10;
 
@@ -83,8 +85,13 @@ std::vector<JsonHeader> NetworkControllerPush::GroupHeaders() {
 }
 
 std::vector<JsonHeader> NetworkControllerPush::SendHeaders() {
+  // The service names the sender of a push by the chat user id its chat token vouches for,
+  // as the chat service does; the receiving game trusts nothing else.
+  const std::string self = NetworkControllerChat::OwnChatUserId();
   return {{"Content-Type", "application/json"},
-          {kAuthorization, "key=" + HostedServices::PushServerKey()}};
+          {kAuthorization, "key=" + HostedServices::PushServerKey()},
+          {"sender_id", self},
+          {kSenderToken, HostedServices::ChatCredentials()->Get(self)}};
 }
 
 // ---- Lifecycle --------------------------------------------------------------------------------
@@ -168,8 +175,9 @@ bool NetworkControllerPush::LogTaskCompletion(hosted::TaskStatus status,
 }
 
 void NetworkControllerPush::OnTokenReceived(const std::string& token) {
-  // A step going as planned: told in the debug log, not as a warning.
-  engine::Log::Debug("[NetworkController] Received Registration Token: " + token);
+  // A step going as planned: told in the debug log, not as a warning. The token works like a
+  // password for this device's pushes: it is never logged.
+  engine::Log::Debug("[NetworkController] Received Registration Token");
   if (!PlayerData::LoadNotificationKey().empty()) {
     engine::Log::Debug("Notification Key Registered Before");
     return;
@@ -193,7 +201,7 @@ engine::Routine NetworkControllerPush::CreateDeviceGroup(std::string token, Text
   const std::string userId = PlayerData::LoadUserId();
   engine::Log::Debug("Create Group User ID After: " + userId);
   const std::string body = RequestForm{"create", userId, {token}}.ToJson();
-  engine::Log::Debug("Create Group Body: " + body);
+  engine::Log::Debug("Create Group Body: (holds the registration token; not shown)");
 
   const std::vector<JsonHeader> headers = GroupHeaders();
   engine::HttpRequest request = NewRequest(CLOUD_MSG_ADDRESS(), "POST", body);
@@ -209,7 +217,7 @@ engine::Routine NetworkControllerPush::CreateDeviceGroup(std::string token, Text
   const engine::HttpResponse response = outcome->response;
   if (response.IsNetworkError() || response.IsHttpError())
     engine::Log::Debug("Create Group Error: " + ErrorText(response));
-  engine::Log::Debug("Create Group Done: " + response.body);
+  engine::Log::Debugf("Create Group Done: status {}", response.status);
   if (done) done(response.body);
 }
 
@@ -233,7 +241,8 @@ bool NetworkControllerPush::StoreGroupKey(const std::string& answer) {
 }
 
 void NetworkControllerPush::HandleCreateGroup(const std::string& answer) {
-  engine::Log::Debug("[NetworkController] Create Group Result:" + answer);
+  // The answer carries the group key, which reaches the group's devices: never logged.
+  engine::Log::Debugf("[NetworkController] Create Group Result: {} bytes", answer.size());
   if (StoreGroupKey(answer)) return;
   // One further attempt with the stored token; its key is kept too, so a group made by it is
   // not lost. The next token event tries again in any case.
@@ -260,7 +269,7 @@ engine::Routine NetworkControllerPush::GetNotificationKey(std::string userId, Te
   const engine::HttpResponse response = outcome->response;
   if (response.IsNetworkError() || response.IsHttpError())
     engine::Log::Debug("Get Notification Key Error: " + ErrorText(response));
-  engine::Log::Debug("Get Notification Key Done: " + response.body);
+  engine::Log::Debugf("Get Notification Key Done: status {}", response.status);
   if (done) done(response.body);
 }
 
@@ -272,7 +281,8 @@ void NetworkControllerPush::RequestNotificationKey(const std::string& userId, Te
 // ---- Sending ----------------------------------------------------------------------------------
 
 void NetworkControllerPush::SendMessage(const std::string& target, CloudMsgEnums::Type type) {
-  engine::Log::Debug("Json Send Target: " + target);
+  // The target is a registration token or a group key: named, never shown.
+  engine::Log::Debug("Json Send Target: (not shown)");
   MessageForm form;
   form.to = target;
   form.priority = "high";
@@ -288,7 +298,7 @@ void NetworkControllerPush::SendMessage(const std::string& target, CloudMsgEnums
   form.data.difficulty = 0;
   engine::Log::Debug("Temp Private Room: " + form.data.room);
   const std::string body = form.ToJson();
-  engine::Log::Debug("[NetworkController] Json Body Before Send: " + body);
+  engine::Log::Debugf("[NetworkController] Json Body Before Send: {} bytes", body.size());
   engine::Ref<NetworkControllerPush> self(this);
   RequestHTTP(
       CLOUD_MSG_SEND_ADDRESS(), "POST", body,
@@ -316,11 +326,14 @@ engine::Routine NetworkControllerPush::HttpRoutine(std::string address, std::str
                                                    std::vector<JsonHeader> headers) {
   // A GET uploads nothing: a body would turn it into another request.
   engine::HttpRequest request = NewRequest(address, method, method == "GET" ? std::string() : body);
-  engine::Log::Debug("HTTP Request Url: " + address + ". HTTP Request Body: " + body);
+  // Bodies carry tokens and group keys: their size is logged, never their text.
+  engine::Log::Debug("HTTP Request Url: " + address +
+                     ". HTTP Request Body: " + std::to_string(body.size()) + " bytes");
   for (JsonHeader& header : headers) {
     co_await engine::NextFrame();
-    // The server key is a secret: its header is named, never shown.
-    const bool secret = header.name == kAuthorization;
+    // The server key and the sender's chat token are secrets: their headers are named, never
+    // shown.
+    const bool secret = header.name == kAuthorization || header.name == kSenderToken;
     engine::Log::Debug("HTTP Request Header: " + header.name + " : " +
                        (secret ? std::string("(not shown)") : header.value) + " ");
     request.headers.emplace_back(std::move(header.name), std::move(header.value));
@@ -334,7 +347,8 @@ engine::Routine NetworkControllerPush::HttpRoutine(std::string address, std::str
   co_await answered;
   const engine::HttpResponse response = outcome->response;
   if (response.IsNetworkError() || response.IsHttpError()) {
-    engine::Log::Debug("HTTP Request Error: " + ErrorText(response) + "Desc: " + response.body);
+    engine::Log::Debug("HTTP Request Error: " + ErrorText(response) +
+                       "Desc: " + std::to_string(response.body.size()) + " bytes");
     for (const auto& [name, value] : response.headers)
       engine::Log::Debug("HTTP Response Header: Key " + name + "Value: " + value);
   }
@@ -380,11 +394,11 @@ void NetworkControllerPush::OnMessageReceived(const hosted::PushMessage& message
   if (!type || (*type != Type::Invitation && *type != Type::RefuseChallenge)) return;
   const std::optional<Data> data = ReadRecord(message.data);
   if (!data) return;
-  if (*type == Type::Invitation) {
-    const auto* chat = gameObject().GetComponent<NetworkControllerChat>();
-    if (chat && !chat->isInviteAvailable) return;
-    NetworkControllerChat::OnInvitationMessage.Raise(*data);
+  // The push service stamped the sender it authenticated; the chat receipt rules decide.
+  auto* chat = gameObject().GetComponent<NetworkControllerChat>();
+  if (!chat) {
+    engine::Log::Warning("[NetworkController] No chat side to take a push challenge");
     return;
   }
-  NetworkControllerChat::OnRefuseChallengeMessage.Raise(*data);
+  chat->ReceivePush(message.from, *data, *type);
 }

@@ -23,9 +23,11 @@ class HttpClient;
 // user id through the push service's HTTP interface, and the group key the service answers is
 // kept. A push message carrying a challenge record is handled like a chat message.
 //
-// A push message is outside input with no authenticated sender: a record with an unknown type,
-// a malformed id or over-long or control-character texts is dropped with a log line. The
-// server key is a setting; it travels only in the "Authorization" header and is never logged.
+// A push message is outside input: a record with an unknown type, a malformed id or over-long
+// or control-character texts is dropped with a log line, and the rest goes through the chat
+// receipt rules with the sender the push service authenticated (a send names its sender by the
+// chat user id and the chat token of the back-end login). The server key, the chat token, the
+// registration token, the group key and the bodies that carry them are never logged.
 class NetworkControllerPush : public engine::Component {
  public:
   using TextAction = std::function<void(const std::string&)>;

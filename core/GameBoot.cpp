@@ -10,6 +10,7 @@
 #include "core/SoundController.h"
 #include "core/SoundManager.h"
 #include "core/StartMenuPlaceholder.h"
+#include "core/StorageAlert.h"
 #include "core/ToastUI.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -58,6 +59,8 @@ void RegisterStartHooks(engine::Engine& e) {
                       [](engine::Engine&) { PlayerController::Instance(); });
   scenes.AddStartHook(engine::StartHookStage::AfterFirstLoad,
                       [](engine::Engine&) { SoundManager::Instance(); });
+  scenes.AddStartHook(engine::StartHookStage::AfterFirstLoad,
+                      [](engine::Engine& engine) { StorageAlert::Install(engine); });
   // Other parts of the game add their start hooks here.
   NetworkController::RegisterStartHooks(e);
 }

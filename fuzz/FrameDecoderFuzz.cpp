@@ -57,6 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   TryDecode<proto::RaiseEvent>(bytes);
   TryDecode<proto::SetPlayerProperties>(bytes);
   TryDecode<proto::SetRoomFlags>(bytes);
+  TryDecode<proto::SetExpectedUsers>(bytes);
   TryDecode<proto::Joined>(bytes);
   TryDecode<proto::OperationFailed>(bytes);
   TryDecode<proto::PlayerLeft>(bytes);

@@ -21,6 +21,7 @@
 #include "match/ModeControllerExtension.h"
 #include "menus/UIController.h"
 #include "online/NetworkController.h"
+#include "online/RoomState.h"
 #include "online/ServicesConnection.h"
 
 namespace rt = hosted::realtime;
@@ -233,9 +234,14 @@ void PreparationController::CreateRoom() {
     client.CreateRoom(kOfflineRoomName, options, rt::TypedLobby::Default());
     return;
   }
-  const std::string name = OwnRoomName();
+  // A private room's name is its only key besides the invitation: a random one, never the
+  // public player id.
+  const bool hidden = state == PrivacyState::Private;
+  const std::string name = hidden ? RoomState::NewRoomName() : OwnRoomName();
   PlayerData::_TempCreatedPrivateRoom = name;
-  options.isVisible = state != PrivacyState::Private;
+  options.isVisible = !hidden;
+  if (hidden && !PlayerData::_TempIdWhoInvited.empty())
+    options.expectedUsers = {PlayerData::_TempIdWhoInvited};
   options.maxPlayers = 2;
   options.publishUserId = true;
   options.playerTtl = kPlayerTtl;

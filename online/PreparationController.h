@@ -69,7 +69,8 @@ class PreparationController : public RealtimeCallbacks {
   // C0 = "…" AND C1 = "…" AND C2 = "…" AND C3 = "…" with this player's values.
   static std::string LobbyFilter();
   static hosted::realtime::TypedLobby GetTypedLobby();
-  // "Room" followed by the player's unique id.
+  // "Room" followed by the player's unique id: the name of the own visible room (a private one
+  // gets a random name).
   static std::string OwnRoomName();
   // Whether a room of one's own is skipped for the offline room and the bot (remote flag on,
   // not a private room, no online rating yet), or the client is offline anyway.

@@ -40,6 +40,9 @@ void PrivateRoomState::CreateRoom() {
   options.playerTtl = 1000;
   options.emptyRoomTtl = 0;
   options.customRoomProperties = RoomProperties();
+  // The invisible room admits by name only the player the invitation goes to.
+  if (!PlayerData::_TempIdWhoInvited.empty())
+    options.expectedUsers = {PlayerData::_TempIdWhoInvited};
   GameServices::Realtime().CreateRoom(name, options, rt::TypedLobby::Default());
   // The trace names the room: it stays in the local debug log unless a developer publishes
   // the traces.

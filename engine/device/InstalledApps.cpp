@@ -1,17 +1,19 @@
 #include "engine/device/InstalledApps.h"
 
-#include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
+#include "engine/storage/AtomicFile.h"
 
 namespace engine {
 
 InstalledApps::InstalledApps(const std::filesystem::path& settingsFile) {
   std::error_code ec;
   if (!std::filesystem::exists(settingsFile, ec)) return;
-  std::ifstream in(settingsFile, std::ios::binary);
-  const auto json = nlohmann::json::parse(in, nullptr, /*allow_exceptions=*/false);
+  // Read as bytes first: a folder or an unreadable file in its place is reported, not thrown.
+  const auto text = AtomicFile::ReadText(settingsFile);
+  const auto json =
+      text ? nlohmann::json::parse(*text, nullptr, /*allow_exceptions=*/false) : nlohmann::json();
   const auto list = json.is_object() ? json.find("packages") : json.end();
   if (json.is_discarded() || !json.is_object() || list == json.end() || !list->is_array()) {
     Log::Warningf("[Device] {} has no \"packages\" list; no app counts as installed",

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
+#include "engine/storage/AtomicFile.h"
 
 namespace engine {
 namespace {
@@ -21,12 +22,12 @@ const std::vector<std::string>& DefaultLanguages() {
 }
 
 std::optional<nlohmann::json> ReadJson(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    Log::Warningf("[Localization] Cannot open {}", file.string());
+  const auto text = AtomicFile::ReadText(file);
+  if (!text) {
+    Log::Warningf("[Localization] Cannot read {}", file.string());
     return std::nullopt;
   }
-  auto json = nlohmann::json::parse(in, nullptr, /*allow_exceptions=*/false);
+  auto json = nlohmann::json::parse(*text, nullptr, /*allow_exceptions=*/false);
   if (json.is_discarded() || !json.is_object()) {
     Log::Warningf("[Localization] {} is not a JSON object", file.string());
     return std::nullopt;

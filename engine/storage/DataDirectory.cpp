@@ -43,7 +43,14 @@ DataDirectory::DataDirectory(std::filesystem::path root) : root_(std::move(root)
 
 bool DataDirectory::Create() const {
   std::error_code ec;
-  std::filesystem::create_directories(root_, ec);
+  const bool made = std::filesystem::create_directories(root_, ec);
+  // A folder the game makes holds the player's secrets: its owner alone may look inside. A
+  // folder that was there before is left as it is (it may be shared); the files with secrets
+  // are the owner's only in any case.
+  if (made && !ec) {
+    std::filesystem::permissions(root_, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::replace, ec);
+  }
   if (ec || !std::filesystem::is_directory(root_, ec)) {
     Log::Errorf("[DataDirectory] Cannot create the data folder {}: {}", root_.string(),
                 ec ? ec.message() : "not a folder");

@@ -1,11 +1,15 @@
 #include "engine/storage/Database.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <climits>
 #include <ctime>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include "engine/core/Log.h"
 
@@ -13,12 +17,136 @@ namespace engine {
 namespace {
 
 // Whether a failure with `code` means the file itself is unusable: not a database, damaged, or
-// there but impossible to open (a folder, no access). A missing folder is not such a failure.
+// something else than a file in its place (a folder). A missing folder, a full disk or a file
+// that may not be written is no such failure: the file is sound and must be kept as it is.
 bool IsDamaged(int code, const std::filesystem::path& file) {
   const int primary = code & 0xff;
   if (primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT) return true;
   std::error_code ec;
-  return primary == SQLITE_CANTOPEN && std::filesystem::exists(file, ec) && !ec;
+  const auto status = std::filesystem::status(file, ec);
+  return primary == SQLITE_CANTOPEN && !ec &&
+         status.type() != std::filesystem::file_type::not_found &&
+         status.type() != std::filesystem::file_type::regular;
+}
+
+// Failures that mean nothing more can be written: the disk is full, the file or its folder
+// became unwritable, or the disk itself fails.
+bool IsWriteFailure(int code) {
+  const int primary = code & 0xff;
+  return primary == SQLITE_FULL || primary == SQLITE_IOERR || primary == SQLITE_READONLY ||
+         primary == SQLITE_CANTOPEN || primary == SQLITE_PERM;
+}
+
+// A file path as an SQLite URI path (the characters with a meaning in a URI escaped).
+std::string UriPath(const std::filesystem::path& file) {
+  std::string out;
+  for (char c : file.string()) {
+    if (c == '%' || c == '?' || c == '#') {
+      static const char* hex = "0123456789ABCDEF";
+      out += '%';
+      out += hex[(static_cast<unsigned char>(c) >> 4) & 0xf];
+      out += hex[static_cast<unsigned char>(c) & 0xf];
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+// Opens a file for reading only, never writing a byte of it; with `immutable` it takes no lock
+// and reads no write-ahead log (for a disk where not even the shared index can be made).
+sqlite3* OpenReading(const std::filesystem::path& file, bool immutable) {
+  const std::string uri = "file:" + UriPath(file) + (immutable ? "?immutable=1" : "?mode=ro");
+  sqlite3* raw = nullptr;
+  if (sqlite3_open_v2(uri.c_str(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) !=
+      SQLITE_OK) {
+    sqlite3_close(raw);
+    return nullptr;
+  }
+  sqlite3_extended_result_codes(raw, 1);
+  return raw;
+}
+
+// Copies every row SQLite can still read from the tables of a damaged file into `target` (a new
+// file): each table's rows up to the first one that cannot be read, then its indexes. Returns
+// the number of rows kept.
+std::size_t Salvage(const std::filesystem::path& damaged, const std::filesystem::path& target) {
+  sqlite3* source = OpenReading(damaged, false);
+  if (!source) source = OpenReading(damaged, true);
+  if (!source) return 0;
+  sqlite3* out = nullptr;
+  if (sqlite3_open_v2(target.c_str(), &out, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+      SQLITE_OK) {
+    sqlite3_close(out);
+    sqlite3_close(source);
+    return 0;
+  }
+  std::vector<std::pair<std::string, std::string>> tables;  // name, creating SQL
+  std::vector<std::string> indexes;
+  sqlite3_stmt* schema = nullptr;
+  if (sqlite3_prepare_v2(source,
+                         "SELECT type, name, sql FROM sqlite_master WHERE sql IS NOT NULL AND "
+                         "name NOT LIKE 'sqlite_%' ORDER BY rowid",
+                         -1, &schema, nullptr) == SQLITE_OK) {
+    while (sqlite3_step(schema) == SQLITE_ROW) {
+      const auto* type = reinterpret_cast<const char*>(sqlite3_column_text(schema, 0));
+      const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(schema, 1));
+      const auto* sql = reinterpret_cast<const char*>(sqlite3_column_text(schema, 2));
+      if (!type || !name || !sql) continue;
+      if (std::string_view(type) == "table") tables.emplace_back(name, sql);
+      if (std::string_view(type) == "index") indexes.emplace_back(sql);
+    }
+  }
+  sqlite3_finalize(schema);
+  std::size_t kept = 0;
+  sqlite3_exec(out, "BEGIN", nullptr, nullptr, nullptr);
+  for (const auto& [name, sql] : tables) {
+    if (sqlite3_exec(out, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) continue;
+    // The names come from the file's own schema, quoted as identifiers: no outside text.
+    std::string quoted = "\"";
+    for (char c : name) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+    quoted += '"';
+    sqlite3_stmt* read = nullptr;
+    if (sqlite3_prepare_v2(source, ("SELECT * FROM " + quoted).c_str(), -1, &read, nullptr) !=
+        SQLITE_OK) {
+      sqlite3_finalize(read);
+      continue;
+    }
+    const int columns = sqlite3_column_count(read);
+    std::string insert = "INSERT OR IGNORE INTO " + quoted + " VALUES(";
+    for (int i = 0; i < columns; ++i) insert += i == 0 ? "?" : ",?";
+    insert += ")";
+    sqlite3_stmt* write = nullptr;
+    if (columns > 0 && sqlite3_prepare_v2(out, insert.c_str(), -1, &write, nullptr) == SQLITE_OK) {
+      while (sqlite3_step(read) == SQLITE_ROW) {
+        for (int i = 0; i < columns; ++i)
+          sqlite3_bind_value(write, i + 1, sqlite3_column_value(read, i));
+        if (sqlite3_step(write) == SQLITE_DONE) ++kept;
+        sqlite3_reset(write);
+        sqlite3_clear_bindings(write);
+      }
+    }
+    sqlite3_finalize(write);
+    sqlite3_finalize(read);
+  }
+  for (const auto& sql : indexes) sqlite3_exec(out, sql.c_str(), nullptr, nullptr, nullptr);
+  sqlite3_exec(out, "COMMIT", nullptr, nullptr, nullptr);
+  sqlite3_close(out);
+  sqlite3_close(source);
+  return kept;
+}
+
+// Makes the file (when missing) and keeps it readable by its owner only: the stores hold the
+// player's cloud secret and push token.
+void KeepPrivate(const std::filesystem::path& file) {
+  std::error_code ec;
+  if (!std::filesystem::is_directory(file.parent_path(), ec)) return;
+  const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (fd >= 0) {
+    ::fchmod(fd, 0600);
+    ::close(fd);
+  }
+  for (const char* suffix : {"-wal", "-shm"}) ::chmod((file.string() + suffix).c_str(), 0600);
 }
 
 std::string DateText(std::chrono::system_clock::time_point when) {
@@ -74,28 +202,84 @@ Database::~Database() {
 std::unique_ptr<Database> Database::Open(const std::filesystem::path& file, Clock now) {
   std::unique_ptr<Database> db(new Database());
   db->file_ = file;
+  std::error_code ec;
+  if (std::filesystem::symlink_status(file, ec).type() == std::filesystem::file_type::not_found ||
+      std::filesystem::is_regular_file(file, ec))
+    KeepPrivate(file);
   OpenResult result = db->Connect(file);
   if (result == OpenResult::Damaged) {
     db->db_.reset();
+    db->statements_.clear();
     const auto when = now ? now() : std::chrono::system_clock::now();
+    // What can still be read is copied out first, into a file that then takes the old one's
+    // place.
+    const std::filesystem::path salvage = file.string() + ".salvage";
+    std::filesystem::remove(salvage, ec);
+    const std::size_t rows =
+        std::filesystem::is_regular_file(file, ec) ? Salvage(file, salvage) : 0;
     db->movedAside_ = MoveAside(file, when);
     if (db->movedAside_) {
       Log::Errorf("[Database] {} is damaged; moved it to {} and started a fresh database",
                   file.string(), db->movedAside_->string());
+      if (rows > 0) {
+        std::filesystem::rename(salvage, file, ec);
+        if (!ec) {
+          db->salvagedRows_ = rows;
+          Log::Warningf("[Database] kept the {} rows that could still be read", rows);
+        }
+      }
+      KeepPrivate(file);
       result = db->Connect(file);
       if (result == OpenResult::Damaged) result = OpenResult::Failed;
     } else {
       result = OpenResult::Failed;
     }
+    std::filesystem::remove(salvage, ec);
   }
   if (result == OpenResult::Failed) {
+    db->db_.reset();
+    db->statements_.clear();
+    // A sound file that cannot be written is read, never changed, and never replaced: the
+    // player keeps the stored values (and identity) for this run.
+    if (std::filesystem::is_regular_file(file, ec) && db->CopyReadOnly(file)) {
+      Log::Errorf("[Database] Cannot write {}; using a copy in memory: changes will not be kept",
+                  file.string());
+      db->file_.clear();
+      db->inMemory_ = true;
+      db->health_ = Health::ReadOnlyCopy;
+      return db;
+    }
     Log::Errorf("[Database] Cannot open {}; keeping the data in memory only", file.string());
     db->db_.reset();
     db->file_.clear();
     db->Connect(":memory:");
     db->inMemory_ = true;
+    db->health_ = Health::MemoryOnly;
   }
   return db;
+}
+
+bool Database::CopyReadOnly(const std::filesystem::path& file) {
+  for (bool immutable : {false, true}) {
+    sqlite3* source = OpenReading(file, immutable);
+    if (!source) continue;
+    sqlite3_stmt* check = nullptr;
+    bool sound =
+        sqlite3_prepare_v2(source, "PRAGMA quick_check", -1, &check, nullptr) == SQLITE_OK &&
+        sqlite3_step(check) == SQLITE_ROW && check &&
+        std::string_view(reinterpret_cast<const char*>(sqlite3_column_text(check, 0))) == "ok";
+    sqlite3_finalize(check);
+    if (sound) {
+      Connect(":memory:");
+      sqlite3_backup* backup = sqlite3_backup_init(db_.get(), "main", source, "main");
+      sound = backup && sqlite3_backup_step(backup, -1) == SQLITE_DONE;
+      sqlite3_backup_finish(backup);
+    }
+    sqlite3_close(source);
+    if (sound) return true;
+    db_.reset();
+  }
+  return false;
 }
 
 std::unique_ptr<Database> Database::OpenInMemory() {
@@ -168,6 +352,14 @@ Database::OpenResult Database::Connect(const std::filesystem::path& file) {
   return OpenResult::Ok;
 }
 
+void Database::NoteFailure(int code) {
+  if (!IsWriteFailure(code) || inMemory_) return;
+  Health expected = Health::Ok;
+  if (health_.compare_exchange_strong(expected, Health::WriteFailed))
+    Log::Errorf("[Database] {} cannot be written any more: {}", file_.string(),
+                sqlite3_errstr(code));
+}
+
 void Database::LogError(std::string_view what) const {
   Log::Errorf("[Database] Cannot {} ({}): {}", what, file_.empty() ? "database" : file_.string(),
               db_ ? sqlite3_errmsg(db_.get()) : "out of memory");
@@ -197,6 +389,7 @@ bool Database::Session::Execute(std::string_view sql) {
   const int rc = sqlite3_exec(db_.db_.get(), text.c_str(), nullptr, nullptr, &message);
   if (rc != SQLITE_OK) {
     Log::Errorf("[Database] Cannot execute a statement: {}", message ? message : "unknown error");
+    db_.NoteFailure(rc);
   }
   sqlite3_free(message);
   return rc == SQLITE_OK;
@@ -238,13 +431,15 @@ Database::StepResult Database::Statement::Step() {
     db_.LogError("bind a value");
     return StepResult::Error;
   }
-  switch (sqlite3_step(stmt_)) {
+  const int code = sqlite3_step(stmt_);
+  switch (code) {
     case SQLITE_ROW:
       return StepResult::Row;
     case SQLITE_DONE:
       return StepResult::Done;
     default:
       db_.LogError("run a statement");
+      db_.NoteFailure(code);
       return StepResult::Error;
   }
 }

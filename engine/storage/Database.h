@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -18,8 +19,14 @@ namespace engine {
 
 // One SQLite connection in WAL mode with full synchronisation, so a statement that has returned
 // is on the disk. Statements are prepared once from constant SQL text and take their values as
-// bound parameters only. A file that is not a database or fails the integrity check is moved
-// aside to a dated name (never deleted) and a fresh database is started in its place.
+// bound parameters only. The file is readable by its owner only.
+//
+// A file that is not a database or fails the integrity check is moved aside to a dated name
+// (never deleted) and a fresh database is started in its place, holding every row of the old one
+// that SQLite could still read. A file that is sound but cannot be written (a full disk, no
+// access) is never touched: its content is copied into memory, so the player keeps everything
+// stored, and Health() tells that nothing more is kept; a write that fails later on (the disk
+// filled up) is told the same way.
 //
 // Every use goes through a Session, which holds the connection's mutex: the stores are used
 // from the main thread, but a worker thread may call them too.
@@ -41,6 +48,17 @@ class Database {
   const std::filesystem::path& File() const { return file_; }
   // Where a damaged file was moved to when this database was opened.
   const std::optional<std::filesystem::path>& MovedAside() const { return movedAside_; }
+  // Rows copied out of a damaged file into the fresh database.
+  std::size_t SalvagedRows() const { return salvagedRows_; }
+
+  enum class Health {
+    Ok,
+    ReadOnlyCopy,  // the file could not be opened for writing: its content is kept in memory
+    WriteFailed,   // a write failed (the disk is full or the file became unwritable)
+    MemoryOnly,    // no file could be used at all
+  };
+  // Safe from any thread.
+  Health GetHealth() const { return health_.load(); }
 
   enum class StepResult { Row, Done, Error };
 
@@ -105,14 +123,19 @@ class Database {
 
   Database() = default;
   OpenResult Connect(const std::filesystem::path& file);
+  // Copies the sound content of an unwritable file into this (in-memory) connection.
+  bool CopyReadOnly(const std::filesystem::path& file);
   void LogError(std::string_view what) const;
+  void NoteFailure(int code);
 
   std::mutex mutex_;
   std::unique_ptr<sqlite3, ConnectionDeleter> db_;
   std::map<std::string, std::unique_ptr<sqlite3_stmt, StatementDeleter>, std::less<>> statements_;
   std::filesystem::path file_;
   std::optional<std::filesystem::path> movedAside_;
+  std::size_t salvagedRows_ = 0;
   bool inMemory_ = false;
+  std::atomic<Health> health_{Health::Ok};
 };
 
 }  // namespace engine

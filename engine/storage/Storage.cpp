@@ -8,10 +8,8 @@ namespace engine {
 namespace {
 
 std::shared_ptr<Database> OpenIn(const DataDirectory& directory, Database::Clock now) {
-  if (!directory.Create()) {
-    Log::Error("[Storage] Keeping the stores in memory only");
-    return Database::OpenInMemory();
-  }
+  if (!directory.Create()) Log::Error("[Storage] Keeping the stores in memory only");
+  // Without a folder the database cannot be opened either and says so in its health.
   return Database::Open(directory.Root() / Storage::kDatabaseName, std::move(now));
 }
 

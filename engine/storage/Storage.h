@@ -16,8 +16,9 @@ class Storage {
  public:
   static constexpr const char* kDatabaseName = "arena.db";
 
-  // Creates the folder when missing and opens (or starts) the database in it. When the folder
-  // or the database cannot be used, the stores keep their values in memory (logged).
+  // Creates the folder when missing (for its owner only) and opens (or starts) the database in
+  // it. When the folder or the database cannot be used, the stores keep their values in memory
+  // (logged, and told by Db().GetHealth()).
   explicit Storage(std::filesystem::path dataDirectory, Database::Clock now = {});
   Storage(const Storage&) = delete;
   Storage& operator=(const Storage&) = delete;

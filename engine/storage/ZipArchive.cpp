@@ -3,7 +3,9 @@
 #include <sys/stat.h>
 #include <zip.h>
 
+#include <cstdint>
 #include <memory>
+#include <string_view>
 #include <system_error>
 
 #include "engine/core/Log.h"
@@ -21,8 +23,44 @@ struct ZipFileCloser {
 using ZipPtr = std::unique_ptr<zip_t, ZipCloser>;
 using ZipFilePtr = std::unique_ptr<zip_file_t, ZipFileCloser>;
 
+// Whether bytes form UTF-8 (no overlong forms, no surrogates, nothing past U+10FFFF).
+bool ValidUtf8(std::string_view text) {
+  for (std::size_t i = 0; i < text.size();) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    int extra = 0;
+    std::uint32_t code = 0;
+    if (c < 0x80) {
+      ++i;
+      continue;
+    } else if ((c & 0xE0) == 0xC0) {
+      extra = 1;
+      code = c & 0x1F;
+    } else if ((c & 0xF0) == 0xE0) {
+      extra = 2;
+      code = c & 0x0F;
+    } else if ((c & 0xF8) == 0xF0) {
+      extra = 3;
+      code = c & 0x07;
+    } else {
+      return false;
+    }
+    if (i + static_cast<std::size_t>(extra) >= text.size()) return false;
+    for (int k = 1; k <= extra; ++k) {
+      const auto next = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
+      if ((next & 0xC0) != 0x80) return false;
+      code = (code << 6) | (next & 0x3F);
+    }
+    static constexpr std::uint32_t kSmallest[] = {0, 0x80, 0x800, 0x10000};
+    if (code < kSmallest[extra] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+      return false;
+    i += static_cast<std::size_t>(extra) + 1;
+  }
+  return true;
+}
+
 // A relative name of plain parts: no root, no "." or ".." part, no backslash (another
-// platform's separator), no control character.
+// platform's separator), no control character, and UTF-8. Checked on the name's bytes as the
+// archive holds them: converted from an old code page, control bytes would read as letters.
 bool SafeEntryName(const std::string& name) {
   if (name.empty() || name.front() == '/') return false;
   std::size_t start = 0;
@@ -37,7 +75,7 @@ bool SafeEntryName(const std::string& name) {
   for (unsigned char c : name) {
     if (c < 0x20 || c == 0x7f || c == '\\' || c == ':') return false;
   }
-  return true;
+  return ValidUtf8(name);
 }
 
 bool IsLink(zip_t* archive, zip_uint64_t index) {
@@ -84,8 +122,8 @@ ZipExtractResult ExtractZip(const std::filesystem::path& archive,
     const auto index = static_cast<zip_uint64_t>(i);
     zip_stat_t stat;
     zip_stat_init(&stat);
-    if (zip_stat_index(zip.get(), index, 0, &stat) != 0 || !(stat.valid & ZIP_STAT_NAME) ||
-        !(stat.valid & ZIP_STAT_SIZE))
+    if (zip_stat_index(zip.get(), index, ZIP_FL_ENC_RAW, &stat) != 0 ||
+        !(stat.valid & ZIP_STAT_NAME) || !(stat.valid & ZIP_STAT_SIZE))
       return Refuse(archive, "unreadable entry " + std::to_string(i));
     const std::string name = stat.name;
     if (!SafeEntryName(name)) return Refuse(archive, "unsafe entry name");

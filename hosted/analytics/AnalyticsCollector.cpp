@@ -37,10 +37,19 @@ std::string RandomInstanceId() {
 
 }  // namespace
 
-AnalyticsCollector::AnalyticsCollector(std::filesystem::path logFile, TimeSource now)
+AnalyticsCollector::AnalyticsCollector(std::filesystem::path logFile, TimeSource now,
+                                       AnalyticsLimits limits)
     : logFile_(std::move(logFile)),
       now_(now ? std::move(now) : TimeSource(WallClockMs)),
+      limits_(limits),
       instanceId_(RandomInstanceId()) {}
+
+std::filesystem::path AnalyticsCollector::RotatedFile() const {
+  if (logFile_.empty()) return {};
+  auto rotated = logFile_;
+  rotated.replace_filename(logFile_.stem().string() + ".1" + logFile_.extension().string());
+  return rotated;
+}
 
 AnalyticsCollector::Outcome AnalyticsCollector::SetCollectionEnabled(bool enabled) {
   std::lock_guard lock(mutex_);
@@ -67,8 +76,12 @@ void AnalyticsCollector::LogEvent(std::string_view name,
     return;
   }
   AnalyticsRecord record{now_(), std::string(name), std::move(parameters)};
-  Append(record);
+  if (!Append(record)) Keep(std::move(record));
+}
+
+void AnalyticsCollector::Keep(AnalyticsRecord record) {
   events_.push_back(std::move(record));
+  while (events_.size() > limits_.maxMemoryEvents) events_.pop_front();
 }
 
 void AnalyticsCollector::LogScreenView(std::string_view screenName) {
@@ -88,7 +101,7 @@ void AnalyticsCollector::SetUserId(std::string_view id) {
 
 std::vector<AnalyticsRecord> AnalyticsCollector::Events() const {
   std::lock_guard lock(mutex_);
-  return events_;
+  return {events_.begin(), events_.end()};
 }
 
 std::vector<std::string> AnalyticsCollector::EventNames() const {
@@ -111,26 +124,49 @@ std::string AnalyticsCollector::UserId() const {
   return userId_;
 }
 
-void AnalyticsCollector::Append(const AnalyticsRecord& record) {
-  if (logFile_.empty() || fileFailed_) return;
+bool AnalyticsCollector::Append(const AnalyticsRecord& record) {
+  if (logFile_.empty() || fileFailed_) return false;
+  const std::string line = ToJsonLine(record) + '\n';
+  std::error_code ec;
   if (!out_.is_open()) {
-    std::error_code ec;
     if (logFile_.has_parent_path()) std::filesystem::create_directories(logFile_.parent_path(), ec);
     out_.open(logFile_, std::ios::app | std::ios::binary);
     if (!out_) {
       fileFailed_ = true;
       engine::Log::Errorf("[Analytics] cannot open {}; events stay in memory only",
                           logFile_.string());
-      return;
+      return false;
+    }
+    fileBytes_ = std::filesystem::file_size(logFile_, ec);
+    if (ec) fileBytes_ = 0;
+  }
+  // At the cap the file goes to its one older copy and a new one starts.
+  if (fileBytes_ > 0 && fileBytes_ + line.size() > limits_.maxFileBytes) {
+    out_.close();
+    std::filesystem::rename(logFile_, RotatedFile(), ec);
+    if (ec) {
+      engine::Log::Warningf("[Analytics] cannot rotate {}: {}; starting it afresh",
+                            logFile_.string(), ec.message());
+    }
+    out_.open(logFile_, std::ios::trunc | std::ios::binary);
+    fileBytes_ = 0;
+    if (!out_) {
+      fileFailed_ = true;
+      engine::Log::Errorf("[Analytics] cannot open {}; events stay in memory only",
+                          logFile_.string());
+      return false;
     }
   }
-  out_ << ToJsonLine(record) << '\n';
+  out_ << line;
   out_.flush();
   if (!out_) {
     fileFailed_ = true;
     engine::Log::Errorf("[Analytics] writing {} failed; events stay in memory only",
                         logFile_.string());
+    return false;
   }
+  fileBytes_ += line.size();
+  return true;
 }
 
 std::string AnalyticsCollector::ToJsonLine(const AnalyticsRecord& record) {
@@ -172,6 +208,8 @@ std::optional<AnalyticsRecord> AnalyticsCollector::FromJsonLine(std::string_view
 
 std::vector<AnalyticsRecord> AnalyticsCollector::ReadLog(const std::filesystem::path& file) {
   std::vector<AnalyticsRecord> records;
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(file, ec)) return records;
   std::ifstream in(file, std::ios::binary);
   if (!in) return records;
   std::string line;

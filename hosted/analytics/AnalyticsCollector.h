@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -32,10 +33,21 @@ struct AnalyticsRecord {
   bool operator==(const AnalyticsRecord&) const = default;
 };
 
-// Stand-in for the cloud platform's analytics collection. Each event is kept in memory and,
-// when a log file is given, appended to it as one JSON object a line:
+// How much of the analytics a collector keeps: the log file's size cap and the events held in
+// memory.
+struct AnalyticsLimits {
+  std::uint64_t maxFileBytes = 1024 * 1024;
+  std::size_t maxMemoryEvents = 10000;
+};
+
+// Stand-in for the cloud platform's analytics collection. When a log file is given, each event
+// is appended to it as one JSON object a line:
 //   {"time":1700000000000,"name":"btn_Menu_Play","parameters":{"level":3}}
-// Every line is flushed as it is written; a torn last line is skipped by ReadLog.
+// Every line is flushed as it is written; a torn last line is skipped by ReadLog. At its size
+// cap the file is rotated: it becomes "<name>.1<extension>" (replacing the one before) and a new
+// file starts, so at most two caps' worth of events are kept on the disk.
+// Memory keeps only what is not written (all events when there is no file, or while the file
+// fails), and at most limits.maxMemoryEvents of those, the oldest dropped first.
 // Events logged while collection is off are dropped. Thread-safe.
 class AnalyticsCollector {
  public:
@@ -46,6 +58,7 @@ class AnalyticsCollector {
   static constexpr std::string_view kSpendCurrencyEvent = "currency_spent";
 
   using TimeSource = std::function<std::int64_t()>;
+  using Limits = struct AnalyticsLimits;
 
   struct Outcome {
     bool ok = true;
@@ -53,7 +66,8 @@ class AnalyticsCollector {
   };
 
   // An empty path keeps events in memory only; an empty time source reads the wall clock.
-  explicit AnalyticsCollector(std::filesystem::path logFile = {}, TimeSource now = {});
+  explicit AnalyticsCollector(std::filesystem::path logFile = {}, TimeSource now = {},
+                              AnalyticsLimits limits = {});
   AnalyticsCollector(const AnalyticsCollector&) = delete;
   AnalyticsCollector& operator=(const AnalyticsCollector&) = delete;
 
@@ -68,8 +82,11 @@ class AnalyticsCollector {
   void SetUserProperty(std::string_view name, std::string_view value);
   void SetUserId(std::string_view id);
 
+  // The events held in memory: those not written to the log file.
   std::vector<AnalyticsRecord> Events() const;
   std::vector<std::string> EventNames() const;
+  // The file the log rotates into.
+  std::filesystem::path RotatedFile() const;
   std::optional<std::string> UserProperty(std::string_view name) const;
   std::string UserId() const;
   // The identifier the platform gives this installation of the app (fixed per collector).
@@ -82,16 +99,20 @@ class AnalyticsCollector {
   static std::optional<AnalyticsRecord> FromJsonLine(std::string_view line);
 
  private:
-  void Append(const AnalyticsRecord& record);
+  // Writes the record; false when it could not be written.
+  bool Append(const AnalyticsRecord& record);
+  void Keep(AnalyticsRecord record);
 
   mutable std::mutex mutex_;
   std::filesystem::path logFile_;
   TimeSource now_;
+  AnalyticsLimits limits_;
   std::ofstream out_;
+  std::uint64_t fileBytes_ = 0;
   bool fileFailed_ = false;
   bool enabled_ = false;
   std::optional<std::string> enableFailure_;
-  std::vector<AnalyticsRecord> events_;
+  std::deque<AnalyticsRecord> events_;
   std::map<std::string, std::string, std::less<>> userProperties_;
   std::string userId_;
   std::string instanceId_;

@@ -7,6 +7,7 @@
 #include "hosted/cloud/CloudStorage.h"
 #include "hosted/cloud/LocalFiles.h"
 #include "hosted/cloud/RemoteConfig.h"
+#include "hosted/service/Args.h"
 
 namespace hosted {
 namespace {
@@ -96,8 +97,8 @@ RemoteConfig& CloudClient::RemoteConfigInstance(const std::string& name) {
 void CloudClient::LoadUser() {
   auto json = files::ReadJsonObject(CloudFolder() / "user.json");
   if (!json) return;
-  const auto uid = json->value("uid", std::string());
-  const auto secret = json->value("secret", std::string());
+  const auto uid = args::String(*json, "uid").value_or("");
+  const auto secret = args::String(*json, "secret").value_or("");
   if (!ValidUid(uid) || secret.empty()) {
     engine::Log::Warning("[CloudClient] ignoring a malformed stored user");
     return;
@@ -112,7 +113,8 @@ void CloudClient::SaveUser() {
     std::filesystem::remove(path, ec);
     return;
   }
-  files::WriteAtomically(path, Message{{"uid", user_->uid}, {"secret", user_->secret}}.dump());
+  files::WriteAtomically(path, Message{{"uid", user_->uid}, {"secret", user_->secret}}.dump(),
+                         /*secret=*/true);
 }
 
 std::optional<CloudUser> CloudClient::CurrentUser() const {

@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 #include "hosted/cloud/CloudClient.h"
 #include "hosted/cloud/LocalFiles.h"
+#include "hosted/service/Args.h"
 
 namespace hosted {
 namespace {
@@ -48,7 +49,8 @@ void CloudMessaging::Register(bool announce) {
   lastAttemptMs_ = client_.NowUtcMs();
   const auto file = client_.CloudFolder() / "messaging.json";
   if (token_.empty())
-    if (auto stored = files::ReadJsonObject(file)) token_ = stored->value("token", std::string());
+    if (auto stored = files::ReadJsonObject(file))
+      token_ = args::String(*stored, "token").value_or("");
   Message args = Message::object();
   if (!token_.empty()) args["token"] = token_;
   client_.Call(
@@ -60,9 +62,10 @@ void CloudMessaging::Register(bool announce) {
           wanted_ = true;
           return;
         }
-        const auto token = r.value("token", std::string());
+        const auto token = args::String(r, "token").value_or("");
         if (token.empty()) return;
-        if (token != token_) files::WriteAtomically(file, Message{{"token", token}}.dump());
+        if (token != token_)
+          files::WriteAtomically(file, Message{{"token", token}}.dump(), /*secret=*/true);
         token_ = token;
         registered_ = true;
         wanted_ = false;
@@ -90,8 +93,8 @@ void CloudMessaging::Service() {
 void CloudMessaging::OnEvent(const std::string& name, const Message& body) {
   if (name != "push" || !body.is_object()) return;
   PushMessage message;
-  message.from = body.value("from", std::string());
-  message.messageId = body.value("messageId", std::string());
+  message.from = args::String(body, "from").value_or("");
+  message.messageId = args::String(body, "messageId").value_or("");
   if (auto data = body.find("data"); data != body.end() && data->is_object())
     for (const auto& [key, value] : data->items())
       message.data[key] = value.is_string() ? value.get<std::string>() : value.dump();

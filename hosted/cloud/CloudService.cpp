@@ -4,6 +4,7 @@
 #include <set>
 
 #include "engine/core/Log.h"
+#include "hosted/cloud/LocalFiles.h"
 #include "hosted/service/Args.h"
 
 namespace hosted {
@@ -14,6 +15,8 @@ constexpr std::size_t kMaxFieldName = 128;
 constexpr std::size_t kMaxTextValue = 16 * 1024;
 constexpr std::int64_t kMaxTtlSeconds = 28LL * 24 * 3600;
 const std::set<std::string, std::less<>> kPublicFields = {"NickName_", "UniqueID"};
+constexpr std::size_t kMaxWaitingPerToken = 100;
+constexpr std::size_t kMaxWaiting = 20000;
 
 Reply Invalid(std::string message) {
   return Reply::Fail(CloudError::InvalidArgument, "InvalidArgument", std::move(message));
@@ -247,6 +250,12 @@ Reply CloudService::Query(const Message& args) {
   if (collection != "users") return Invalid("unknown collection");
   if (!ValidFieldName(field) || !value) return Invalid("a field name and a typed value");
   Message docs = Message::array();
+  // Only public fields can be searched: a query on a private one would tell whether another
+  // user's document holds a given value (a token, a key). It finds nothing, like an unknown field.
+  if (!kPublicFields.contains(field)) {
+    engine::Log::Debugf("[CloudService] query on a field that is not public: {}", field);
+    return Reply::Ok({{"documents", std::move(docs)}});
+  }
   auto known =
       db_->Prepare("SELECT 1 FROM cloud_fields WHERE collection = ? AND field = ? LIMIT 1");
   known.Bind(1, collection).Bind(2, field);
@@ -322,6 +331,17 @@ bool CloudService::DeliverPush(const std::string& token,
   if (it != tokenSessions_.end() && !it->second.empty()) {
     for (SessionId session : it->second) SendPush(session, delivery);
   } else if (ttlSeconds > 0) {
+    // Messages for an absent device wait, but not without bound: the expired go first, then
+    // the oldest for that device past its share, then the oldest of all.
+    const auto now = clock_->NowMs();
+    std::erase_if(waiting_, [now](const PushDelivery& d) { return d.expiresMs <= now; });
+    const auto forToken = std::count_if(waiting_.begin(), waiting_.end(),
+                                        [&](const PushDelivery& d) { return d.token == token; });
+    if (forToken >= static_cast<std::ptrdiff_t>(kMaxWaitingPerToken)) {
+      waiting_.erase(std::find_if(waiting_.begin(), waiting_.end(),
+                                  [&](const PushDelivery& d) { return d.token == token; }));
+    }
+    if (waiting_.size() >= kMaxWaiting) waiting_.erase(waiting_.begin());
     waiting_.push_back(std::move(delivery));
   }
   return true;
@@ -345,19 +365,24 @@ void CloudService::SessionClosed(SessionId session) {
 Reply CloudService::FetchConfig(const Message& args) {
   const auto instance = args::String(args, "instance").value_or("default");
   std::error_code ec;
-  if (config_.remoteConfigFile.empty() || !std::filesystem::exists(config_.remoteConfigFile, ec)) {
+  if (config_.remoteConfigFile.empty() ||
+      std::filesystem::symlink_status(config_.remoteConfigFile, ec).type() ==
+          std::filesystem::file_type::not_found) {
     // Nothing configured remotely: every key reads its default.
     return Reply::Ok({{"values", Message::object()}});
   }
-  std::ifstream in(config_.remoteConfigFile);
-  Message file = in ? Message::parse(in, nullptr, false) : Message();
-  if (file.is_discarded() || !file.is_object()) {
-    engine::Log::Warning("[CloudService] the remote configuration file is not a JSON object");
+  // A folder or a damaged file in its place is said for what it is, and the fetch fails.
+  const auto file = files::ReadJsonObject(config_.remoteConfigFile);
+  if (!file) {
+    engine::Log::Warningf(
+        "[CloudService] the remote configuration {} is not a readable JSON "
+        "object file",
+        config_.remoteConfigFile.string());
     return Reply::Fail(CloudError::ConfigUnavailable, "ConfigUnavailable",
                        "unreadable remote configuration");
   }
   Message values = Message::object();
-  if (auto it = file.find(instance); it != file.end() && it->is_object()) {
+  if (auto it = file->find(instance); it != file->end() && it->is_object()) {
     // Every value is served as text, the way the client reads it back.
     for (const auto& [key, value] : it->items())
       values[key] = value.is_string() ? value.get<std::string>() : value.dump();

@@ -28,6 +28,9 @@ struct CloudServiceConfig {
   // the default instance is named "default".
   std::filesystem::path remoteConfigFile;
   std::size_t maxObjectBytes = 1024 * 1024;
+  // What one user may keep in file storage, uploads under way included.
+  std::size_t quotaBytesPerUser = 4 * 1024 * 1024;
+  std::size_t maxObjectsPerUser = 64;
 };
 
 // A push message waiting for, or handed to, a device.
@@ -74,6 +77,10 @@ class CloudService final : public RpcService {
   std::optional<std::string> Authenticate(const Message& args, Reply& failure);
   std::optional<std::filesystem::path> ObjectFile(const std::string& path);
   void SendPush(SessionId session, const PushDelivery& delivery);
+  // Bytes and objects a user holds in storage (uploads under way included), leaving out the
+  // object at `replaced`, which an upload would replace.
+  std::pair<std::size_t, std::size_t> StorageUse(const std::string& uid,
+                                                 const std::string& replaced) const;
 
   Reply SignIn(const Message& args);
   Reply CheckUser(const Message& args);

@@ -65,6 +65,13 @@ Reply CloudService::PutBegin(SessionId session, const Message& args) {
   if (static_cast<std::size_t>(size) > config_.maxObjectBytes)
     return Reply::Fail(ErrorCode::PayloadTooLarge, "PayloadTooLarge",
                        "objects are limited to 1 MiB");
+  const auto [bytes, objects] = StorageUse(*uid, path);
+  if (bytes + static_cast<std::size_t>(size) > config_.quotaBytesPerUser ||
+      objects + 1 > config_.maxObjectsPerUser) {
+    engine::Log::Warning("[CloudService] refused an upload past the user's storage quota");
+    return Reply::Fail(ErrorCode::PayloadTooLarge, "QuotaExceeded",
+                       "the user's storage quota is used up");
+  }
   std::error_code ec;
   const auto folder = config_.storageFolder / ".uploads";
   std::filesystem::create_directories(folder, ec);
@@ -75,6 +82,24 @@ Reply CloudService::PutBegin(SessionId session, const Message& args) {
   uploads_[id] = std::move(upload);
   sessionUploads_[session].push_back(id);
   return Reply::Ok({{"uploadId", id}, {"chunkBytes", kChunkBytes}});
+}
+
+std::pair<std::size_t, std::size_t> CloudService::StorageUse(const std::string& uid,
+                                                             const std::string& replaced) const {
+  std::size_t bytes = 0, objects = 0;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(config_.storageFolder / uid, ec)) {
+    if (!entry.is_regular_file(ec)) continue;
+    if (uid + "/" + entry.path().filename().string() == replaced) continue;
+    bytes += static_cast<std::size_t>(entry.file_size(ec));
+    ++objects;
+  }
+  for (const auto& [id, upload] : uploads_) {
+    if (upload.path.substr(0, upload.path.find('/')) != uid) continue;
+    bytes += upload.size;
+    ++objects;
+  }
+  return {bytes, objects};
 }
 
 Reply CloudService::PutChunk(SessionId session, const Message& args) {

@@ -10,6 +10,7 @@
 #include "engine/core/Log.h"
 #include "hosted/cloud/CloudClient.h"
 #include "hosted/cloud/LocalFiles.h"
+#include "hosted/service/Args.h"
 
 namespace hosted {
 namespace {
@@ -77,8 +78,9 @@ void RemoteConfig::Load() {
   if (!json) return;
   fetched_ = ReadMap(json->value("fetched", Message::object()));
   active_ = ReadMap(json->value("active", Message::object()));
-  hasFetched_ = json->value("hasFetched", false);
-  info_.fetchTimeMs = json->value("fetchTimeMs", std::int64_t{0});
+  // A stored file is read field by field: a field of another type reads as absent.
+  hasFetched_ = args::Bool(*json, "hasFetched").value_or(false);
+  info_.fetchTimeMs = args::Int(*json, "fetchTimeMs").value_or(0);
 }
 
 void RemoteConfig::Save() const {

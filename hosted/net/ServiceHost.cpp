@@ -1,6 +1,7 @@
 #include "hosted/net/ServiceHost.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "engine/core/Log.h"
 #include "hosted/net/Wire.h"
@@ -60,8 +61,10 @@ struct ServiceHost::Connection {
   ConnectionId id = 0;
   ConnectionSink sink;
   FrameDecoder decoder;
-  std::int64_t lastHeardMs = 0;
-  std::int64_t idleTimeoutMs = 0;  // 0: the host's setting
+  std::int64_t lastHeardMs = 0;      // the last whole frame (or the opening)
+  std::int64_t partialSinceMs = -1;  // when the unfinished frame buffered now began
+  std::int64_t idleTimeoutMs = 0;    // 0: the host's setting
+  std::int64_t scheduledMs = -1;     // due time of this connection's entry on the timer queue
   bool open = true;
 };
 
@@ -97,6 +100,7 @@ ConnectionId ServiceHost::Open(ConnectionSink sink) {
   c->sink = std::move(sink);
   c->lastHeardMs = NowMs();
   connections_.emplace(c->id, c);
+  Schedule(*c);
   return c->id;
 }
 
@@ -104,9 +108,10 @@ void ServiceHost::Receive(ConnectionId connection, std::span<const std::uint8_t>
   auto it = connections_.find(connection);
   if (it == connections_.end()) return;
   std::shared_ptr<Connection> c = it->second;  // survives a close from inside a service
-  c->lastHeardMs = NowMs();
+  const std::int64_t now = NowMs();
   c->decoder.Feed(bytes);
   Frame frame;
+  bool whole = false;
   while (c->open) {
     const auto r = c->decoder.Next(frame);
     if (r == FrameDecoder::Result::NeedMore) break;
@@ -116,7 +121,17 @@ void ServiceHost::Receive(ConnectionId connection, std::span<const std::uint8_t>
       Close(connection, CloseReason::Malformed, c->decoder.Error());
       break;
     }
+    // Only whole frames count as activity: a peer trickling an unfinished frame stays idle.
+    whole = true;
+    c->lastHeardMs = now;
     Route(*c, frame);
+  }
+  if (!c->open) return;
+  if (c->decoder.Buffered() == 0) {
+    c->partialSinceMs = -1;
+  } else if (whole || c->partialSinceMs < 0) {
+    c->partialSinceMs = now;  // a new frame has begun
+    Schedule(*c);
   }
 }
 
@@ -150,7 +165,17 @@ void ServiceHost::Route(Connection& c, const Frame& frame) {
     Close(c.id, CloseReason::Malformed, "unknown service");
     return;
   }
-  if (!service->OnFrame(c.id, frame.type, frame.payload)) {
+  bool handled = false;
+  try {
+    handled = service->OnFrame(c.id, frame.type, frame.payload);
+  } catch (const std::exception& e) {
+    // Whatever a frame made a service throw ends that connection only.
+    engine::Log::Errorf("[ServiceHost] connection {}: {} failed on a frame of type {}: {}", c.id,
+                        service->ServiceName(), frame.type, e.what());
+    Close(c.id, CloseReason::Kicked, "request failed");
+    return;
+  }
+  if (!handled) {
     engine::Log::Warningf("[ServiceHost] connection {}: malformed {} frame of type {}; closing it",
                           c.id, service->ServiceName(), frame.type);
     Close(c.id, CloseReason::Malformed, "malformed frame");
@@ -181,19 +206,59 @@ void ServiceHost::Drop(ConnectionId connection, CloseReason reason, bool notify,
   for (auto* s : serviceOrder_) s->OnConnectionClosed(connection, reason);
 }
 
+std::int64_t ServiceHost::DeadlineOf(const Connection& c) const {
+  const std::int64_t idle = c.idleTimeoutMs > 0 ? c.idleTimeoutMs : settings_.idleTimeoutMs;
+  // Silent for longer than the time-out: due one millisecond past it.
+  std::int64_t due = c.lastHeardMs + idle + 1;
+  if (c.partialSinceMs >= 0) due = std::min(due, c.partialSinceMs + settings_.frameDeadlineMs + 1);
+  return due;
+}
+
+void ServiceHost::Schedule(Connection& c) {
+  const std::int64_t due = DeadlineOf(c);
+  // A later deadline is found when the earlier entry comes up; only an earlier one is queued.
+  if (c.scheduledMs >= 0 && c.scheduledMs <= due) return;
+  c.scheduledMs = due;
+  timers_.push(Timer{due, c.id});
+}
+
+void ServiceHost::RunDueTimers(std::int64_t now) {
+  while (!timers_.empty() && timers_.top().dueMs <= now) {
+    const Timer timer = timers_.top();
+    timers_.pop();
+    auto it = connections_.find(timer.connection);
+    if (it == connections_.end() || it->second->scheduledMs != timer.dueMs) continue;
+    Connection& c = *it->second;
+    c.scheduledMs = -1;
+    const std::int64_t due = DeadlineOf(c);
+    if (due > now) {
+      Schedule(c);  // heard from meanwhile
+      continue;
+    }
+    const bool unfinished =
+        c.partialSinceMs >= 0 && now > c.partialSinceMs + settings_.frameDeadlineMs;
+    engine::Log::Debugf(
+        "[ServiceHost] connection {} {}; closing it", c.id,
+        unfinished ? "left a frame unfinished for too long" : "silent for too long");
+    Close(c.id, CloseReason::Timeout, unfinished ? "frame not completed in time" : "timeout");
+  }
+}
+
 void ServiceHost::Tick() {
   const std::int64_t now = NowMs();
-  std::vector<ConnectionId> silent;
-  for (const auto& [id, c] : connections_) {
-    const std::int64_t limit = c->idleTimeoutMs > 0 ? c->idleTimeoutMs : settings_.idleTimeoutMs;
-    if (now - c->lastHeardMs > limit) silent.push_back(id);
-  }
-  std::sort(silent.begin(), silent.end());
-  for (ConnectionId id : silent) {
-    engine::Log::Debugf("[ServiceHost] connection {} silent for too long; closing it", id);
-    Close(id, CloseReason::Timeout, "timeout");
-  }
+  RunDueTimers(now);
   for (auto* s : serviceOrder_) s->Tick(now);
+}
+
+void ServiceHost::SetIdleTimeout(ConnectionId connection, std::int64_t ms) {
+  auto it = connections_.find(connection);
+  if (it == connections_.end()) return;
+  it->second->idleTimeoutMs = std::max<std::int64_t>(ms, 0);
+  Schedule(*it->second);
+}
+
+std::int64_t ServiceHost::NextDeadlineMs() const {
+  return timers_.empty() ? std::numeric_limits<std::int64_t>::max() : timers_.top().dueMs;
 }
 
 void ServiceHost::Shutdown() {
@@ -228,11 +293,6 @@ void ServiceHost::Send(ConnectionId connection, const Frame& frame) {
     return;
   }
   it->second->sink.write(std::move(bytes));
-}
-
-void ServiceHost::SetIdleTimeout(ConnectionId connection, std::int64_t ms) {
-  auto it = connections_.find(connection);
-  if (it != connections_.end()) it->second->idleTimeoutMs = ms > 0 ? ms : 0;
 }
 
 bool ServiceHost::IsOpen(ConnectionId connection) const {

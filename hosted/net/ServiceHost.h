@@ -19,9 +19,12 @@
 // - The host decodes each connection's byte stream, answers pings, routes each frame to the
 //   service with its id and closes the connection (with a log line and a closing notice) on a
 //   malformed frame, an unknown service id, or when the service's OnFrame returns false.
-// - A connection that sends nothing (not even a ping) for HostSettings::idleTimeoutMs is closed
-//   with CloseReason::Timeout. A service may give one connection a limit of its own
-//   (SetIdleTimeout), for example while its client plays a match.
+// - A connection that sends no whole frame (not even a ping) for its idle time-out
+//   (HostSettings::idleTimeoutMs unless a service set one for it) is closed with
+//   CloseReason::Timeout; bytes of an unfinished frame do not count as activity, and a frame
+//   begun must be complete within HostSettings::frameDeadlineMs.
+// - Time-outs are kept per connection on a timer queue: a tick costs only the connections whose
+//   time is due, however many are open.
 // - Not thread-safe: every call, and every callback into the services, happens on the one
 //   thread that drives the host (the in-process transport's pump, or the TCP server's I/O
 //   thread). Services read time only through NowMs().
@@ -29,6 +32,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <queue>
 #include <span>
 #include <string>
 #include <string_view>
@@ -92,9 +96,9 @@ class HostedService {
  protected:
   void Send(ConnectionId connection, std::uint16_t type, std::vector<std::uint8_t> payload);
   void Close(ConnectionId connection, CloseReason reason, std::string_view detail);
-  // The connection's own silence limit (ServiceHost::SetIdleTimeout).
-  void SetIdleTimeout(ConnectionId connection, std::int64_t ms);
   std::int64_t NowMs() const;
+  // The connection's idle time-out from now on (ms > 0); 0 restores the host's setting.
+  void SetIdleTimeout(ConnectionId connection, std::int64_t ms);
   ServiceHost* Host() const { return host_; }
 
  private:
@@ -104,6 +108,8 @@ class HostedService {
 
 struct HostSettings {
   std::int64_t idleTimeoutMs = 30000;
+  // A frame whose first bytes have arrived must be complete within this long.
+  std::int64_t frameDeadlineMs = 10000;
 };
 
 class ServiceHost {
@@ -132,23 +138,40 @@ class ServiceHost {
 
   void Send(ConnectionId connection, const Frame& frame);
   void Close(ConnectionId connection, CloseReason reason, std::string_view detail);
-  // How long this connection may send nothing before it is closed with CloseReason::Timeout;
-  // 0 goes back to HostSettings::idleTimeoutMs. The silence counts from the last bytes heard.
-  void SetIdleTimeout(ConnectionId connection, std::int64_t ms);
   bool IsOpen(ConnectionId connection) const;
   std::size_t ConnectionCount() const { return connections_.size(); }
   std::int64_t NowMs() const { return clock_(); }
+  // A connection's idle time-out (ms > 0) in place of the host's setting; 0 restores it. The
+  // hook for services that need a shorter silence limit for some connections (a match).
+  void SetIdleTimeout(ConnectionId connection, std::int64_t ms);
+  // When the next connection time-out is due (INT64_MAX when none is).
+  std::int64_t NextDeadlineMs() const;
+  std::size_t PendingTimers() const { return timers_.size(); }
 
  private:
   struct Connection;
+  struct Timer {
+    std::int64_t dueMs;
+    ConnectionId connection;
+    bool operator>(const Timer& other) const {
+      return dueMs != other.dueMs ? dueMs > other.dueMs : connection > other.connection;
+    }
+  };
   void Route(Connection& connection, const Frame& frame);
   void Drop(ConnectionId connection, CloseReason reason, bool notify, std::string_view detail);
+  // The connection's earliest time-out, and its place on the timer queue.
+  std::int64_t DeadlineOf(const Connection& connection) const;
+  void Schedule(Connection& connection);
+  void RunDueTimers(std::int64_t now);
 
   MillisClock clock_;
   HostSettings settings_;
   std::unordered_map<std::uint16_t, std::unique_ptr<HostedService>> services_;
   std::vector<HostedService*> serviceOrder_;
   std::unordered_map<ConnectionId, std::shared_ptr<Connection>> connections_;
+  // One live entry per connection (its `scheduledMs`); entries of closed connections, or
+  // superseded by an earlier one, are skipped when they come up.
+  std::priority_queue<Timer, std::vector<Timer>, std::greater<>> timers_;
   ConnectionId nextConnection_ = 1;
   bool muted_ = false;
 };

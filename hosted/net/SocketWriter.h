@@ -17,8 +17,18 @@ class SocketWriter {
   void Queue(std::span<const std::uint8_t> bytes) {
     pending_.insert(pending_.end(), bytes.begin(), bytes.end());
   }
+  void Queue(std::vector<std::uint8_t>&& bytes) {
+    if (pending_.empty())
+      pending_.swap(bytes);
+    else
+      pending_.insert(pending_.end(), bytes.begin(), bytes.end());
+  }
   bool Writing() const { return writing_; }
   bool HasPending() const { return !pending_.empty(); }
+  // Bytes not yet taken by the peer's socket: queued and in flight.
+  std::size_t QueuedBytes() const { return pending_.size() + inFlight_.size(); }
+  // Forgets what is queued and not yet in flight.
+  void DropPending() { std::vector<std::uint8_t>().swap(pending_); }
 
   // Writes what is queued, then what was queued meanwhile, until nothing is left. The owner
   // is kept alive until its last write has finished.

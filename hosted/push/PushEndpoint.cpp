@@ -1,12 +1,16 @@
 #include "hosted/push/PushEndpoint.h"
 
-#include <httplib.h>
-
+#include <asio.hpp>
+#include <chrono>
 #include <nlohmann/json.hpp>
+#include <thread>
+#include <unordered_map>
 
 #include "engine/core/Log.h"
 #include "hosted/cloud/CloudService.h"
+#include "hosted/push/HttpRequestParser.h"
 #include "hosted/service/Args.h"
+#include "hosted/service/BoundedJson.h"
 #include "hosted/store/Database.h"
 
 namespace hosted {
@@ -14,7 +18,6 @@ namespace {
 
 using Json = nlohmann::json;
 
-constexpr std::size_t kMaxBodyBytes = 64 * 1024;
 constexpr std::size_t kMaxGroupName = 256;
 constexpr std::size_t kMaxTokens = 1000;
 constexpr std::int64_t kMaxTtlSeconds = 2419200;  // four weeks
@@ -31,13 +34,174 @@ bool SameSecret(const std::string& a, const std::string& b) {
   return diff == 0;
 }
 
+const char* Reason(int status) {
+  switch (status) {
+    case 200:
+      return "OK";
+    case 400:
+      return "Bad Request";
+    case 401:
+      return "Unauthorized";
+    case 404:
+      return "Not Found";
+    case 405:
+      return "Method Not Allowed";
+    case 408:
+      return "Request Timeout";
+    case 413:
+      return "Payload Too Large";
+    case 431:
+      return "Request Header Fields Too Large";
+    case 501:
+      return "Not Implemented";
+    default:
+      return "Internal Server Error";
+  }
+}
+
+std::string Response(const PushEndpoint::Answer& answer, bool keepAlive) {
+  return "HTTP/1.1 " + std::to_string(answer.status) + " " + Reason(answer.status) +
+         "\r\nContent-Type: application/json\r\nContent-Length: " +
+         std::to_string(answer.body.size()) +
+         "\r\nConnection: " + (keepAlive ? "keep-alive" : "close") + "\r\n\r\n" + answer.body;
+}
+
 constexpr const char* kSchema = R"sql(
 CREATE TABLE IF NOT EXISTS push_groups(name TEXT PRIMARY KEY, notification_key TEXT NOT NULL UNIQUE);
 CREATE TABLE IF NOT EXISTS push_group_tokens(
   notification_key TEXT NOT NULL, token TEXT NOT NULL, PRIMARY KEY(notification_key, token));
 )sql";
 
+// One client connection: requests read one at a time within the deadlines, each answered
+// before the next is read.
+class HttpSession : public std::enable_shared_from_this<HttpSession> {
+ public:
+  HttpSession(asio::ip::tcp::socket socket, PushEndpoint& endpoint,
+              const PushEndpointConfig& config, std::function<void(HttpSession*)> ended)
+      : socket_(std::move(socket)),
+        timer_(socket_.get_executor()),
+        endpoint_(endpoint),
+        config_(config),
+        parser_(http::ParserLimits{8 * 1024, 64, config.maxBodyBytes}),
+        ended_(std::move(ended)) {}
+
+  void Start() {
+    asio::error_code ec;
+    socket_.set_option(asio::ip::tcp::no_delay(true), ec);
+    Arm(config_.idleTimeoutMs);
+    Read();
+  }
+
+  void Close() {
+    if (closed_) return;
+    closed_ = true;
+    asio::error_code ec;
+    timer_.cancel();
+    socket_.shutdown(asio::ip::tcp::socket::shutdown_both, ec);
+    socket_.close(ec);
+    if (ended_) std::exchange(ended_, nullptr)(this);
+  }
+
+ private:
+  void Arm(std::int64_t ms) {
+    timer_.expires_after(std::chrono::milliseconds(ms));
+    timer_.async_wait([self = shared_from_this()](asio::error_code ec) {
+      if (ec || self->closed_) return;
+      engine::Log::Debug("[PushEndpoint] a connection ran out of time; closing it");
+      self->Close();
+    });
+  }
+
+  void Read() {
+    if (closed_) return;
+    socket_.async_read_some(
+        asio::buffer(buffer_), [self = shared_from_this()](asio::error_code ec, std::size_t n) {
+          if (self->closed_) return;
+          if (ec) {
+            self->Close();
+            return;
+          }
+          const bool began = self->parser_.Started();
+          const auto state = self->parser_.Feed(std::span(self->buffer_.data(), n));
+          // The whole request must be in before its deadline, however slowly it trickles.
+          if (!began && self->parser_.Started()) self->Arm(self->config_.requestTimeoutMs);
+          self->Advance(state);
+        });
+  }
+
+  void Advance(http::RequestParser::State state) {
+    using State = http::RequestParser::State;
+    switch (state) {
+      case State::NeedMore:
+        Read();
+        return;
+      case State::Error:
+        engine::Log::Debugf("[PushEndpoint] refused a request: {}", parser_.ErrorText());
+        Answer({parser_.ErrorStatus(), ErrorBody(parser_.ErrorText())}, false);
+        return;
+      case State::HeadersDone: {
+        if (auto refused = endpoint_.Screen(parser_.Get())) {
+          // Decided by the headers: the body, if any, is never read.
+          Answer(*refused, false);
+          return;
+        }
+        if (parser_.Get().ExpectsContinue() && parser_.Buffered() == 0) {
+          auto self = shared_from_this();
+          asio::async_write(socket_, asio::buffer(kContinue),
+                            [self](asio::error_code ec, std::size_t) {
+                              if (ec || self->closed_) return self->Close();
+                              self->Advance(self->parser_.ReadBody());
+                            });
+          return;
+        }
+        Advance(parser_.ReadBody());
+        return;
+      }
+      case State::Complete: {
+        const bool keep = parser_.Get().KeepAlive() && ++served_ < config_.maxRequestsPerConnection;
+        Answer(endpoint_.Handle(parser_.Get()), keep);
+        return;
+      }
+    }
+  }
+
+  void Answer(const PushEndpoint::Answer& answer, bool keepAlive) {
+    response_ = Response(answer, keepAlive);
+    auto self = shared_from_this();
+    asio::async_write(socket_, asio::buffer(response_),
+                      [self, keepAlive](asio::error_code ec, std::size_t) {
+                        if (ec || self->closed_ || !keepAlive) return self->Close();
+                        const auto state = self->parser_.Next();
+                        self->Arm(self->parser_.Started() ? self->config_.requestTimeoutMs
+                                                          : self->config_.idleTimeoutMs);
+                        self->Advance(state);
+                      });
+  }
+
+  static constexpr std::string_view kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
+
+  asio::ip::tcp::socket socket_;
+  asio::steady_timer timer_;
+  PushEndpoint& endpoint_;
+  const PushEndpointConfig& config_;
+  http::RequestParser parser_;
+  std::function<void(HttpSession*)> ended_;
+  std::array<std::uint8_t, 8192> buffer_{};
+  std::string response_;
+  std::size_t served_ = 0;
+  bool closed_ = false;
+};
+
 }  // namespace
+
+struct PushEndpoint::Server {
+  asio::io_context io;
+  asio::ip::tcp::acceptor acceptor{io};
+  std::unordered_map<HttpSession*, std::weak_ptr<HttpSession>> sessions;
+  std::thread thread;
+  bool stopped = false;
+  std::chrono::steady_clock::time_point lastRefusalLog{};
+};
 
 PushEndpoint::PushEndpoint(PushEndpointConfig config, std::shared_ptr<CloudService> cloud)
     : config_(std::move(config)), cloud_(std::move(cloud)) {}
@@ -64,86 +228,115 @@ bool PushEndpoint::Start() {
   }
   if (config_.serverKey.empty())
     engine::Log::Warning("[PushEndpoint] no server key is set; every request will be refused");
-  server_ = std::make_unique<httplib::Server>();
-  server_->set_payload_max_length(kMaxBodyBytes);
-  server_->set_tcp_nodelay(true);
-  // The listening loop waits for a connection at most this long before it looks at the stop
-  // request again. Without it the loop blocks in accept, and a stop that closes the socket
-  // just before that call leaves the thread waiting forever when the socket's number has been
-  // handed to another listener in the meantime.
-  server_->set_idle_interval(0, 50000);
-
-  auto reply = [](httplib::Response& res, const Answer& answer) {
-    res.status = answer.status;
-    res.set_content(answer.body, "application/json");
-  };
-  auto unauthorized = [](httplib::Response& res, const char* why) {
-    engine::Log::Warningf("[PushEndpoint] refused a request: {}", why);
-    res.status = 401;
-    res.set_content(ErrorBody("Unauthorized"), "application/json");
-  };
-  // Device-group calls need the server key and the sender id; sends need the key.
-  auto groupCall = [this, unauthorized](const httplib::Request& req, httplib::Response& res) {
-    if (!Authorized(req.get_header_value("Authorization"))) {
-      unauthorized(res, "missing or wrong server key");
-      return false;
-    }
-    if (config_.senderId.empty() ||
-        !SameSecret(req.get_header_value("project_id"), config_.senderId)) {
-      unauthorized(res, "missing or wrong sender id");
-      return false;
-    }
-    return true;
-  };
-  server_->Post("/fcm/notification",
-                [this, groupCall, reply](const httplib::Request& req, httplib::Response& res) {
-                  if (groupCall(req, res)) reply(res, CreateGroup(req.body));
-                });
-  server_->Get("/fcm/notification",
-               [this, groupCall, reply](const httplib::Request& req, httplib::Response& res) {
-                 if (groupCall(req, res))
-                   reply(res, FindGroup(req.get_param_value("notification_key_name")));
-               });
-  server_->Post("/fcm/send",
-                [this, reply, unauthorized](const httplib::Request& req, httplib::Response& res) {
-                  if (!Authorized(req.get_header_value("Authorization")))
-                    return unauthorized(res, "missing or wrong server key");
-                  reply(res, Send(req.body));
-                });
-
-  port_ = config_.port == 0
-              ? server_->bind_to_any_port(config_.bindAddress)
-              : (server_->bind_to_port(config_.bindAddress, config_.port) ? config_.port : -1);
-  if (port_ <= 0) {
-    engine::Log::Errorf("[PushEndpoint] cannot listen on {}:{}", config_.bindAddress, config_.port);
-    server_.reset();
-    port_ = 0;
+  auto server = std::make_shared<Server>();
+  asio::error_code ec;
+  const auto ip = asio::ip::make_address(config_.bindAddress, ec);
+  const asio::ip::tcp::endpoint where(ip, static_cast<std::uint16_t>(config_.port));
+  if (!ec && (config_.port < 0 || config_.port > 65535)) ec = asio::error::invalid_argument;
+  if (!ec) server->acceptor.open(where.protocol(), ec);
+  if (!ec) server->acceptor.set_option(asio::ip::tcp::acceptor::reuse_address(true), ec);
+  if (!ec) server->acceptor.bind(where, ec);
+  if (!ec) server->acceptor.listen(asio::socket_base::max_listen_connections, ec);
+  if (ec) {
+    engine::Log::Errorf("[PushEndpoint] cannot listen on {}:{}: {}", config_.bindAddress,
+                        config_.port, ec.message());
     return false;
   }
-  listenEnded_ = false;
-  thread_ = std::thread([this] {
-    server_->listen_after_bind();
-    listenEnded_ = true;
-  });
+  port_ = server->acceptor.local_endpoint(ec).port();
+  server_ = server;
+  Accept();
+  server_->thread = std::thread([server] { server->io.run(); });
   engine::Log::Debugf("[PushEndpoint] listening on {}", BaseUrl());
   return true;
 }
 
+void PushEndpoint::Accept() {
+  Server* server = server_.get();
+  server->acceptor.async_accept([this, server](asio::error_code ec, asio::ip::tcp::socket socket) {
+    if (server->stopped) return;
+    if (ec) {
+      // Out of descriptors: try again a little later rather than at once.
+      auto wait = std::make_shared<asio::steady_timer>(server->io, std::chrono::milliseconds(100));
+      wait->async_wait([this, server, wait](asio::error_code) {
+        if (!server->stopped) Accept();
+      });
+      return;
+    }
+    if (server->sessions.size() >= config_.maxConnections) {
+      asio::error_code ignored;
+      socket.close(ignored);
+      const auto now = std::chrono::steady_clock::now();
+      if (now - server->lastRefusalLog >= std::chrono::seconds(10)) {
+        engine::Log::Warningf("[PushEndpoint] {} connections are open, the limit; refusing more",
+                              server->sessions.size());
+        server->lastRefusalLog = now;
+      }
+    } else {
+      auto session = std::make_shared<HttpSession>(
+          std::move(socket), *this, config_,
+          [server](HttpSession* gone) { server->sessions.erase(gone); });
+      server->sessions[session.get()] = session;
+      session->Start();
+    }
+    Accept();
+  });
+}
+
 void PushEndpoint::Stop() {
   if (!server_) return;
-  // A stop that comes before the server thread has begun to listen does nothing, and the
-  // listen would then never end: stop again until the listen has returned.
-  while (thread_.joinable() && !listenEnded_) {
-    server_->stop();
-    std::this_thread::yield();
-  }
-  if (thread_.joinable()) thread_.join();
+  auto server = server_;
+  asio::post(server->io, [server] {
+    server->stopped = true;
+    asio::error_code ec;
+    server->acceptor.close(ec);
+    auto all = std::move(server->sessions);
+    server->sessions.clear();
+    for (auto& [raw, weak] : all)
+      if (auto session = weak.lock()) session->Close();
+  });
+  if (server->thread.joinable()) server->thread.join();
   server_.reset();
 }
 
+std::optional<PushEndpoint::Answer> PushEndpoint::Screen(const http::Request& request) const {
+  const std::string path = request.Path();
+  const bool group = path == "/fcm/notification";
+  const bool send = path == "/fcm/send";
+  if (!group && !send) return Answer{404, ErrorBody("NotFound")};
+  if ((send && request.method != "POST") ||
+      (group && request.method != "POST" && request.method != "GET"))
+    return Answer{405, ErrorBody("MethodNotAllowed")};
+  auto refuse = [](const char* why) {
+    engine::Log::Warningf("[PushEndpoint] refused a request: {}", why);
+    return Answer{401, ErrorBody("Unauthorized")};
+  };
+  if (!Authorized(request.Header("Authorization").value_or("")))
+    return refuse("missing or wrong server key");
+  if (group) {
+    // Device-group calls need the sender id as well.
+    if (config_.senderId.empty() ||
+        !SameSecret(request.Header("project_id").value_or(""), config_.senderId))
+      return refuse("missing or wrong sender id");
+    return std::nullopt;
+  }
+  const std::string sender = request.Header("sender_id").value_or("");
+  const std::string token = request.Header("sender_token").value_or("");
+  if (sender.empty() || token.empty() || !config_.verifySender ||
+      !config_.verifySender(sender, token))
+    return refuse("unknown sender");
+  return std::nullopt;
+}
+
+PushEndpoint::Answer PushEndpoint::Handle(const http::Request& request) {
+  const std::string path = request.Path();
+  if (path == "/fcm/send") return Send(request.body, request.Header("sender_id").value_or(""));
+  if (request.method == "GET") return FindGroup(request.QueryParameter("notification_key_name"));
+  return CreateGroup(request.body);
+}
+
 PushEndpoint::Answer PushEndpoint::CreateGroup(const std::string& body) {
-  const Json request = Json::parse(body, nullptr, false);
-  if (request.is_discarded() || !request.is_object()) return {400, ErrorBody("InvalidJson")};
+  const Json request = ParseBoundedJson(body).value_or(Json());
+  if (!request.is_object()) return {400, ErrorBody("InvalidJson")};
   const auto operation = args::String(request, "operation").value_or("");
   const auto name = args::String(request, "notification_key_name").value_or("");
   auto ids = request.find("registration_ids");
@@ -183,9 +376,10 @@ PushEndpoint::Answer PushEndpoint::FindGroup(const std::string& name) {
   return {200, Json{{"notification_key", q.Text(0)}}.dump()};
 }
 
-PushEndpoint::Answer PushEndpoint::Send(const std::string& body) {
-  const Json request = Json::parse(body, nullptr, false);
-  if (request.is_discarded() || !request.is_object()) return {400, ErrorBody("InvalidJson")};
+PushEndpoint::Answer PushEndpoint::Send(const std::string& body, const std::string& sender) {
+  // Measured before anything walks it: printing a value recurses per level.
+  const Json request = ParseBoundedJson(body).value_or(Json());
+  if (!request.is_object()) return {400, ErrorBody("InvalidJson")};
   const auto to = args::String(request, "to").value_or("");
   if (to.empty()) return {400, ErrorBody("MissingRegistration")};
   const auto ttl = args::Int(request, "time_to_live").value_or(kMaxTtlSeconds);
@@ -206,7 +400,7 @@ PushEndpoint::Answer PushEndpoint::Send(const std::string& body) {
   if (tokens.empty()) tokens.push_back(to);  // not a group key: a single registration token
   int success = 0, failure = 0;
   for (const auto& token : tokens) {
-    if (cloud_ && cloud_->DeliverPush(token, data, ttl, "push"))
+    if (cloud_ && cloud_->DeliverPush(token, data, ttl, sender))
       ++success;
     else
       ++failure;

@@ -313,6 +313,7 @@ void RealtimeClient::EnterOfflineRoom(const std::string& name, const RoomOptions
   room_.emptyRoomTtl = options.emptyRoomTtl;
   room_.customProperties = options.customRoomProperties;
   room_.propertiesListedInLobby = options.customRoomPropertiesForLobby;
+  room_.expectedUsers = options.expectedUsers;
   room_.masterClientId = 1;
   local_.actorNumber = 1;
   local_.isMasterClient = true;
@@ -374,12 +375,16 @@ bool RealtimeClient::CreateRoom(const std::string& roomName, const RoomOptions& 
   for (const auto& k : options.customRoomPropertiesForLobby) {
     valid = valid && !k.empty() && k.size() <= proto::kMaxKeyLength;
   }
+  valid = valid && options.expectedUsers.size() <= proto::kMaxExpectedUsers;
+  for (const auto& id : options.expectedUsers)
+    valid = valid && !id.empty() && id.size() <= proto::kMaxNameLength;
   if (!valid) return RefuseOperation(proto::kOpCreate, ErrorCode::InvalidArguments);
   if (offlineMode_) {
     EnterOfflineRoom(roomName, options, true);
     return true;
   }
   SendToService(proto::kCreateRoom, proto::Encode(proto::CreateRoom{roomName, options, lobby}));
+  createdExpectedUsers_ = options.expectedUsers;
   state_ = ClientState::Joining;
   pendingOp_ = proto::kOpCreate;
   return true;
@@ -438,7 +443,7 @@ bool RealtimeClient::LeaveRoom(bool becomeInactive) {
 }
 
 bool RealtimeClient::SetRoomVisible(bool visible) {
-  if (!InRoom()) return false;
+  if (!InRoom() || !IsMasterClient()) return false;
   room_.isVisible = visible;
   if (!offlineMode_) {
     SendToService(proto::kSetRoomFlags,
@@ -448,12 +453,23 @@ bool RealtimeClient::SetRoomVisible(bool visible) {
 }
 
 bool RealtimeClient::SetRoomOpen(bool open) {
-  if (!InRoom()) return false;
+  if (!InRoom() || !IsMasterClient()) return false;
   room_.isOpen = open;
   if (!offlineMode_) {
     SendToService(proto::kSetRoomFlags,
                   proto::Encode(proto::SetRoomFlags{false, true, true, open}));
   }
+  return true;
+}
+
+bool RealtimeClient::SetExpectedUsers(const std::vector<std::string>& userIds) {
+  if (!InRoom() || !IsMasterClient()) return false;
+  if (userIds.size() > proto::kMaxExpectedUsers) return false;
+  for (const auto& id : userIds)
+    if (id.empty() || id.size() > proto::kMaxNameLength) return false;
+  room_.expectedUsers = userIds;
+  if (!offlineMode_)
+    SendToService(proto::kSetExpectedUsers, proto::Encode(proto::SetExpectedUsers{userIds}));
   return true;
 }
 
@@ -676,6 +692,7 @@ void RealtimeClient::DispatchFrame(const net::Frame& frame) {
       ok = proto::Decode(payload, m);
       if (!ok || state_ != ClientState::Joining) break;
       room_ = std::move(m.room);
+      if (pendingOp_ == proto::kOpCreate) room_.expectedUsers = std::move(createdExpectedUsers_);
       local_.actorNumber = m.localActor;
       for (auto& [actor, p] : room_.players) p.isLocal = actor == m.localActor;
       room_.players[m.localActor].userId = local_.userId;

@@ -122,8 +122,11 @@ class RealtimeClient {
                      const TypedLobby& lobby);
   // Back to the master afterwards: OnLeftRoom, then OnConnectedToMaster.
   bool LeaveRoom(bool becomeInactive);
+  // Room flags and the invitation list belong to the master: false for anyone else.
   bool SetRoomVisible(bool visible);
   bool SetRoomOpen(bool open);
+  // Replaces the user ids an invisible room admits by name (its creator is always admitted).
+  bool SetExpectedUsers(const std::vector<std::string>& userIds);
 
   // Events. False when not in a room, for a code of the service's own (200 and above), or
   // for content that cannot be written.
@@ -220,6 +223,7 @@ class RealtimeClient {
   Player local_;
   Room room_;
   int pendingOp_ = 0;
+  std::vector<std::string> createdExpectedUsers_;  // of the room being created
   bool autoSyncScene_ = false;
   bool holding_ = false;
   std::int64_t holdStartedMs_ = 0;

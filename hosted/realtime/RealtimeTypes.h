@@ -64,6 +64,8 @@ struct RoomOptions {
   std::int32_t emptyRoomTtl = 0;  // ms a room with no active actor stays before it goes
   RoomProperties customRoomProperties;
   std::vector<std::string> customRoomPropertiesForLobby;  // the keys a lobby filter can see
+  // Who may join an invisible room by its name, besides its creator (user ids of the hello).
+  std::vector<std::string> expectedUsers;
 };
 
 struct Player {
@@ -88,6 +90,8 @@ struct Room {
   std::vector<std::string> propertiesListedInLobby;
   std::int32_t masterClientId = 0;
   std::map<std::int32_t, Player> players;
+  // The user ids the room expects, as this client set them (known to its creator only).
+  std::vector<std::string> expectedUsers;
 
   int PlayerCount() const { return static_cast<int>(players.size()); }
   const Player* GetPlayer(std::int32_t actorNumber) const;

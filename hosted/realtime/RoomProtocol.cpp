@@ -79,6 +79,22 @@ bool ReadKeys(WireReader& r, std::vector<std::string>& keys) {
   return r.Ok();
 }
 
+void WriteUserIds(WireWriter& w, const std::vector<std::string>& ids) {
+  w.U8(static_cast<std::uint8_t>(ids.size()));
+  for (const auto& id : ids) w.Text(id);
+}
+
+bool ReadUserIds(WireReader& r, std::vector<std::string>& ids) {
+  const std::size_t n = r.U8();
+  if (n > kMaxExpectedUsers) return false;
+  ids.clear();
+  for (std::size_t i = 0; i < n && r.Ok(); ++i) {
+    ids.push_back(r.Text(kMaxNameLength));
+    if (ids.back().empty()) return false;
+  }
+  return r.Ok();
+}
+
 void WriteLobby(WireWriter& w, const TypedLobby& lobby) {
   w.Text(lobby.name);
   w.U8(static_cast<std::uint8_t>(lobby.type));
@@ -202,6 +218,7 @@ std::vector<std::uint8_t> Encode(const CreateRoom& m) {
     w.I32(m.options.emptyRoomTtl);
     WriteRoomProps(w, m.options.customRoomProperties);
     WriteKeys(w, m.options.customRoomPropertiesForLobby);
+    WriteUserIds(w, m.options.expectedUsers);
     WriteLobby(w, m.lobby);
   });
 }
@@ -216,7 +233,8 @@ bool Decode(std::span<const std::uint8_t> bytes, CreateRoom& m) {
     m.options.emptyRoomTtl = r.I32();
     if (m.options.playerTtl < 0 || m.options.emptyRoomTtl < 0) return false;
     return ReadRoomProps(r, m.options.customRoomProperties) &&
-           ReadKeys(r, m.options.customRoomPropertiesForLobby) && ReadLobby(r, m.lobby);
+           ReadKeys(r, m.options.customRoomPropertiesForLobby) &&
+           ReadUserIds(r, m.options.expectedUsers) && ReadLobby(r, m.lobby);
   });
 }
 
@@ -303,6 +321,13 @@ bool Decode(std::span<const std::uint8_t> bytes, SetScene& m) {
     m.scene = r.Text(kMaxNameLength);
     return r.Ok() && !m.scene.empty();
   });
+}
+
+std::vector<std::uint8_t> Encode(const SetExpectedUsers& m) {
+  return Write([&](WireWriter& w) { WriteUserIds(w, m.userIds); });
+}
+bool Decode(std::span<const std::uint8_t> bytes, SetExpectedUsers& m) {
+  return Read(bytes, [&](WireReader& r) { return ReadUserIds(r, m.userIds); });
 }
 
 std::vector<std::uint8_t> Encode(const Welcome& m) {

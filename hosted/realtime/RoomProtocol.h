@@ -12,7 +12,7 @@
 // field's range and that no byte is left over, so a false return means a malformed frame.
 namespace hosted::realtime::protocol {
 
-inline constexpr std::uint16_t kProtocolVersion = 2;
+inline constexpr std::uint16_t kProtocolVersion = 3;
 
 inline constexpr std::size_t kMaxNameLength = 128;  // room, lobby, nickname, region, ids
 inline constexpr std::size_t kMaxKeyLength = 64;
@@ -21,6 +21,7 @@ inline constexpr std::size_t kMaxProperties = 32;
 inline constexpr std::size_t kMaxFilterLength = 1024;
 inline constexpr std::size_t kMaxContentBytes = 60000;
 inline constexpr std::size_t kMaxPlayersInSnapshot = 255;
+inline constexpr std::size_t kMaxExpectedUsers = 16;
 
 // Client -> service.
 inline constexpr std::uint16_t kHello = 1;
@@ -34,6 +35,7 @@ inline constexpr std::uint16_t kSetPlayerProperties = 8;
 inline constexpr std::uint16_t kSetRoomFlags = 9;
 inline constexpr std::uint16_t kSetScene = 10;
 inline constexpr std::uint16_t kFindOlderRoom = 11;
+inline constexpr std::uint16_t kSetExpectedUsers = 12;
 // Service -> client.
 inline constexpr std::uint16_t kWelcome = 101;
 inline constexpr std::uint16_t kRefused = 102;
@@ -101,6 +103,9 @@ struct SetRoomFlags {
 };
 struct SetScene {
   std::string scene;
+};
+struct SetExpectedUsers {
+  std::vector<std::string> userIds;
 };
 
 struct Welcome {
@@ -171,6 +176,7 @@ ARENA_ROOM_MESSAGE(SetNickName)
 ARENA_ROOM_MESSAGE(SetPlayerProperties)
 ARENA_ROOM_MESSAGE(SetRoomFlags)
 ARENA_ROOM_MESSAGE(SetScene)
+ARENA_ROOM_MESSAGE(SetExpectedUsers)
 ARENA_ROOM_MESSAGE(Welcome)
 ARENA_ROOM_MESSAGE(Refused)
 ARENA_ROOM_MESSAGE(Stats)

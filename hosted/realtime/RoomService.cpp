@@ -1,6 +1,7 @@
 #include "hosted/realtime/RoomService.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "engine/core/Log.h"
 #include "hosted/realtime/LobbyFilter.h"
@@ -26,15 +27,25 @@ struct RoomService::ServiceRoom {
   RoomOptions options;
   TypedLobby lobby;
   std::uint64_t seq = 0;  // creation order
+  net::ConnectionId creator = 0;
+  std::string creatorUserId;
   std::map<std::int32_t, Member> members;
+  int active = 0;  // members with a connection
   std::int32_t nextActor = 1;
   std::int32_t master = 0;
   std::string scene;
   std::int64_t emptySinceMs = -1;  // -1 while someone is active
+  std::int64_t scheduledMs = -1;   // due time of this room's entry on the timer queue
 
-  int ActiveCount() const {
-    return static_cast<int>(std::count_if(members.begin(), members.end(),
-                                          [](const auto& m) { return m.second.active; }));
+  int ActiveCount() const { return active; }
+  bool Joinable() const { return options.isVisible && options.isOpen && HasFreeSlot(); }
+  // Whether a user may join this room by name.
+  bool Admits(const std::string& userId) const {
+    if (options.isVisible) return true;
+    if (userId.empty()) return false;
+    return userId == creatorUserId ||
+           std::find(options.expectedUsers.begin(), options.expectedUsers.end(), userId) !=
+               options.expectedUsers.end();
   }
   bool HasFreeSlot() const {
     return options.maxPlayers == 0 || members.size() < options.maxPlayers;
@@ -55,21 +66,31 @@ struct RoomService::Session {
   PlayerProperties properties;
   ServiceRoom* room = nullptr;
   std::int32_t actor = 0;
+  std::size_t roomsCreated = 0;  // rooms this connection created that still exist
 };
 
 struct RoomService::Namespace {
+  std::string key;
   std::string appId, gameVersion, region;
   std::map<std::string, std::unique_ptr<ServiceRoom>> rooms;
+  // Rooms a random join may pick, in creation order.
+  std::map<std::uint64_t, ServiceRoom*> joinable;
   int sessions = 0;
+  int playersInRooms = 0;
+
+  void UpdateJoinable(ServiceRoom& room) {
+    if (room.Joinable())
+      joinable.emplace(room.seq, &room);
+    else
+      joinable.erase(room.seq);
+  }
 };
 
 RoomService::RoomService(RoomServiceSettings settings) : settings_(std::move(settings)) {}
 RoomService::~RoomService() = default;
 
 std::size_t RoomService::RoomCount() const {
-  std::size_t n = 0;
-  for (const auto& [key, space] : namespaces_) n += space->rooms.size();
-  return n;
+  return roomCount_;
 }
 
 std::vector<RoomService::MemberInfo> RoomService::Members(const std::string& appId,
@@ -113,6 +134,8 @@ bool RoomService::OnFrame(net::ConnectionId connection, std::uint16_t type,
       return HandleRoomFlags(s, payload);
     case proto::kSetScene:
       return HandleScene(s, payload);
+    case proto::kSetExpectedUsers:
+      return HandleExpectedUsers(s, payload);
     case proto::kFindOlderRoom:
       return HandleFindOlderRoom(s, payload);
     default:
@@ -142,6 +165,7 @@ bool RoomService::HandleHello(Session& s, std::span<const std::uint8_t> payload)
   auto& space = namespaces_[key];
   if (!space) {
     space = std::make_unique<Namespace>();
+    space->key = key;
     space->appId = m.appId;
     space->gameVersion = m.gameVersion;
     space->region = region;
@@ -190,6 +214,9 @@ void RoomService::Enter(Session& s, ServiceRoom& room) {
   room.emptySinceMs = -1;
   const std::int32_t actor = m.actor;
   room.members.emplace(actor, std::move(m));
+  ++room.active;
+  ++room.space->playersInRooms;
+  room.space->UpdateJoinable(room);
   s.room = &room;
   s.actor = actor;
   SetIdleTimeout(s.connection, settings_.memberSilenceTimeoutMs);
@@ -228,11 +255,23 @@ bool RoomService::HandleCreate(Session& s, std::span<const std::uint8_t> payload
     Fail(s, proto::kOpCreate, ErrorCode::InvalidArguments);
     return true;
   }
-  auto& slot = s.space->rooms[m.name];
-  if (slot) {
+  if (s.space->rooms.contains(m.name)) {
     Fail(s, proto::kOpCreate, ErrorCode::NameExists);
     return true;
   }
+  if (s.roomsCreated >= settings_.maxRoomsPerConnection ||
+      s.space->rooms.size() >= settings_.maxRoomsPerNamespace) {
+    engine::Log::Warningf("[RoomService] connection {} may not create more rooms", s.connection);
+    Fail(s, proto::kOpCreate, ErrorCode::NotAllowed);
+    return true;
+  }
+  const std::int32_t longest = std::max(settings_.maxRoomTtlMs, 0);
+  if (m.options.playerTtl > longest || m.options.emptyRoomTtl > longest) {
+    engine::Log::Debugf("[RoomService] room '{}': time-to-live cut to {} ms", m.name, longest);
+    m.options.playerTtl = std::min(m.options.playerTtl, longest);
+    m.options.emptyRoomTtl = std::min(m.options.emptyRoomTtl, longest);
+  }
+  auto& slot = s.space->rooms[m.name];
   slot = std::make_unique<ServiceRoom>();
   ServiceRoom& room = *slot;
   room.space = s.space;
@@ -240,6 +279,11 @@ bool RoomService::HandleCreate(Session& s, std::span<const std::uint8_t> payload
   room.options = std::move(m.options);
   room.lobby = std::move(m.lobby);
   room.seq = nextRoomSeq_++;
+  room.creator = s.connection;
+  room.creatorUserId = s.userId;
+  roomsBySeq_[room.seq] = &room;
+  ++roomCount_;
+  ++s.roomsCreated;
   engine::Log::Debugf("[RoomService] room '{}' created", room.name);
   Send(s.connection, proto::kCreated, {});
   Enter(s, room);
@@ -255,6 +299,11 @@ bool RoomService::HandleJoin(Session& s, std::span<const std::uint8_t> payload) 
   }
   auto it = s.space->rooms.find(m.name);
   if (it == s.space->rooms.end()) {
+    Fail(s, proto::kOpJoin, ErrorCode::DoesNotExist);
+  } else if (!it->second->Admits(s.userId)) {
+    // An invisible room is not there for anyone it does not expect.
+    engine::Log::Debugf("[RoomService] connection {} is not expected in room '{}'", s.connection,
+                        m.name);
     Fail(s, proto::kOpJoin, ErrorCode::DoesNotExist);
   } else if (!it->second->options.isOpen) {
     Fail(s, proto::kOpJoin, ErrorCode::Closed);
@@ -290,16 +339,16 @@ bool RoomService::HandleJoinRandom(Session& s, std::span<const std::uint8_t> pay
 RoomService::ServiceRoom* RoomService::OldestJoinable(
     const Namespace& space, const TypedLobby& lobby, std::uint8_t expectedMaxPlayers,
     const LobbyFilter& filter, const ServiceRoom* except, std::uint64_t before) const {
-  ServiceRoom* best = nullptr;
-  for (const auto& [name, room] : space.rooms) {
+  // The joinable rooms are kept in creation order: the first match is the earliest created.
+  for (const auto& [seq, room] : space.joinable) {
+    if (before != 0 && seq >= before) break;
     const RoomOptions& o = room->options;
-    if (room.get() == except || (before != 0 && room->seq >= before)) continue;
-    if (!(room->lobby == lobby) || !o.isVisible || !o.isOpen || !room->HasFreeSlot()) continue;
+    if (room == except || !(room->lobby == lobby)) continue;
     if (expectedMaxPlayers != 0 && o.maxPlayers != expectedMaxPlayers) continue;
     if (!filter.Matches(o.customRoomProperties, o.customRoomPropertiesForLobby)) continue;
-    if (!best || room->seq < best->seq) best = room.get();
+    return room;
   }
-  return best;
+  return nullptr;
 }
 
 bool RoomService::HandleFindOlderRoom(Session& s, std::span<const std::uint8_t> payload) {
@@ -326,6 +375,8 @@ void RoomService::RemoveFromRoom(Session& s, bool mayStayInactive) {
   SetIdleTimeout(s.connection, 0);
   auto it = room->members.find(actor);
   if (it == room->members.end()) return;
+  --room->active;
+  --room->space->playersInRooms;
   if (mayStayInactive && room->options.playerTtl > 0) {
     it->second.active = false;
     it->second.connection = 0;
@@ -333,6 +384,7 @@ void RoomService::RemoveFromRoom(Session& s, bool mayStayInactive) {
   } else {
     room->members.erase(it);
   }
+  room->space->UpdateJoinable(*room);
   if (room->master == actor) {
     room->master = 0;
     for (const auto& [a, m] : room->members) {
@@ -346,13 +398,62 @@ void RoomService::RemoveFromRoom(Session& s, bool mayStayInactive) {
   SendToActive(*room, proto::kEvent, proto::Encode(proto::Event{kEventActorLeft, actor, {0}}), 0);
   if (room->ActiveCount() == 0) {
     room->emptySinceMs = NowMs();
-    if (room->options.emptyRoomTtl == 0) RemoveRoom(*room);
+    if (room->options.emptyRoomTtl == 0) {
+      RemoveRoom(*room);
+      return;
+    }
   }
+  ScheduleRoom(*room);
 }
 
 void RoomService::RemoveRoom(ServiceRoom& room) {
   engine::Log::Debugf("[RoomService] room '{}' removed", room.name);
-  room.space->rooms.erase(room.name);  // destroys room
+  if (auto creator = sessions_.find(room.creator); creator != sessions_.end())
+    --creator->second->roomsCreated;
+  roomsBySeq_.erase(room.seq);
+  --roomCount_;
+  Namespace& space = *room.space;
+  space.joinable.erase(room.seq);
+  space.rooms.erase(room.name);  // destroys room
+  FreeIfUnused(space);
+}
+
+void RoomService::FreeIfUnused(Namespace& space) {
+  if (space.sessions > 0 || !space.rooms.empty()) return;
+  engine::Log::Debugf("[RoomService] namespace of app '{}' freed", space.appId);
+  namespaces_.erase(space.key);  // destroys space
+}
+
+void RoomService::ScheduleRoom(ServiceRoom& room) {
+  std::int64_t due = std::numeric_limits<std::int64_t>::max();
+  for (const auto& [actor, m] : room.members)
+    if (!m.active) due = std::min(due, m.inactiveUntilMs);
+  if (room.emptySinceMs >= 0) due = std::min(due, room.emptySinceMs + room.options.emptyRoomTtl);
+  if (due == std::numeric_limits<std::int64_t>::max()) return;
+  if (room.scheduledMs >= 0 && room.scheduledMs <= due) return;
+  room.scheduledMs = due;
+  roomTimers_.push(RoomTimer{due, room.seq});
+}
+
+void RoomService::RunRoomTimers(std::int64_t nowMs) {
+  while (!roomTimers_.empty() && roomTimers_.top().dueMs <= nowMs) {
+    const RoomTimer timer = roomTimers_.top();
+    roomTimers_.pop();
+    auto it = roomsBySeq_.find(timer.roomSeq);
+    if (it == roomsBySeq_.end() || it->second->scheduledMs != timer.dueMs) continue;
+    ServiceRoom& room = *it->second;
+    room.scheduledMs = -1;
+    const std::size_t before = room.members.size();
+    std::erase_if(room.members, [nowMs](const auto& entry) {
+      return !entry.second.active && nowMs >= entry.second.inactiveUntilMs;
+    });
+    if (room.members.size() != before) room.space->UpdateJoinable(room);
+    if (room.emptySinceMs >= 0 && nowMs - room.emptySinceMs >= room.options.emptyRoomTtl) {
+      RemoveRoom(room);
+      continue;
+    }
+    ScheduleRoom(room);
+  }
 }
 
 bool RoomService::HandleLeave(Session& s, std::span<const std::uint8_t> payload) {
@@ -417,8 +518,13 @@ bool RoomService::HandleRoomFlags(Session& s, std::span<const std::uint8_t> payl
   proto::SetRoomFlags m;
   if (!proto::Decode(payload, m)) return false;
   if (!s.room) return true;
+  if (s.room->master != s.actor) {
+    engine::Log::Debugf("[RoomService] actor {} is not the master: room flags kept", s.actor);
+    return true;
+  }
   if (m.setVisible) s.room->options.isVisible = m.visible;
   if (m.setOpen) s.room->options.isOpen = m.open;
+  s.room->space->UpdateJoinable(*s.room);
   SendToActive(*s.room, proto::kRoomFlags,
                proto::Encode(proto::RoomFlags{s.room->options.isVisible, s.room->options.isOpen}),
                0);
@@ -439,37 +545,41 @@ bool RoomService::HandleScene(Session& s, std::span<const std::uint8_t> payload)
   return true;
 }
 
+bool RoomService::HandleExpectedUsers(Session& s, std::span<const std::uint8_t> payload) {
+  proto::SetExpectedUsers m;
+  if (!proto::Decode(payload, m)) return false;
+  if (!s.room) return true;
+  if (s.room->master != s.actor) {
+    engine::Log::Debugf("[RoomService] actor {} is not the master: expected users kept", s.actor);
+    return true;
+  }
+  s.room->options.expectedUsers = std::move(m.userIds);
+  return true;
+}
+
 void RoomService::OnConnectionClosed(net::ConnectionId connection, net::CloseReason) {
   auto it = sessions_.find(connection);
   if (it == sessions_.end()) return;
   std::unique_ptr<Session> s = std::move(it->second);
   sessions_.erase(it);
   RemoveFromRoom(*s, true);
-  if (s->welcomed) --s->space->sessions;
+  if (s->welcomed) {
+    --s->space->sessions;
+    FreeIfUnused(*s->space);
+  }
 }
 
 void RoomService::SendStats(Session& s) {
   if (!s.welcomed) return;
   proto::Stats st;
   st.rooms = static_cast<std::int32_t>(s.space->rooms.size());
-  for (const auto& [name, room] : s.space->rooms) st.playersInRooms += room->ActiveCount();
+  st.playersInRooms = s.space->playersInRooms;
   st.players = s.space->sessions;
   Send(s.connection, proto::kStats, proto::Encode(st));
 }
 
 void RoomService::Tick(std::int64_t nowMs) {
-  for (auto& [key, space] : namespaces_) {
-    std::vector<ServiceRoom*> expired;
-    for (auto& [name, room] : space->rooms) {
-      std::erase_if(room->members, [nowMs](const auto& entry) {
-        return !entry.second.active && nowMs >= entry.second.inactiveUntilMs;
-      });
-      if (room->emptySinceMs >= 0 && nowMs - room->emptySinceMs >= room->options.emptyRoomTtl) {
-        expired.push_back(room.get());
-      }
-    }
-    for (ServiceRoom* room : expired) RemoveRoom(*room);
-  }
+  RunRoomTimers(nowMs);
   if (nowMs - lastStatsMs_ >= settings_.statsIntervalMs) {
     lastStatsMs_ = nowMs;
     for (auto& [id, s] : sessions_) SendStats(*s);

@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "hosted/net/Frame.h"
+#include "hosted/service/BoundedJson.h"
 
 namespace hosted {
 
@@ -10,40 +11,9 @@ bool EncodeMessage(const Message& message, std::vector<std::uint8_t>& out) {
   return out.size() <= net::kMaxPayloadBytes;
 }
 
-namespace {
-
-// Walks encoded input without building it, refusing nesting deeper than any message of ours;
-// the decoder recurses per level, so unbounded nesting from a peer could exhaust the stack.
-class DepthCheck final : public nlohmann::json_sax<Message> {
- public:
-  static constexpr int kMaxDepth = 32;
-  bool null() override { return true; }
-  bool boolean(bool) override { return true; }
-  bool number_integer(number_integer_t) override { return true; }
-  bool number_unsigned(number_unsigned_t) override { return true; }
-  bool number_float(number_float_t, const string_t&) override { return true; }
-  bool string(string_t&) override { return true; }
-  bool binary(binary_t&) override { return true; }
-  bool start_object(std::size_t) override { return ++depth_ <= kMaxDepth; }
-  bool key(string_t&) override { return true; }
-  bool end_object() override { return --depth_ >= 0; }
-  bool start_array(std::size_t) override { return ++depth_ <= kMaxDepth; }
-  bool end_array() override { return --depth_ >= 0; }
-  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
-    return false;
-  }
-
- private:
-  int depth_ = 0;
-};
-
-}  // namespace
-
 bool DecodeMessage(std::span<const std::uint8_t> payload, Message& out) {
-  DepthCheck check;
-  if (!Message::sax_parse(payload.begin(), payload.end(), &check,
-                          nlohmann::json::input_format_t::cbor, true))
-    return false;
+  // The decoder recurses per level: unbounded nesting from a peer could exhaust the stack.
+  if (!CborWithinDepth(payload)) return false;
   out = Message::from_cbor(payload.begin(), payload.end(), true, false);
   return !out.is_discarded() && out.is_object();
 }

@@ -7,6 +7,7 @@
 #include "hosted/cloud/LocalFiles.h"
 #include "hosted/push/PushEndpoint.h"
 #include "hosted/service/HostedJsonService.h"
+#include "hosted/store/Database.h"
 
 namespace hosted {
 
@@ -18,6 +19,17 @@ MessageServiceSettings LoadMessageServiceSettings(const std::filesystem::path& f
   if (!json) {
     engine::Log::Errorf("[MessageServices] cannot read the settings in {}", file.string());
     return defaults;
+  }
+  // The file holds the deployment's secrets: readable by its owner only.
+  using std::filesystem::perms;
+  const auto mode = std::filesystem::status(file, ec).permissions();
+  if (!ec && (mode & (perms::group_all | perms::others_all)) != perms::none) {
+    std::filesystem::permissions(file, perms::group_all | perms::others_all,
+                                 std::filesystem::perm_options::remove, ec);
+    engine::Log::Warningf(
+        "[MessageServices] {} held secrets readable by others; now only by "
+        "its owner",
+        file.string());
   }
   auto text = [&](const char* key, std::string& out) {
     if (auto it = json->find(key); it != json->end() && it->is_string())
@@ -41,6 +53,9 @@ MessageServiceSettings LoadMessageServiceSettings(const std::filesystem::path& f
   if (auto it = json->find("sessionLifetimeSeconds");
       it != json->end() && it->is_number_integer() && it->get<std::int64_t>() > 0)
     defaults.sessionLifetimeMs = it->get<std::int64_t>() * 1000;
+  if (auto it = json->find("storageQuotaBytes");
+      it != json->end() && it->is_number_integer() && it->get<std::int64_t>() >= 0)
+    defaults.storageQuotaBytes = static_cast<std::size_t>(it->get<std::int64_t>());
   return defaults;
 }
 
@@ -53,8 +68,15 @@ MessageServices RegisterMessageServices(net::ServiceHost& host,
   // remote configuration and no push endpoint.
   const bool keep = !dataDir.empty();
   std::error_code ec;
-  if (keep) std::filesystem::create_directories(dataDir, ec);
+  if (keep && std::filesystem::create_directories(dataDir, ec)) {
+    // The services' folder holds every user's secrets: its owner alone may look inside.
+    std::filesystem::permissions(dataDir, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::replace, ec);
+  }
   const std::string database = keep ? (dataDir / "services.db").string() : ":memory:";
+  // A damaged file would leave every service without its store for good: it goes aside and a
+  // fresh one starts, as the game does with its own.
+  if (keep) store::Database::MoveAsideIfDamaged(database);
 
   MessageServices out;
   BackendServiceConfig backend;
@@ -75,6 +97,7 @@ MessageServices RegisterMessageServices(net::ServiceHost& host,
   CloudServiceConfig cloud;
   cloud.databasePath = database;
   if (keep) cloud.storageFolder = dataDir / "storage";
+  cloud.quotaBytesPerUser = settings.storageQuotaBytes;
   cloud.remoteConfigFile = !settings.remoteConfigFile.empty() ? settings.remoteConfigFile
                            : keep                             ? dataDir / "remote_config.json"
                                                               : std::filesystem::path();
@@ -91,6 +114,8 @@ MessageServices RegisterMessageServices(net::ServiceHost& host,
     push.serverKey = settings.pushServerKey;
     push.senderId = settings.pushSenderId;
     push.databasePath = database;
+    // A push names its sender by the chat user id the back-end vouches for, as chat does.
+    push.verifySender = chat.verifyToken;
     out.push = std::make_shared<PushEndpoint>(push, out.cloud);
     if (out.push->Start()) {
       if (settings.info) settings.info->SetPushBaseUrl(out.push->BaseUrl());

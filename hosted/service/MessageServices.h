@@ -49,13 +49,15 @@ struct MessageServiceSettings {
   // The remote configuration served; empty: "remote_config.json" in the data folder.
   std::filesystem::path remoteConfigFile;
   std::int64_t sessionLifetimeMs = 24LL * 3600 * 1000;
+  // File storage one user may fill.
+  std::size_t storageQuotaBytes = 4 * 1024 * 1024;
   std::shared_ptr<MessageServicesInfo> info = std::make_shared<MessageServicesInfo>();
 };
 
 // Reads the settings from a JSON object file with the members "backendTitleId", "chatAppId",
-// "pushServerKey", "pushSenderId", "pushBindAddress", "pushPort", "remoteConfigFile" and
-// "sessionLifetimeSeconds"; members that are missing keep `defaults`. A missing file gives
-// `defaults`; an unreadable one is logged and gives `defaults` too.
+// "pushServerKey", "pushSenderId", "pushBindAddress", "pushPort", "remoteConfigFile",
+// "sessionLifetimeSeconds" and "storageQuotaBytes"; members that are missing keep `defaults`. A
+// missing file gives `defaults`; an unreadable one is logged and gives `defaults` too.
 MessageServiceSettings LoadMessageServiceSettings(const std::filesystem::path& file,
                                                   MessageServiceSettings defaults = {});
 

@@ -92,6 +92,11 @@ void RpcService::OnMessage(SessionId session, const Message& message) {
     // A field of the wrong type: the request is bad, the service carries on.
     engine::Log::Warningf("[{}] rejected {}: {}", Name(), op, e.what());
     reply = Reply::Fail(ErrorCode::InvalidRequest, "InvalidRequest", "malformed arguments");
+  } catch (const std::exception& e) {
+    // Anything else a request could make a handler throw (a file that is not one, memory):
+    // that request fails, the service and its other clients carry on.
+    engine::Log::Errorf("[{}] {} failed: {}", Name(), op, e.what());
+    reply = Reply::Fail(ErrorCode::Internal, "Internal", "the request could not be completed");
   }
   if (reply.error)
     Send(session, rpc::Fail(id, *reply.error));

@@ -1,6 +1,12 @@
 #include "hosted/store/Database.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <ctime>
+#include <filesystem>
 
 #include "engine/core/Log.h"
 
@@ -127,7 +133,82 @@ Database::~Database() {
   if (db_) sqlite3_close_v2(db_);
 }
 
+namespace {
+
+void KeepPrivate(const std::string& path) {
+  if (path == ":memory:" || path.empty()) return;
+  std::error_code ec;
+  const std::filesystem::path file(path);
+  if (!std::filesystem::is_directory(file.parent_path().empty() ? "." : file.parent_path(), ec))
+    return;
+  const auto type = std::filesystem::symlink_status(file, ec).type();
+  if (type != std::filesystem::file_type::not_found && type != std::filesystem::file_type::regular)
+    return;
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (fd >= 0) {
+    ::fchmod(fd, 0600);
+    ::close(fd);
+  }
+  for (const char* suffix : {"-wal", "-shm"}) ::chmod((path + suffix).c_str(), 0600);
+}
+
+}  // namespace
+
+std::optional<std::string> Database::MoveAsideIfDamaged(const std::string& path) {
+  if (path == ":memory:" || path.empty()) return std::nullopt;
+  std::error_code ec;
+  const auto type = std::filesystem::symlink_status(path, ec).type();
+  if (type == std::filesystem::file_type::not_found) return std::nullopt;
+  bool damaged = type != std::filesystem::file_type::regular;
+  std::string why = damaged ? "it is not a file" : "";
+  if (!damaged) {
+    sqlite3* raw = nullptr;
+    int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* check = nullptr;
+    if (rc == SQLITE_OK) rc = sqlite3_prepare_v2(raw, "PRAGMA quick_check", -1, &check, nullptr);
+    if (rc == SQLITE_OK) {
+      rc = sqlite3_step(check);
+      const auto* text = rc == SQLITE_ROW ? sqlite3_column_text(check, 0) : nullptr;
+      if (rc == SQLITE_ROW &&
+          (!text || std::string_view(reinterpret_cast<const char*>(text)) != "ok")) {
+        damaged = true;
+        why = "it fails its check";
+      }
+    }
+    const int primary = rc & 0xff;
+    if (primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT) {
+      damaged = true;
+      why = "it is not a database";
+    }
+    sqlite3_finalize(check);
+    sqlite3_close_v2(raw);
+  }
+  if (!damaged) return std::nullopt;
+  const std::time_t seconds = std::time(nullptr);
+  std::tm utc{};
+  gmtime_r(&seconds, &utc);
+  char date[32];
+  std::strftime(date, sizeof date, "%Y%m%d-%H%M%S", &utc);
+  std::string target = path + ".damaged-" + date;
+  for (int n = 2; std::filesystem::exists(std::filesystem::symlink_status(target, ec)); ++n)
+    target = path + ".damaged-" + date + "-" + std::to_string(n);
+  std::filesystem::rename(path, target, ec);
+  if (ec) {
+    engine::Log::Errorf("[Database] {} is damaged ({}) and cannot be moved aside: {}", path, why,
+                        ec.message());
+    return std::nullopt;
+  }
+  for (const char* suffix : {"-wal", "-shm"}) {
+    if (std::filesystem::exists(std::filesystem::symlink_status(path + suffix, ec)))
+      std::filesystem::rename(path + suffix, target + suffix, ec);
+  }
+  engine::Log::Errorf("[Database] {} is damaged ({}); moved it to {} and started a fresh one", path,
+                      why, target);
+  return target;
+}
+
 std::unique_ptr<Database> Database::Open(const std::string& path, std::string tag) {
+  KeepPrivate(path);
   sqlite3* raw = nullptr;
   int rc =
       sqlite3_open_v2(path.c_str(), &raw,

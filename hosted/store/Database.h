@@ -68,8 +68,13 @@ class Statement {
 // that made it returns. Not thread-safe: each service serialises its own use.
 class Database {
  public:
-  // Opens (creating) the file; ":memory:" gives a private in-memory database.
+  // Opens (creating) the file; ":memory:" gives a private in-memory database. The file is
+  // readable by its owner only.
   static std::unique_ptr<Database> Open(const std::string& path, std::string tag);
+  // Before the services open a shared file: a file that is not a database, fails its check or
+  // is not a file at all is moved aside to "<name>.damaged-<UTC date>" (never deleted), so a
+  // fresh database starts in its place. Returns where it went, if it was moved.
+  static std::optional<std::string> MoveAsideIfDamaged(const std::string& path);
   ~Database();
   Database(const Database&) = delete;
   Database& operator=(const Database&) = delete;

@@ -3,6 +3,7 @@
 #include <any>
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -32,6 +33,10 @@ using CloudMsgEnums::Type;
 // 11 characters, a colon and 140 characters, like the push service's keys.
 const std::string kServerKey = "AAAAq7Zx0Pc:" + std::string(70, 'S') + std::string(70, 'k');
 const std::string kSenderId = "418220653176";
+// Another player's chat user id and the chat token the back-end gave it.
+const std::string kPeerId = "482913";
+const std::string kPeerToken = "peer-chat-token";
+const std::string kDeviceToken = "device-chat-token";
 
 // Counts the challenge events the push side raises and keeps the last record.
 struct Received {
@@ -73,6 +78,12 @@ class PushTest : public CloudWorld {
     config.serverKey = kServerKey;
     config.senderId = kSenderId;
     config.databasePath = dir_.File("push.db");
+    // Runs on the endpoint's thread: it reads the device's id as the device stored it.
+    config.verifySender = [this](const std::string& user, const std::string& token) {
+      std::lock_guard lock(deviceMutex_);
+      return (user == kPeerId && token == kPeerToken) ||
+             (user == deviceId_ && token == kDeviceToken);
+    };
     endpoint_ = std::make_unique<hosted::PushEndpoint>(config, cloudService_);
     ASSERT_TRUE(endpoint_->Start());
   }
@@ -87,6 +98,10 @@ class PushTest : public CloudWorld {
     settings.pushSenderId = senderId;
     HostedServices::Configure(settings);
     CloudBoot::InstallHooks();
+    // The chat token the back-end login would have stored.
+    HostedServices::ChatCredentials()->Set(NetworkControllerChat::OwnChatUserId(), kDeviceToken);
+    std::lock_guard lock(deviceMutex_);
+    deviceId_ = NetworkControllerChat::OwnChatUserId();
   }
 
   NetworkControllerPush& Push() { return NetworkController::Instance().Push(); }
@@ -122,7 +137,9 @@ class PushTest : public CloudWorld {
     request.method = "POST";
     request.url = endpoint_->BaseUrl() + "/fcm/send";
     request.headers = {{"Content-Type", "application/json"},
-                       {"Authorization", "key=" + kServerKey}};
+                       {"Authorization", "key=" + kServerKey},
+                       {"sender_id", kPeerId},
+                       {"sender_token", kPeerToken}};
     request.body = nlohmann::json{{"to", target}, {"time_to_live", 30}, {"data", data}}.dump();
     std::optional<engine::HttpResponse> answer;
     client.Send(request, [&](const engine::HttpResponse& r) { answer = r; });
@@ -131,6 +148,8 @@ class PushTest : public CloudWorld {
   }
 
   std::unique_ptr<hosted::PushEndpoint> endpoint_;
+  std::mutex deviceMutex_;
+  std::string deviceId_;
 };
 
 TEST_F(PushTest, TheFirstTokenMakesTheDeviceGroupAndAChallengePushIsShown) {
@@ -142,9 +161,12 @@ TEST_F(PushTest, TheFirstTokenMakesTheDeviceGroupAndAChallengePushIsShown) {
   const std::string token = PlayerData::LoadToken();
   ASSERT_FALSE(token.empty());
 
-  // The request named the group after the user and listed the one token, in this order.
-  EXPECT_TRUE(log.Contains(R"(Create Group Body: {"operation":"create","notification_key_name":")" +
-                           uid + R"(","registration_ids":[")" + token + R"("]})"));
+  // The token and the group key work like passwords: neither is in the log.
+  const std::string key = PlayerData::LoadNotificationKey();
+  for (const auto& line : log.Lines()) {
+    EXPECT_EQ(line.text.find(token), std::string::npos) << line.text;
+    EXPECT_EQ(line.text.find(key), std::string::npos) << line.text;
+  }
   // The service knows the group under that name, with the key the device stored.
   std::optional<std::string> found;
   Push().RequestNotificationKey(uid, [&](const std::string& answer) { found = answer; });
@@ -154,8 +176,9 @@ TEST_F(PushTest, TheFirstTokenMakesTheDeviceGroupAndAChallengePushIsShown) {
 
   // Another player's challenge to the group reaches this device and is handled as from chat.
   Received received;
+  Frames(31);  // invitations keep three seconds apart, from the controller's start
   const nlohmann::json invitation = {{"msgType", "0"},      {"nickName", "Mira"},
-                                     {"userId", "482913"},  {"room", "RoomAbCdEfGhIjKlMnOpQrSt"},
+                                     {"userId", kPeerId},   {"room", "RoomAbCdEfGhIjKlMnOpQrSt"},
                                      {"questionType", "1"}, {"difficulty", 2},
                                      {"region", "eu"}};
   EXPECT_NE(SendAsPeer(PlayerData::LoadNotificationKey(), invitation).find(R"("success":1)"),
@@ -165,7 +188,7 @@ TEST_F(PushTest, TheFirstTokenMakesTheDeviceGroupAndAChallengePushIsShown) {
   EXPECT_EQ(received.last.room, "RoomAbCdEfGhIjKlMnOpQrSt");
   EXPECT_EQ(received.last.difficulty, 0);  // a push record carries no difficulty
   EXPECT_EQ(PlayerData::_TempPrivateRoomName, "RoomAbCdEfGhIjKlMnOpQrSt");
-  EXPECT_EQ(NetworkControllerChat::_TempInviterID, "482913");
+  EXPECT_EQ(NetworkControllerChat::_TempInviterID, kPeerId);
 
   // The server key went out in every request and never into the log.
   for (const auto& line : log.Lines())
@@ -173,6 +196,9 @@ TEST_F(PushTest, TheFirstTokenMakesTheDeviceGroupAndAChallengePushIsShown) {
   EXPECT_TRUE(log.Contains("HTTP Request Header: Authorization : "));
 }
 
+// A push the player sends carries the player's record and names the player as its sender;
+// one that comes back to the player is dropped, as a chat message from oneself is. A refusal
+// from another player is raised while an invitation popup is open; an invitation is not.
 TEST_F(PushTest, ASentPushCarriesThePlayersRecordAndARefusalIsRaisedWhilePopupIsOpen) {
   StartEndpoint();
   StartDevice("pc", endpoint_->BaseUrl());
@@ -180,42 +206,60 @@ TEST_F(PushTest, ASentPushCarriesThePlayersRecordAndARefusalIsRaisedWhilePopupIs
   SignInAndRegister(log);
   PlayerData::SaveNickName("Ola");
   PlayerData::_TempCreatedPrivateRoom = "RoomZyXwVuTsRqPoNmLkJiHg";
-  // An incoming-challenge popup is open: invitations are not taken, refusals still are.
-  NetworkController::Instance().SetInviteAvailable(false);
+  std::vector<hosted::PushMessage> arrived;
+  HostedServices::Cloud().Messaging().SubscribeMessageReceived(
+      [&](const hosted::PushMessage& m) { arrived.push_back(m); });
 
   Received received;
-  // To its own group: the push path has no own-sender test.
   Push().SendMessage(PlayerData::LoadNotificationKey(), Type::RefuseChallenge);
-  ASSERT_TRUE(PushFramesUntil([&] { return received.refusals == 1; }));
-  EXPECT_EQ(received.last.msgType, "2");
-  EXPECT_EQ(received.last.nickName, "Ola");
-  EXPECT_EQ(received.last.userId, NetworkControllerChat::OwnChatUserId());
-  EXPECT_EQ(received.last.room, "RoomZyXwVuTsRqPoNmLkJiHg");
+  ASSERT_TRUE(PushFramesUntil([&] { return arrived.size() == 1; }));
+  EXPECT_EQ(arrived[0].from, NetworkControllerChat::OwnChatUserId());
+  EXPECT_EQ(arrived[0].data.at("msgType"), "2");
+  EXPECT_EQ(arrived[0].data.at("nickName"), "Ola");
+  EXPECT_EQ(arrived[0].data.at("userId"), NetworkControllerChat::OwnChatUserId());
+  EXPECT_EQ(arrived[0].data.at("room"), "RoomZyXwVuTsRqPoNmLkJiHg");
+  EXPECT_EQ(received.refusals, 0) << "one's own push is dropped";
   EXPECT_TRUE(PushFramesUntil([&] { return log.Contains("[NetworkController] Result:{"); }));
-  EXPECT_TRUE(log.Contains(R"("priority":"high","content_available":true,"time_to_live":30,)"));
 
-  // The same push as an invitation is dropped while the popup is open.
-  Push().SendMessage(PlayerData::LoadNotificationKey(), Type::Invitation);
-  EXPECT_TRUE(PushFramesUntil([&] { return log.Count("[NetworkController] Result:{") == 2; }));
-  EXPECT_TRUE(PushFramesUntil([&] { return log.Count("Received a new data from") == 2; }));
+  // An incoming-challenge popup is open: invitations are not taken, refusals still are.
+  NetworkController::Instance().SetInviteAvailable(false);
+  Frames(31);
+  nlohmann::json record = {{"msgType", "2"},  {"nickName", "Mira"},  {"userId", kPeerId},
+                           {"room", "RoomA"}, {"questionType", "0"}, {"region", "eu"}};
+  SendAsPeer(PlayerData::LoadNotificationKey(), record);
+  ASSERT_TRUE(PushFramesUntil([&] { return received.refusals == 1; }));
+  EXPECT_EQ(received.last.nickName, "Mira");
+  record["msgType"] = "0";
+  SendAsPeer(PlayerData::LoadNotificationKey(), record);
+  ASSERT_TRUE(PushFramesUntil([&] { return arrived.size() == 3; }));
   EXPECT_EQ(received.invitations, 0);
-  for (const auto& line : log.Lines())
+  for (const auto& line : log.Lines()) {
     EXPECT_EQ(line.text.find(kServerKey.substr(12)), std::string::npos) << line.text;
+    EXPECT_EQ(line.text.find(kDeviceToken), std::string::npos) << line.text;
+    EXPECT_EQ(line.text.find(PlayerData::LoadNotificationKey()), std::string::npos) << line.text;
+  }
 }
 
 TEST_F(PushTest, HostileOrMalformedPushRecordsAreDropped) {
   Start("pc");
   Received received;
   const std::map<std::string, std::string> good = {{"msgType", "0"},      {"nickName", "Mira"},
-                                                   {"userId", "482913"},  {"room", "RoomA"},
+                                                   {"userId", kPeerId},   {"room", "RoomA"},
                                                    {"questionType", "0"}, {"region", "eu"}};
   struct Case {
     const char* name;
     std::map<std::string, std::string> change;
     bool raised;
+    std::string from = kPeerId;
   };
   const std::vector<Case> cases = {
       {"a playable invitation", {}, true},
+      {"a record naming another sender than the one who sent it", {}, false, "777"},
+      {"an invitation from oneself",
+       {{"userId", NetworkControllerChat::OwnChatUserId()}},
+       false,
+       NetworkControllerChat::OwnChatUserId()},
+      {"no sender at all", {}, false, ""},
       {"a refusal", {{"msgType", "2"}}, true},
       {"a type given with trailing text", {{"msgType", "0x"}}, false},
       {"a friend message type", {{"msgType", "4"}}, false},
@@ -228,7 +272,8 @@ TEST_F(PushTest, HostileOrMalformedPushRecordsAreDropped) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    hosted::PushMessage message{"push", "m1", good};
+    Frames(31);  // past the invitations' pacing
+    hosted::PushMessage message{c.from, "m1", good};
     for (const auto& [key, value] : c.change) message.data[key] = value;
     const int before = received.invitations + received.refusals;
     Push().OnMessageReceived(message);
@@ -236,8 +281,34 @@ TEST_F(PushTest, HostileOrMalformedPushRecordsAreDropped) {
   }
   // An empty member map is ignored at once.
   const int before = received.invitations + received.refusals;
-  Push().OnMessageReceived(hosted::PushMessage{"push", "m2", {}});
+  Push().OnMessageReceived(hosted::PushMessage{kPeerId, "m2", {}});
   EXPECT_EQ(received.invitations + received.refusals, before);
+}
+
+// Push invitations keep the same distance as private chat invitations: one 2.9 s after the last
+// one taken is dropped, one 3.1 s after is taken; refusals are never held back.
+TEST_F(PushTest, PushInvitationsArePacedLikeChatInvitations) {
+  Start("pc");
+  Received received;
+  const std::map<std::string, std::string> invitation = {
+      {"msgType", "0"},  {"nickName", "Mira"},  {"userId", kPeerId},
+      {"room", "RoomA"}, {"questionType", "0"}, {"region", "eu"}};
+  Push().OnMessageReceived(hosted::PushMessage{kPeerId, "m0", invitation});
+  EXPECT_EQ(received.invitations, 0) << "the first three seconds after start";
+  Frames(31);
+  Push().OnMessageReceived(hosted::PushMessage{kPeerId, "m1", invitation});
+  EXPECT_EQ(received.invitations, 1);
+  NetworkController::Instance().SetInviteAvailable(true);
+  Frames(29);
+  Push().OnMessageReceived(hosted::PushMessage{kPeerId, "m2", invitation});
+  EXPECT_EQ(received.invitations, 1) << "2.9 s after the last";
+  auto refusal = invitation;
+  refusal["msgType"] = "2";
+  Push().OnMessageReceived(hosted::PushMessage{kPeerId, "m3", refusal});
+  EXPECT_EQ(received.refusals, 1);
+  Frames(2);
+  Push().OnMessageReceived(hosted::PushMessage{kPeerId, "m4", invitation});
+  EXPECT_EQ(received.invitations, 2) << "3.1 s after the last";
 }
 
 TEST_F(PushTest, ATokenAfterAStoredKeyIsNeitherSentNorStored) {
@@ -247,7 +318,8 @@ TEST_F(PushTest, ATokenAfterAStoredKeyIsNeitherSentNorStored) {
   engine::LogCapture log;
   Push().OnTokenReceived("token-2");
   Frames(5);
-  EXPECT_TRUE(log.Contains("[NetworkController] Received Registration Token: token-2"));
+  EXPECT_TRUE(log.Contains("[NetworkController] Received Registration Token"));
+  EXPECT_FALSE(log.Contains("token-2")) << "the token is never logged";
   EXPECT_TRUE(log.Contains("Notification Key Registered Before"));
   EXPECT_FALSE(log.Contains("Create Group"));
   for (const auto& line : log.Lines()) {
@@ -268,6 +340,7 @@ class ScriptedPushService {
     server_.Server().Post("/fcm/notification",
                           [this](const httplib::Request& req, httplib::Response& res) {
                             const std::size_t n = requests_++;
+                            std::lock_guard lock(mutex_);
                             lastBody_ = req.body;
                             const auto& [status, body] = answers_[std::min(n, answers_.size() - 1)];
                             res.status = status;
@@ -278,11 +351,16 @@ class ScriptedPushService {
   bool Started() const { return started_; }
   std::string Host() const { return "http://127.0.0.1:" + std::to_string(server_.Port()); }
   int Requests() const { return static_cast<int>(requests_.load()); }
+  std::string LastBody() const {
+    std::lock_guard lock(mutex_);
+    return lastBody_;
+  }
 
  private:
   std::vector<std::pair<int, std::string>> answers_;
   LoopbackHttpServer server_;
   std::atomic<std::size_t> requests_{0};
+  mutable std::mutex mutex_;
   std::string lastBody_;
   bool started_ = false;
 };
@@ -304,6 +382,10 @@ TEST_F(PushTest, ATokenBeforeTheFirstSignInWaitsForTheUserId) {
   ASSERT_TRUE(PushFramesUntil([] { return !PlayerData::LoadNotificationKey().empty(); }));
   EXPECT_EQ(PlayerData::LoadNotificationKey(), "APA91bFirst");
   EXPECT_EQ(service.Requests(), 1);
+  // The request named the group after the user and listed the one token, in this order.
+  EXPECT_EQ(
+      service.LastBody(),
+      R"({"operation":"create","notification_key_name":"uid-7","registration_ids":["token-1"]})");
   Stop();  // the game's connections close before the service stops
 }
 

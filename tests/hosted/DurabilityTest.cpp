@@ -15,6 +15,7 @@
 
 #include "hosted/backend/BackendClient.h"
 #include "hosted/cloud/CloudClient.h"
+#include "hosted/cloud/RemoteConfig.h"
 #include "hosted/net/TcpTransport.h"
 #include "hosted/service/ChannelLink.h"
 #include "hosted/service/HostedJsonService.h"
@@ -169,6 +170,56 @@ TEST(Durability, AStatisticAndADocumentSurviveSigkillOfTheServiceHost) {
   EXPECT_EQ(board->leaderboard[0].statValue, 1234);
   ASSERT_TRUE(fields->contains("NickName_"));
   EXPECT_EQ(std::get<std::string>(fields->at("NickName_")), "Durable");
+}
+
+// A damaged store and a folder where the remote configuration should be: the server moves the
+// store aside, starts a fresh one and serves; the configuration fetch fails with an answer, the
+// server lives on and serves the next request.
+TEST(Durability, TheServerStartsOnADamagedStoreAndAnswersAFolderInPlaceOfItsConfiguration) {
+  const std::string binary = std::string(ARENA_TEST_BINARY_DIR) + "/app/arena-services";
+  if (!std::filesystem::exists(binary)) GTEST_SKIP() << "arena-services is not built";
+  TempDir dir;
+  const auto serverData = dir.Path() / "server";
+  std::filesystem::create_directories(serverData / "remote_config.json" / "inner");
+  std::ofstream(serverData / "services.json") << R"({"pushPort": 0})";
+  std::ofstream(serverData / "services.db", std::ios::binary)
+      << "SQLite format 3" << std::string(1, '\0') << std::string(5000, '\x5a');
+  const std::uint16_t port = FreePort();
+  ServerProcess server(binary, port, serverData.string());
+  ASSERT_TRUE(server.WaitUntilListening());
+
+  auto transport = std::make_shared<net::TcpTransport>("127.0.0.1", port);
+  CloudClientConfig config;
+  config.openLink = [transport] { return ChannelLink::Open(*transport, ServiceIds::Cloud); };
+  config.dataDir = dir.Path() / "device";
+  auto cloud = std::make_unique<CloudClient>(config);
+  auto until = [&](const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!done() && std::chrono::steady_clock::now() < deadline) {
+      cloud->Service();
+      transport->WaitForActivity(std::chrono::milliseconds(20));
+    }
+    return done();
+  };
+  std::optional<TaskStatus> fetched;
+  cloud->RemoteConfigInstance().Fetch(0, [&](TaskStatus status) { fetched = status; });
+  ASSERT_TRUE(until([&] { return fetched.has_value(); }));
+  EXPECT_EQ(*fetched, TaskStatus::Faulted);
+  std::string uid;
+  cloud->SignInAnonymously([&](TaskStatus, const CloudUser* u, auto*) { uid = u ? u->uid : "?"; });
+  ASSERT_TRUE(until([&] { return !uid.empty(); }));
+  EXPECT_NE(uid, "?") << "the fresh store signs users in";
+  bool aside = false;
+  for (const auto& entry : std::filesystem::directory_iterator(serverData))
+    aside = aside || entry.path().filename().string().starts_with("services.db.damaged-");
+  EXPECT_TRUE(aside) << "the damaged store is kept aside";
+  // Every user's secrets are in the store and the settings: their owner's alone.
+  using std::filesystem::perms;
+  for (const char* file : {"services.db", "services.json"})
+    EXPECT_EQ(std::filesystem::status(serverData / file).permissions() &
+                  (perms::group_all | perms::others_all),
+              perms::none)
+        << file;
 }
 
 }  // namespace

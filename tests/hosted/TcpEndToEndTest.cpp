@@ -177,6 +177,11 @@ TEST_F(TcpEndToEnd, APushSentOverHttpReachesTheOtherDeviceOverTcp) {
   ann->Messaging().SubscribeMessageReceived([&](const PushMessage& m) { received.push_back(m); });
   ann->Messaging().RequestPermission(nullptr);
   ASSERT_TRUE(world_.Until([&] { ann->Service(); }, [&] { return !token.empty(); }));
+  // The sender logs in to the back-end: its chat token vouches for its sends.
+  auto creds = std::make_shared<ChatCredentials>();
+  auto bob = Backend("300", creds);
+  bob->LoginWithCustomId("secret-bob", true, nullptr, nullptr);
+  ASSERT_TRUE(world_.Until([&] { bob->Service(); }, [&] { return !creds->Get("300").empty(); }));
 
   engine::HttpClient http;
   const std::string base = world_.info->PushBaseUrl();
@@ -189,6 +194,10 @@ TEST_F(TcpEndToEnd, APushSentOverHttpReachesTheOtherDeviceOverTcp) {
     r.headers = {{"Content-Type", "application/json"},
                  {"Authorization", std::string("key=") + TcpServicesWorld::kServerKey}};
     if (group) r.headers.emplace_back("project_id", TcpServicesWorld::kSenderId);
+    if (!group) {
+      r.headers.emplace_back("sender_id", "300");
+      r.headers.emplace_back("sender_token", creds->Get("300"));
+    }
     std::optional<engine::HttpResponse> out;
     http.Send(r, [&](const engine::HttpResponse& resp) { out = resp; });
     world_.Until([&] { http.Poll(10); }, [&] { return out.has_value(); });
@@ -209,6 +218,7 @@ TEST_F(TcpEndToEnd, APushSentOverHttpReachesTheOtherDeviceOverTcp) {
   EXPECT_EQ(sent.body, R"({"failure":0,"success":1})");
   ASSERT_TRUE(world_.Until([&] { ann->Service(); }, [&] { return !received.empty(); }));
   EXPECT_EQ(received[0].data.at("msgType"), "2");
+  EXPECT_EQ(received[0].from, "300") << "the sender the back-end vouched for";
 }
 
 }  // namespace

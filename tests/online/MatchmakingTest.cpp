@@ -317,6 +317,7 @@ TEST_F(Matchmaking, OnlyTheInvitedPlayerStartsAPrivateMatch) {
   ConnectPeer(intruder);
   ASSERT_TRUE(intruder.client.JoinRoom(roomName));
   Run(1);
+  EXPECT_FALSE(intruder.client.InRoom()) << "the room admits only the invited player";
   EXPECT_EQ(Screen(), "Lobby");
   EXPECT_EQ(success, 0);
   intruder.client.Disconnect();
@@ -424,6 +425,7 @@ TEST_F(Matchmaking, AnInvitedPlayerStillConnectedReconnectsAndJoins) {
   o.maxPlayers = 2;
   o.isVisible = false;
   o.publishUserId = true;
+  o.expectedUsers = {std::to_string(PlayerData::UniqueId())};
   ASSERT_TRUE(inviter.client.CreateRoom("RoomInvite", o, rt::TypedLobby::Default()));
   Search();
   ASSERT_TRUE(Client().InRoom());

@@ -490,7 +490,10 @@ TEST_F(PreparationRoom, TheSearchButtonMakesTheRoomPrivate) {
     const rt::Room* room = RoomOf(*alice);
     ASSERT_NE(room, nullptr);
     EXPECT_FALSE(room->isVisible);
-    EXPECT_EQ(room->name, PreparationController::OwnRoomName());
+    // A hidden room is not named after the public player id, so nobody can guess it.
+    EXPECT_NE(room->name, PreparationController::OwnRoomName());
+    EXPECT_EQ(room->name, PlayerData::_TempCreatedPrivateRoom);
+    EXPECT_EQ(room->name.size(), std::string("Room").size() + 20);
     // A private room waits for the friend: no bot is sent in.
     EXPECT_EQ(alice->Engine().Scheduler().Count(PreparationController::COROUTINE_BOT_TAG), 0);
   });

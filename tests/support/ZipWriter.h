@@ -16,6 +16,7 @@ class ZipWriter {
     std::string bytes;
     bool link = false;    // a symbolic link whose target is `bytes`
     bool stored = false;  // no compression (the bytes appear as they are in the archive)
+    bool raw = false;     // the name's bytes as they are, not marked as UTF-8 (old archivers)
   };
 
   static bool Write(const std::filesystem::path& path, const std::vector<Entry>& entries) {
@@ -26,7 +27,8 @@ class ZipWriter {
       zip_source_t* source = zip_source_buffer(zip, entry.bytes.data(), entry.bytes.size(), 0);
       if (!source) return Fail(zip);
       const zip_int64_t index =
-          zip_file_add(zip, entry.name.c_str(), source, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8);
+          zip_file_add(zip, entry.name.c_str(), source,
+                       ZIP_FL_OVERWRITE | (entry.raw ? ZIP_FL_ENC_RAW : ZIP_FL_ENC_UTF_8));
       if (index < 0) {
         zip_source_free(source);
         return Fail(zip);

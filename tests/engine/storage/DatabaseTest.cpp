@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <fstream>
@@ -10,6 +12,7 @@
 #include "engine/storage/AtomicFile.h"
 #include "engine/storage/Database.h"
 #include "engine/storage/Storage.h"
+#include "tests/support/FullDiskVfs.h"
 
 namespace {
 
@@ -136,6 +139,121 @@ TEST(Database, StatementsResetBetweenUsesAndBadSqlIsReported) {
   EXPECT_FALSE(session.Prepare("SELEC nonsense"));
   EXPECT_FALSE(session.Execute("DROP TABLE nothing"));
   EXPECT_EQ(log.Lines().size(), 2u);
+}
+
+// A store that cannot be written (here: the disk is full) is read and never touched: the
+// player's values are all there for the run, nothing of the file changes, and the store says
+// that nothing new is kept.
+TEST(Database, AFullDiskKeepsTheStoredValuesAndLeavesTheFileAsItWas) {
+  TempFolder folder;
+  {
+    Storage storage(folder.Path());
+    ASSERT_TRUE(storage.Prefs().SetInt("UniqueID", 4242));
+    ASSERT_TRUE(storage.Saves().Save("Music", true));
+  }
+  const auto file = folder / Storage::kDatabaseName;
+  const auto before = AtomicFile::Read(file);
+  test_support::FullDiskVfs disk;
+  disk.SetFull(true);
+  LogCapture log;
+  {
+    Storage storage(folder.Path());
+    EXPECT_EQ(storage.Db().GetHealth(), Database::Health::ReadOnlyCopy);
+    EXPECT_FALSE(storage.Db().MovedAside()) << "a sound file is never moved aside";
+    EXPECT_EQ(storage.Prefs().GetInt("UniqueID", 0), 4242) << "no new player id";
+    EXPECT_TRUE(storage.Saves().Load("Music", false));
+    EXPECT_TRUE(storage.Prefs().SetInt("Elo_", 1200)) << "kept for the run, in memory";
+    EXPECT_EQ(storage.Prefs().GetInt("Elo_", 0), 1200);
+  }
+  disk.SetFull(false);
+  EXPECT_EQ(AtomicFile::Read(file), before) << "the file is as it was";
+  EXPECT_FALSE(std::filesystem::exists(folder / "arena.db.damaged-20240305-060708"));
+  Storage again(folder.Path());
+  EXPECT_EQ(again.Db().GetHealth(), Database::Health::Ok);
+  EXPECT_EQ(again.Prefs().GetInt("UniqueID", 0), 4242);
+}
+
+// The disk fills up while the game runs: the write fails, the store says so once, and what was
+// stored before stays readable.
+TEST(Database, AWriteThatFailsLaterIsTold) {
+  TempFolder folder;
+  test_support::FullDiskVfs disk;
+  Storage storage(folder.Path());
+  ASSERT_TRUE(storage.Prefs().SetString("NickName_", "Ola"));
+  EXPECT_EQ(storage.Db().GetHealth(), Database::Health::Ok);
+  disk.SetFull(true);
+  LogCapture log;
+  EXPECT_FALSE(storage.Prefs().SetString("NickName_", std::string(20000, 'x')));
+  EXPECT_EQ(storage.Db().GetHealth(), Database::Health::WriteFailed);
+  EXPECT_EQ(log.Count("cannot be written any more"), 1u);
+  EXPECT_FALSE(storage.Prefs().SetInt("Elo_", 1));
+  EXPECT_EQ(log.Count("cannot be written any more"), 1u) << "told once";
+  disk.SetFull(false);
+  EXPECT_EQ(storage.Prefs().GetString("NickName_", ""), "Ola");
+}
+
+// One damaged table does not cost the others: every row SQLite can still read is copied into
+// the fresh database before the damaged file goes aside.
+TEST(Database, ADamagedFileKeepsWhatCanStillBeRead) {
+  TempFolder folder;
+  const auto file = folder / Storage::kDatabaseName;
+  {
+    Storage storage(folder.Path());
+    for (int i = 0; i < 300; ++i) storage.Prefs().SetInt("key" + std::to_string(i), i);
+    ASSERT_TRUE(storage.Saves().Save("Music", true));
+  }
+  // The page of the typed save-file store is overwritten; the preferences' pages are not.
+  int page = 0, pageSize = 0;
+  {
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &raw), SQLITE_OK);
+    sqlite3_stmt* q = nullptr;
+    sqlite3_prepare_v2(raw, "SELECT rootpage FROM sqlite_master WHERE name = 'save_values'", -1, &q,
+                       nullptr);
+    if (sqlite3_step(q) == SQLITE_ROW) page = sqlite3_column_int(q, 0);
+    sqlite3_finalize(q);
+    sqlite3_prepare_v2(raw, "PRAGMA page_size", -1, &q, nullptr);
+    if (sqlite3_step(q) == SQLITE_ROW) pageSize = sqlite3_column_int(q, 0);
+    sqlite3_finalize(q);
+    sqlite3_close(raw);
+  }
+  ASSERT_GT(page, 1);
+  auto bytes = *AtomicFile::Read(file);
+  const auto start = static_cast<std::size_t>(page - 1) * static_cast<std::size_t>(pageSize);
+  ASSERT_LE(start + static_cast<std::size_t>(pageSize), bytes.size());
+  for (std::size_t i = start; i < start + static_cast<std::size_t>(pageSize); ++i)
+    bytes[i] = static_cast<std::uint8_t>(i * 7 + 3);
+  ASSERT_TRUE(AtomicFile::Write(file, bytes));
+
+  LogCapture log;
+  Storage storage(folder.Path(), FixedNow);
+  ASSERT_TRUE(storage.Db().MovedAside());
+  EXPECT_TRUE(std::filesystem::exists(folder / "arena.db.damaged-20240305-060708"));
+  EXPECT_GE(storage.Db().SalvagedRows(), 300u);
+  for (int i = 0; i < 300; ++i) EXPECT_EQ(storage.Prefs().GetInt("key" + std::to_string(i), -1), i);
+  EXPECT_EQ(storage.Db().GetHealth(), Database::Health::Ok);
+  EXPECT_TRUE(storage.Saves().Save("Music", false)) << "the damaged table starts afresh";
+  EXPECT_FALSE(storage.Saves().Load("Music", true));
+}
+
+// The player's stores hold the cloud secret and the push token: the database and a folder the
+// game makes are the owner's alone.
+TEST(Database, TheStoresAreTheOwnersAlone) {
+  TempFolder folder;
+  const auto data = folder / "arena";
+  Storage storage(data);
+  ASSERT_TRUE(storage.Prefs().SetInt("Elo_", 1000));
+  struct stat info {};
+  ASSERT_EQ(::stat((data / Storage::kDatabaseName).c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+  ASSERT_EQ(::stat(data.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0700u);
+  for (const char* side : {"-wal", "-shm"}) {
+    const auto path = data / (std::string(Storage::kDatabaseName) + side);
+    if (::stat(path.c_str(), &info) == 0) {
+      EXPECT_EQ(info.st_mode & 0077, 0u) << side;
+    }
+  }
 }
 
 }  // namespace

@@ -67,6 +67,11 @@ TEST(ZipArchive, RefusesArchivesThatLeaveTheFolderLinkOrPassTheLimits) {
       {"link", {{"CrossPromotion/link", "/etc/passwd", true}}},
       {"too many entries", many},
       {"entry over the limit", {{"big.bin", std::string(9 * 1024 * 1024, '\0')}}},
+      // Read as the old code page, these bytes become harmless-looking letters (a smiley for
+      // the control byte); as bytes, the name holds a control character.
+      {"a control byte in an old code-page name", {{"\x81\x01evil.txt", "x", false, false, true}}},
+      {"an escape in an old code-page name", {{"\x82\x1b[2Jevil.txt", "x", false, false, true}}},
+      {"a name that is not UTF-8", {{"caf\xe9.txt", "x", false, false, true}}},
   };
   for (const auto& c : cases) {
     TempFolder temp;

@@ -57,7 +57,7 @@ TEST_F(AnalyticsCollectorTest, EventsRoundTripThroughTheFileWithTheirTypes) {
        std::string(AnalyticsCollector::kScreenViewEvent),
        {{std::string(AnalyticsCollector::kScreenNameParameter), std::string("scene_2048")}}},
   };
-  EXPECT_EQ(collector.Events(), expected);
+  EXPECT_TRUE(collector.Events().empty()) << "what is written is not kept in memory too";
   EXPECT_EQ(AnalyticsCollector::ReadLog(File()), expected);
 
   // A double stays a double on the way back even when it has no fraction.
@@ -80,7 +80,7 @@ TEST_F(AnalyticsCollectorTest, AppendsAcrossInstancesOneLinePerEvent) {
   ASSERT_EQ(records.size(), 2u);
   EXPECT_EQ(records[0].name, "one");
   EXPECT_EQ(records[1].name, "two");
-  EXPECT_EQ(second.EventNames(), std::vector<std::string>{"two"});
+  EXPECT_TRUE(second.EventNames().empty()) << "written, so not held in memory";
 }
 
 TEST_F(AnalyticsCollectorTest, ReadSkipsTornAndForeignLines) {
@@ -118,7 +118,7 @@ TEST_F(AnalyticsCollectorTest, NothingIsCollectedWhileOffAndEnablingCanBeMadeToF
   collector.SetEnableFailure(std::nullopt);
   EXPECT_TRUE(collector.SetCollectionEnabled(true).ok);
   collector.LogEvent("on");
-  EXPECT_EQ(collector.EventNames(), std::vector<std::string>{"on"});
+  EXPECT_TRUE(collector.EventNames().empty());
   EXPECT_EQ(AnalyticsCollector::ReadLog(File()).size(), 1u);
 }
 
@@ -157,6 +157,48 @@ TEST_F(AnalyticsCollectorTest, ConcurrentLoggingKeepsEveryLineWhole) {
     });
   }
   for (auto& th : threads) th.join();
-  EXPECT_EQ(collector.Events().size(), static_cast<size_t>(kThreads * kEach));
+  EXPECT_TRUE(collector.Events().empty());
   EXPECT_EQ(AnalyticsCollector::ReadLog(File()).size(), static_cast<size_t>(kThreads * kEach));
+}
+
+// The file keeps to its cap: at the cap it becomes the one older file and a new one starts, so
+// the newest events are always on the disk and never more than two caps' worth.
+TEST_F(AnalyticsCollectorTest, TheFileIsRotatedAtItsCapKeepingOneOlderFile) {
+  AnalyticsCollector::Limits limits;
+  limits.maxFileBytes = 4096;
+  AnalyticsCollector collector(File(), FixedTime(1), limits);
+  ASSERT_TRUE(collector.SetCollectionEnabled(true).ok);
+  const auto line = AnalyticsCollector::ToJsonLine({1, "match_end", {}}).size() + 1;
+  const int perFile = static_cast<int>(4096 / line);
+  for (int i = 0; i < 5 * perFile; ++i) collector.LogEvent("match_end");
+  collector.LogEvent("last");
+  EXPECT_LE(std::filesystem::file_size(File()), 4096u);
+  EXPECT_LE(std::filesystem::file_size(collector.RotatedFile()), 4096u);
+  EXPECT_EQ(collector.RotatedFile(), dir_ / "analytics.1.jsonl");
+  const auto current = AnalyticsCollector::ReadLog(File());
+  ASSERT_FALSE(current.empty());
+  EXPECT_EQ(current.back().name, "last") << "the newest event is kept";
+  EXPECT_EQ(AnalyticsCollector::ReadLog(collector.RotatedFile()).size(),
+            static_cast<std::size_t>(perFile))
+      << "the older file is a whole cap's worth";
+  EXPECT_TRUE(collector.Events().empty());
+
+  // A later run goes on with the file as it finds it, keeping to the same cap.
+  AnalyticsCollector again(File(), FixedTime(2), limits);
+  ASSERT_TRUE(again.SetCollectionEnabled(true).ok);
+  for (int i = 0; i < perFile; ++i) again.LogEvent("match_end");
+  EXPECT_LE(std::filesystem::file_size(File()), 4096u);
+}
+
+// Without a file (or while it fails) events stay in memory, and no more than the limit of them.
+TEST_F(AnalyticsCollectorTest, MemoryKeepsAtMostItsLimitOfUnwrittenEvents) {
+  AnalyticsCollector::Limits limits;
+  limits.maxMemoryEvents = 100;
+  AnalyticsCollector collector({}, FixedTime(1), limits);
+  ASSERT_TRUE(collector.SetCollectionEnabled(true).ok);
+  for (int i = 0; i < 1000; ++i) collector.LogEvent("e" + std::to_string(i));
+  const auto names = collector.EventNames();
+  ASSERT_EQ(names.size(), 100u);
+  EXPECT_EQ(names.front(), "e900");
+  EXPECT_EQ(names.back(), "e999");
 }

@@ -16,6 +16,14 @@ TEST_F(CloudTest, AnonymousSignInGivesAUidKeptOnTheDeviceUntilSignOut) {
   EXPECT_TRUE(std::all_of(uid.begin(), uid.end(), [](unsigned char c) { return std::isalnum(c); }))
       << uid;
 
+  // The stored secret is its owner's alone, in a folder only its owner may look into.
+  const auto cloud = dir_.Path() / "devices" / "a" / "cloud";
+  using std::filesystem::perms;
+  EXPECT_EQ(std::filesystem::status(cloud / "user.json").permissions() &
+                (perms::group_all | perms::others_all),
+            perms::none);
+  EXPECT_EQ(std::filesystem::status(cloud).permissions() & perms::all, perms::owner_all);
+
   auto restarted = Device("a");
   ASSERT_TRUE(restarted->CurrentUser()) << "the user is remembered in the data folder";
   EXPECT_EQ(restarted->CurrentUser()->uid, uid);
@@ -153,6 +161,8 @@ TEST_F(CloudTest, EqualityQueriesAreTypeStrictBoundAndShowOthersOnlyPublicFields
   } cases[] = {
       {"an int never equals text", "UniqueID", std::int64_t{123}, TaskStatus::Completed, 0},
       {"unknown field", "Nope_", std::string("123"), TaskStatus::Completed, 0},
+      {"a private field, even with its right value", "Token_", std::string("secret-token"),
+       TaskStatus::Completed, 0},
       {"value carrying SQL", "UniqueID", std::string("123' OR '1'='1"), TaskStatus::Completed, 0},
       {"field carrying SQL", "UniqueID = UniqueID OR 1", std::string("x"), TaskStatus::Faulted, 0},
   };
@@ -162,6 +172,8 @@ TEST_F(CloudTest, EqualityQueriesAreTypeStrictBoundAndShowOthersOnlyPublicFields
     EXPECT_EQ(docs.size(), k.matches) << k.name;
   }
   EXPECT_EQ(query(*c, "UniqueID", std::string("9")).second.size(), 1u) << "the table is intact";
+  EXPECT_TRUE(query(*a, "Token_", std::string("secret-token")).second.empty())
+      << "not even the owner searches by a private field";
 }
 
 }  // namespace

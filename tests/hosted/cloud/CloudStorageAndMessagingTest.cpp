@@ -139,6 +139,54 @@ TEST_F(CloudStorageTest, FilesGoOnlyUnderTheCallersUidAndInsideTheStore) {
   EXPECT_EQ(refused->code, ErrorCode::PayloadTooLarge);
 }
 
+// One user cannot fill the disk: what it keeps, uploads under way included, is held to its
+// quota; replacing an object counts only the new size, and other users keep their own quota.
+TEST_F(CloudStorageTest, EachUserIsHeldToItsStorageQuota) {
+  auto a = Device("a"), b = Device("b");
+  const std::string aUid = SignIn(*a), bUid = SignIn(*b);
+  const auto mebibyte = LocalFile("m.png", 1024 * 1024);
+  for (int i = 0; i < 4; ++i)
+    ASSERT_FALSE(Put(*a, mebibyte, aUid + "/part" + std::to_string(i) + ".png")) << i;
+  auto past = Put(*a, LocalFile("one.png", 1), aUid + "/part4.png");
+  ASSERT_TRUE(past) << "4 MiB are kept: one more byte is past the quota";
+  EXPECT_EQ(past->code, ErrorCode::PayloadTooLarge);
+  EXPECT_FALSE(std::filesystem::exists(dir_.Path() / "storage" / aUid / "part4.png"));
+  EXPECT_FALSE(Put(*a, LocalFile("small.png", 1000), aUid + "/part0.png"))
+      << "a replaced object frees its old size";
+  EXPECT_FALSE(Put(*a, LocalFile("fill.png", 1024 * 1024 - 1000), aUid + "/part4.png"));
+  EXPECT_FALSE(Put(*b, mebibyte, bUid + "/avatar.png")) << "another user's quota is its own";
+
+  // Uploads under way count too: two begun and never finished cannot pass the quota together.
+  RpcClient raw(services_.Connect(ServiceIds::Cloud));
+  auto user = files::ReadJsonObject(dir_.Path() / "devices" / "b" / "cloud" / "user.json");
+  ASSERT_TRUE(user);
+  std::vector<std::optional<ServiceError>> answers;
+  for (int i = 0; i < 3; ++i) {
+    raw.Call("storage.putBegin",
+             {{"uid", bUid},
+              {"secret", (*user)["secret"]},
+              {"path", bUid + "/pending" + std::to_string(i) + ".png"},
+              {"size", 1024 * 1024}},
+             [&](const Message&, const ServiceError* e) {
+               answers.push_back(e ? std::optional<ServiceError>(*e) : std::nullopt);
+             });
+  }
+  raw.Pump();
+  ASSERT_EQ(answers.size(), 3u);
+  EXPECT_FALSE(answers[0]);
+  EXPECT_FALSE(answers[1]);
+  EXPECT_FALSE(answers[2]) << "1 + 3 MiB fit";
+  std::optional<ServiceError> fourth;
+  raw.Call("storage.putBegin",
+           {{"uid", bUid}, {"secret", (*user)["secret"]}, {"path", bUid + "/x.png"}, {"size", 1}},
+           [&](const Message&, const ServiceError* e) {
+             if (e) fourth = *e;
+           });
+  raw.Pump();
+  ASSERT_TRUE(fourth);
+  EXPECT_EQ(fourth->name, "QuotaExceeded");
+}
+
 TEST(CloudObjectPath, OnlyUidSlashPlainNameIsValid) {
   const std::pair<std::string, bool> cases[] = {
       {"abcXYZ019_-/avatar.png", true},

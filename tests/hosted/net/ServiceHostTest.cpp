@@ -156,5 +156,90 @@ TEST_F(ServiceHostTest, FaultHookDelaysReordersAndDrops) {
   EXPECT_EQ(types, (std::vector<int>{2, 4, 4, 1}));
 }
 
+// A connection fed byte by byte: what it was written, and whether it was closed.
+struct RawConnection {
+  std::vector<std::uint8_t> written;
+  bool closed = false;
+  ConnectionId id = 0;
+  explicit RawConnection(ServiceHost& host) {
+    id = host.Open(ConnectionSink{[this](std::vector<std::uint8_t>&& bytes) {
+                                    written.insert(written.end(), bytes.begin(), bytes.end());
+                                  },
+                                  [this] { closed = true; }});
+  }
+  CloseReason Reason() const {
+    Frame notice;
+    if (!DecodeFrame(written, notice) || notice.type != control::kClosing)
+      return CloseReason::PeerLeft;
+    return static_cast<CloseReason>(notice.payload.at(0));
+  }
+};
+
+// Bytes of an unfinished frame are no sign of life, and the frame must be finished in time;
+// only whole frames keep a connection open.
+TEST(ServiceHostTimers, OnlyWholeFramesKeepAConnectionAndAFrameMustEndInTime) {
+  ManualClock clock;
+  HostSettings settings;
+  settings.idleTimeoutMs = 1000;
+  settings.frameDeadlineMs = 300;
+  ServiceHost host(clock.Fn(), settings);
+  const std::vector<std::uint8_t> ping = EncodeFrame(control::Ping());
+  const std::vector<std::uint8_t> big = EncodeFrame(Frame{5, 1, std::vector<std::uint8_t>(1000)});
+  RawConnection trickle(host), pinger(host), half(host);
+  host.Receive(half.id, std::span(ping).first(3));
+  for (int step = 0; step < 30; ++step) {
+    clock.Advance(100);
+    // One byte every 100 ms of a frame that would take 100 s to arrive.
+    host.Receive(trickle.id, std::span(big).subspan(static_cast<std::size_t>(step), 1));
+    if (step % 4 == 0) host.Receive(pinger.id, ping);
+    host.Tick();
+  }
+  EXPECT_TRUE(trickle.closed);
+  EXPECT_EQ(trickle.Reason(), CloseReason::Timeout);
+  EXPECT_TRUE(half.closed) << "three bytes of a frame, then nothing";
+  EXPECT_FALSE(pinger.closed);
+  EXPECT_EQ(host.ConnectionCount(), 1u);
+}
+
+// A service may give one connection a shorter idle time-out than the host's (and take it back);
+// the others keep the host's.
+TEST(ServiceHostTimers, AServiceSetsOneConnectionsIdleTimeout) {
+  ManualClock clock;
+  ServiceHost host(clock.Fn(), HostSettings{30000, 10000});
+  RawConnection shortened(host), restored(host), other(host);
+  host.SetIdleTimeout(shortened.id, 5000);
+  host.SetIdleTimeout(restored.id, 5000);
+  host.SetIdleTimeout(restored.id, 0);
+  for (int i = 0; i < 6; ++i) {
+    clock.Advance(1000);
+    host.Tick();
+  }
+  EXPECT_TRUE(shortened.closed);
+  EXPECT_EQ(shortened.Reason(), CloseReason::Timeout);
+  EXPECT_FALSE(restored.closed);
+  EXPECT_FALSE(other.closed);
+  clock.Advance(25000);
+  host.Tick();
+  EXPECT_TRUE(restored.closed);
+  EXPECT_TRUE(other.closed);
+}
+
+// Ticks cost only what is due: thousands of quiet connections leave one timer each, and a
+// connection that keeps talking does not pile up entries.
+TEST(ServiceHostTimers, ConnectionsKeepOneTimerEach) {
+  ManualClock clock;
+  ServiceHost host(clock.Fn());
+  std::vector<std::unique_ptr<RawConnection>> connections;
+  for (int i = 0; i < 2000; ++i) connections.push_back(std::make_unique<RawConnection>(host));
+  const std::vector<std::uint8_t> ping = EncodeFrame(control::Ping());
+  for (int i = 0; i < 1000; ++i) {
+    clock.Advance(20);
+    host.Receive(connections[0]->id, ping);
+    host.Tick();
+  }
+  EXPECT_LE(host.PendingTimers(), 2001u);
+  EXPECT_EQ(host.ConnectionCount(), 2000u);
+}
+
 }  // namespace
 }  // namespace hosted::net

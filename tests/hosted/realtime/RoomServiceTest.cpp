@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "hosted/realtime/RoomProtocol.h"
 #include "tests/hosted/realtime/RoomWorld.h"
 
 namespace hosted::realtime {
@@ -171,7 +172,10 @@ TEST_F(RoomServiceTest, TwoJoinersCannotTakeOneLastSlot) {
 
 TEST_F(RoomServiceTest, CreateAndJoinFailures) {
   Peer& host = Host("Host", "Room");
-  Peer& b = Connected("B");
+  Peer& b = world.Add("B");
+  b.client->SetUserId("200");
+  world.Connect(b);
+  b.recorder->Take();
   b.client->CreateRoom("Room", RoomWorld::NormalRoom("2", "Boolean"), RoomWorld::OnlineLobby());
   world.Settle();
   EXPECT_EQ(b.recorder->Take(), (Calls{"CreateRoomFailed:2:name exists"}));
@@ -185,13 +189,19 @@ TEST_F(RoomServiceTest, CreateAndJoinFailures) {
   world.Settle();
   EXPECT_EQ(b.recorder->Take(), (Calls{"JoinRoomFailed:5:closed"}));
   host.client->SetRoomOpen(true);
-  host.client->SetRoomVisible(false);  // joining by name still works
+  host.client->SetRoomVisible(false);  // hidden: only the users it expects may join by name
+  world.Settle();
+  b.client->JoinRoom("Room");
+  world.Settle();
+  EXPECT_EQ(b.recorder->Take(), (Calls{"JoinRoomFailed:3:does not exist"}));
+  ASSERT_TRUE(host.client->SetExpectedUsers({"200"}));
   world.Settle();
   b.client->JoinRoom("Room");
   world.Settle();
   EXPECT_EQ(b.recorder->Take(), (Calls{"JoinedRoom"}));
   EXPECT_FALSE(b.client->CurrentRoom()->isVisible);
 
+  host.client->SetRoomVisible(true);
   Peer& c = Connected("C");
   c.client->JoinRoom("Room");
   world.Settle();
@@ -646,8 +656,12 @@ TEST_F(RoomServiceTest, AClientWhoseFramesPausedIsHeardBeforeTheHostLooksForSile
 
 // A client waiting alone in its room may ask for an older room a random join with its terms
 // could enter: only the younger of two waiting rooms is told of the other, so the two never
-// both leave to meet. Rooms such a join could not enter are never named.
+// both leave to meet. Rooms such a join could not enter are never named, a hidden one above
+// all: its name is what keeps it private.
 TEST_F(RoomServiceTest, OnlyTheYoungerOfTwoWaitingRoomsHearsOfTheOther) {
+  RoomOptions hidden = RoomWorld::NormalRoom("2", "Boolean");
+  hidden.isVisible = false;
+  Host("Hidden", "RoomHidden", hidden);
   Peer& oldest = Host("Old", "RoomOld");
   Peer& otherType = Host("Other", "RoomOther", RoomWorld::NormalRoom("2", "Chronometer"));
   Peer& young = Host("Young", "RoomYoung");
@@ -741,6 +755,189 @@ TEST_F(RoomServiceTest, StatisticsAreRefreshedEveryFewSeconds) {
   EXPECT_EQ(watcher.client->CountOfRooms(), 2);
   EXPECT_EQ(watcher.client->CountOfPlayersInRooms(), 2);
   EXPECT_EQ(watcher.client->CountOfPlayers(), 3);
+}
+
+// A connection of its own that speaks the protocol frame by frame, so a test can send what the
+// client never would (a flag change from a member that is not the master).
+class RawMember {
+ public:
+  RawMember(RoomWorld& world, const std::string& userId) : world_(world) {
+    channel_ = world.transport->Open();
+    protocol::Hello hello;
+    hello.appId = "app";
+    hello.gameVersion = "1.0";
+    hello.region = "asia";
+    hello.userId = userId;
+    Send(protocol::kHello, protocol::Encode(hello));
+  }
+  void Send(std::uint16_t type, std::vector<std::uint8_t> payload) {
+    channel_->Send(net::Frame{net::kRealtimeServiceId, type, std::move(payload)});
+    channel_->Flush();
+    world_.Settle();
+    net::ChannelEvent e;
+    while (channel_->Poll(e)) {
+      if (e.kind == net::ChannelEvent::Kind::Frame) received.push_back(e.frame.type);
+    }
+  }
+  std::vector<std::uint16_t> received;
+
+ private:
+  RoomWorld& world_;
+  std::unique_ptr<net::Channel> channel_;
+};
+
+// A hidden room is joined by name only by its creator and the user ids it expects; the
+// expected ids come with the creation and from the master later, never from another member.
+TEST_F(RoomServiceTest, InvisibleRoomsAdmitOnlyTheUsersTheirMasterExpects) {
+  RoomOptions options;
+  options.isVisible = false;
+  options.maxPlayers = 4;
+  options.publishUserId = true;
+  options.expectedUsers = {"42"};
+  Peer& host = world.Add("Host");
+  host.client->SetUserId("1");
+  world.Connect(host);
+  ASSERT_TRUE(host.client->CreateRoom("RoomSecret", options, {}));
+  world.Settle();
+  ASSERT_TRUE(host.client->InRoom());
+
+  auto joinAs = [&](const std::string& userId) {
+    Peer& p = world.Add("Guest" + userId);
+    if (!userId.empty()) p.client->SetUserId(userId);
+    world.Connect(p);
+    p.recorder->Take();
+    p.client->JoinRoom("RoomSecret");
+    world.Settle();
+    return p.recorder->Take();
+  };
+  const Calls refused = {"JoinRoomFailed:3:does not exist"};
+  EXPECT_EQ(joinAs(""), refused) << "no user id";
+  EXPECT_EQ(joinAs("7"), refused) << "a stranger who knows the name";
+  EXPECT_EQ(joinAs("42"), (Calls{"JoinedRoom"})) << "the invited player";
+
+  // A member that is not the master cannot let anyone in, nor open the room to random joins.
+  RawMember forger(world, "43");
+  forger.Send(protocol::kJoinRoom, protocol::Encode(protocol::JoinRoom{"RoomSecret"}));
+  EXPECT_EQ(std::count(forger.received.begin(), forger.received.end(), protocol::kJoined), 0);
+  RawMember insider(world, "42");
+  insider.Send(protocol::kJoinRoom, protocol::Encode(protocol::JoinRoom{"RoomSecret"}));
+  ASSERT_EQ(std::count(insider.received.begin(), insider.received.end(), protocol::kJoined), 1);
+  insider.Send(protocol::kSetExpectedUsers,
+               protocol::Encode(protocol::SetExpectedUsers{{"42", "43"}}));
+  insider.Send(protocol::kSetRoomFlags,
+               protocol::Encode(protocol::SetRoomFlags{true, true, true, false}));
+  EXPECT_EQ(joinAs("43"), refused) << "the list is the master's";
+  EXPECT_FALSE(host.client->CurrentRoom()->isVisible);
+  EXPECT_TRUE(host.client->CurrentRoom()->isOpen);
+  Peer& seeker = Connected("Seeker");
+  seeker.client->JoinRandomRoom("", 0, MatchmakingMode::FillRoom, {});
+  world.Settle();
+  EXPECT_EQ(seeker.recorder->Take(), (Calls{"JoinRandomFailed:6:no match"}));
+
+  ASSERT_TRUE(host.client->SetExpectedUsers({"42", "43"}));
+  world.Settle();
+  EXPECT_EQ(joinAs("43"), (Calls{"JoinedRoom"})) << "the master invites";
+  EXPECT_FALSE(world.peers.back()->client->SetRoomOpen(false)) << "refused by the client too";
+}
+
+// Time-to-live values are cut to the service's longest, so no room outlives its creator for
+// days; the room then goes when the cut time has passed.
+TEST_F(RoomServiceTest, TimeToLiveIsCutToTheServicesLongest) {
+  constexpr std::int32_t kLongest = 5 * 60 * 1000;
+  // Another app's client keeps the host ticking once the hosts are gone.
+  Peer& watcher = world.Add("Watcher");
+  watcher.client->Settings().appId = "other";
+  world.Connect(watcher);
+  const struct Case {
+    std::int32_t asked;
+    std::int32_t kept;
+  } cases[] = {
+      {0, 0}, {1000, 1000}, {kLongest, kLongest}, {kLongest + 1, kLongest}, {2147483647, kLongest}};
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.asked);
+    RoomOptions options = RoomWorld::NormalRoom("2", "Boolean");
+    options.playerTtl = c.asked;
+    options.emptyRoomTtl = c.asked;
+    Peer& p = Host("Host" + std::to_string(n), "Room" + std::to_string(n), options);
+    ++n;
+    EXPECT_EQ(p.client->CurrentRoom()->playerTtl, c.kept);
+    EXPECT_EQ(p.client->CurrentRoom()->emptyRoomTtl, c.kept);
+    p.client->Disconnect();
+    world.Settle();
+  }
+  EXPECT_EQ(world.service->RoomCount(), 4u) << "the rooms with a time-to-live are waiting";
+  world.Advance(kLongest - 1, 10000);
+  EXPECT_EQ(world.service->RoomCount(), 3u);
+  world.Advance(2, 1);
+  EXPECT_EQ(world.service->RoomCount(), 0u);
+  EXPECT_EQ(world.service->NamespaceCount(), 1u) << "the watcher's";
+}
+
+// A namespace lives while a connection or a room of it does; hellos with ever new app ids
+// leave nothing behind.
+TEST_F(RoomServiceTest, NamespacesAreFreedWithTheirLastConnectionAndRoom) {
+  // Another app's client keeps the host ticking once the others are gone.
+  Peer& watcher = world.Add("Watcher");
+  watcher.client->Settings().appId = "other";
+  world.Connect(watcher);
+  for (int i = 0; i < 50; ++i) {
+    Peer& p = world.Add("P" + std::to_string(i));
+    p.client->Settings().appId = "app" + std::to_string(i);
+    world.Connect(p);
+    ASSERT_TRUE(p.client->IsConnected());
+  }
+  EXPECT_EQ(world.service->NamespaceCount(), 51u);
+  for (auto& p : world.peers)
+    if (p.get() != &watcher) p->client->Disconnect();
+  world.Settle();
+  EXPECT_EQ(world.service->NamespaceCount(), 1u);
+  EXPECT_EQ(world.service->SessionCount(), 1u);
+
+  RoomOptions options = RoomWorld::NormalRoom("2", "Boolean");
+  options.emptyRoomTtl = 1000;
+  Peer& host = Host("Host", "Room", options);
+  host.client->Disconnect();
+  world.Settle();
+  EXPECT_EQ(world.service->NamespaceCount(), 2u) << "the room still waits";
+  world.Advance(1000);
+  EXPECT_EQ(world.service->NamespaceCount(), 1u);
+}
+
+TEST_F(RoomServiceTest, RoomsAreLimitedPerCreatingConnectionAndPerNamespace) {
+  RoomServiceSettings settings;
+  settings.maxRoomsPerConnection = 2;
+  settings.maxRoomsPerNamespace = 3;
+  RoomWorld limited(settings);
+  RoomOptions options = RoomWorld::NormalRoom("2", "Boolean");
+  options.emptyRoomTtl = 60000;
+  auto create = [&](Peer& p, const std::string& name) {
+    p.client->CreateRoom(name, options, RoomWorld::OnlineLobby());
+    limited.Settle();
+    const Calls calls = p.recorder->Take();
+    if (p.client->InRoom()) {
+      p.client->LeaveRoom(false);
+      limited.Settle();
+      p.recorder->Take();
+    }
+    return calls;
+  };
+  const Calls made = {"CreatedRoom", "JoinedRoom"};
+  const Calls refused = {"CreateRoomFailed:1:not allowed"};
+  Peer& a = limited.Add("A");
+  limited.Connect(a);
+  a.recorder->Take();
+  EXPECT_EQ(create(a, "A1"), made);
+  EXPECT_EQ(create(a, "A2"), made);
+  EXPECT_EQ(create(a, "A3"), refused) << "two rooms of this connection still exist";
+  Peer& b = limited.Add("B");
+  limited.Connect(b);
+  b.recorder->Take();
+  EXPECT_EQ(create(b, "B1"), made);
+  EXPECT_EQ(create(b, "B2"), refused) << "the namespace holds three rooms";
+  limited.Advance(60000, 5000);
+  EXPECT_EQ(limited.service->RoomCount(), 0u);
+  EXPECT_EQ(create(a, "A4"), made) << "rooms that went free their places";
 }
 
 }  // namespace

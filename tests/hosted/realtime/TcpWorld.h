@@ -19,8 +19,10 @@ namespace hosted::realtime::testing {
 // A real server on a free loopback port and clients that reach it over TCP.
 class TcpWorld {
  public:
-  TcpWorld() : host(net::SteadyMillisClock()), server(host) {
-    RegisterServices(host, ServiceOptions{});
+  explicit TcpWorld(net::HostSettings hostSettings = {}, net::TcpServerSettings serverSettings = {},
+                    ServiceOptions options = {})
+      : host(net::SteadyMillisClock(), hostSettings), server(host, serverSettings) {
+    RegisterServices(host, options);
     listening = server.Listen("127.0.0.1", 0);
     server.Start();
     transport = std::make_shared<net::TcpTransport>("127.0.0.1", server.Port());
