@@ -16,7 +16,7 @@
 #include "engine/render/Window.h"
 #include "engine/script/ScriptRunner.h"
 #include "hosted/net/TcpTransport.h"
-#include "online/ServicesConnection.h"
+#include "services/ServicesConnection.h"
 
 namespace {
 

@@ -1,7 +1,6 @@
 #include "cloud/CloudBoot.h"
 
 #include "cloud/BackendController.h"
-#include "cloud/HostedServices.h"
 #include "cloud/InviteRoomPopupTemplate.h"
 #include "cloud/NetworkCloud.h"
 #include "cloud/NetworkControllerChat.h"
@@ -14,6 +13,7 @@
 #include "menus/StartMenu.h"
 #include "online/ConnectPlayerPopupTemplate.h"
 #include "online/NetworkController.h"
+#include "services/HostedServices.h"
 
 namespace CloudBoot {
 

@@ -6,6 +6,7 @@
 #include "core/GameConfig.h"
 #include "core/GameText.h"
 #include "core/PlayerData.h"
+#include "core/PopupHost.h"
 #include "core/TextExtension.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -14,7 +15,7 @@
 #include "engine/ui/Text.h"
 #include "friends/FriendController.h"
 #include "match/ModeController.h"
-#include "menus/UIController.h"
+#include "online/ConnectPlayerPopup.h"
 
 namespace {
 
@@ -79,8 +80,8 @@ void InviteRoomPopup::Accept() {
   NetworkControllerChat::Instance().MarkInvitationAccepted();
   engine::Log::Debug("Accepted Private Room: " + roomName + " " + PlayerData::_TempPrivateRoomName +
                      " " + PlayerData::_TempCreatedPrivateRoom);
-  if (UIController* host = UIController::Instance()) {
-    host->ShowPrivateConnectPopup(PlayerData::_TempPrivateRoomName);
+  if (PopupHost::Instance(engine())) {
+    ConnectPlayerPopup::OpenPrivate(engine(), PlayerData::_TempPrivateRoomName);
   }
   engine::Popups::Of(engine()).Hide(kPopupName);
 }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "cloud/HostedServices.h"
 #include "cloud/NetworkControllerChat.h"
 #include "core/GameServices.h"
 #include "core/PlayerData.h"
@@ -16,6 +15,7 @@
 #include "hosted/realtime/RealtimeClient.h"
 #include "match/ModeControllerExtension.h"
 #include "online/NetworkController.h"
+#include "services/HostedServices.h"
 
 namespace {
 

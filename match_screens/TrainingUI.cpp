@@ -8,6 +8,7 @@
 #include "core/GameConfig.h"
 #include "core/GameServices.h"
 #include "core/PlayerData.h"
+#include "core/PopupHost.h"
 #include "core/RealtimeNetworkExtension.h"
 #include "core/SceneExtension.h"
 #include "engine/core/Engine.h"
@@ -17,7 +18,6 @@
 #include "match/MatchMessages.h"
 #include "match/MatchModeSeams.h"
 #include "match/ModeControllerExtension.h"
-#include "menus/UIController.h"
 #include "uikit/HudText.h"
 #include "uikit/SkeletonGraphic.h"
 
@@ -148,7 +148,7 @@ void TrainingUI::HandleRewardedAdCompleted() {
 
 void TrainingUI::OfferSecondChanceOrEnd() {
   if (!isWatchedAD && IsAdvertisingPresent()) {
-    if (UIController* host = UIController::Instance()) host->ShowRewardAdPopup();
+    if (IPopupHost* host = PopupHost::Instance(engine())) host->ShowRewardAdPopup();
     isWatchedAD = true;
     return;
   }

@@ -9,11 +9,11 @@
 
 #include "core/BaseDialog.h"
 #include "core/DifficultyEnums.h"
+#include "core/PopupHost.h"
 #include "core/Switcher.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/input/PointerEvents.h"
-#include "menus/PopupHostSeams.h"
 
 namespace engine {
 class Slider;

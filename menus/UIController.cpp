@@ -8,6 +8,7 @@
 #include "core/GameServices.h"
 #include "core/GameText.h"
 #include "core/PlayerData.h"
+#include "core/PopupHost.h"
 #include "core/RealtimeNetworkExtension.h"
 #include "core/SceneEnums.h"
 #include "core/SceneExtension.h"
@@ -24,7 +25,7 @@
 #include "match/ModeController.h"
 #include "match/ModeControllerExtension.h"
 #include "match_screens/InMatchPopups.h"
-#include "menus/PopupHostSeams.h"
+#include "menus/UIControllerTemplate.h"
 #include "menus/URLController.h"
 #include "online/PrivacyEnums.h"
 #include "online/RoomState.h"
@@ -52,6 +53,8 @@ engine::Button* ButtonOf(const engine::Ref<engine::GameObject>& part) {
 void UIController::Awake() {
   RealtimeCallbacks::Awake();
   woken_ = WakeTemplateManager();
+  // A host built by hand (not from the template) is found the same way.
+  if (woken_) RegisterPopupHost(engine());
 }
 
 void UIController::OnEnable() {

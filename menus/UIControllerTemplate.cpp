@@ -183,4 +183,11 @@ engine::GameObject* BuildHost(engine::Engine& e, engine::GameObject* parent) {
 
 void RegisterUIControllerTemplate(engine::Engine& engine) {
   engine.Templates().Register(UIController::kTemplateName, BuildHost);
+  RegisterPopupHost(engine);
+}
+
+void RegisterPopupHost(engine::Engine& engine) {
+  PopupHost::Register(engine, [](bool create) -> IPopupHost* {
+    return create ? UIController::Instance() : UIController::Held();
+  });
 }

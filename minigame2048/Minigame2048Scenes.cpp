@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/EventDispatcher.h"
+#include "core/PopupHost.h"
 #include "core/SceneEnums.h"
 #include "core/SoundManager.h"
 #include "engine/core/Engine.h"
@@ -15,7 +16,6 @@
 #include "engine/ui/UiFactory.h"
 #include "engine/ui/UiImage.h"
 #include "match_screens/ShareButton.h"
-#include "menus/UIController.h"
 #include "minigame2048/AdDemand2048.h"
 #include "minigame2048/GameController_2048Minigame.h"
 #include "minigame2048/GameOver2048Dialog.h"
@@ -142,9 +142,9 @@ GameObject* Trophy(GameObject& parent, RectF r) {
 void HomeButton(GameObject& parent) {
   MenuWidgets::Button(parent, "HomeButton", {30, 40, 84, 84}, "<", GamePalette::kFalse, 40,
                       "Escape")
-      ->onClick.AddPersistentListener([] {
+      ->onClick.AddPersistentListener([&e = parent.engine()] {
         SoundManager::Instance().PlaySound(SoundName::sx_button_tap);
-        if (UIController* host = UIController::Instance()) host->BackToHome();
+        if (IPopupHost* host = PopupHost::Instance(e)) host->BackToHome();
       });
 }
 

@@ -136,3 +136,22 @@ engine::Routine ConnectPlayerPopup::DelayDisconnect() {
   }
   PlayFailInvite();
 }
+
+ConnectPlayerPopup* ConnectPlayerPopup::Open(engine::Engine& e) {
+  engine::Popup* popup = engine::Popups::Of(e).Show(kPopupName);
+  return popup ? popup->GetComponent<ConnectPlayerPopup>() : nullptr;
+}
+
+ConnectPlayerPopup* ConnectPlayerPopup::OpenPrivate(engine::Engine& e,
+                                                    const std::string& roomName) {
+  ConnectPlayerPopup* popup = Open(e);
+  const std::string& lobby = SceneEnums::GetSceneString(SceneEnums::SceneID::SceneOnlineSelect);
+  // In the lobby its own room state joins the room; elsewhere a connection object does.
+  if (e.Scenes().ActiveSceneName() == lobby) return popup;
+  engine::GameObject* object = e.CreateObject(PrivateRoomConnection::kObjectName);
+  auto* connection = object->AddComponent<PrivateRoomConnection>();
+  connection->SetPopup(popup);
+  connection->Connect(roomName);
+  if (popup) popup->Show();
+  return popup;
+}

@@ -12,8 +12,8 @@
 #include "friends/FriendController.h"
 #include "hosted/realtime/RealtimeClient.h"
 #include "online/ConnectPlayerPopup.h"
-#include "online/ServicesConnection.h"
 #include "services/Analytics.h"
+#include "services/ServicesConnection.h"
 
 namespace rt = hosted::realtime;
 

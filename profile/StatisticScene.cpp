@@ -1,6 +1,7 @@
 // The statistics screen: the general page with its three views, the paged mode cards and the
 // chart of correct answers per operation.
 #include "core/OperationEnums.h"
+#include "core/PopupHost.h"
 #include "engine/core/Engine.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -13,7 +14,6 @@
 #include "engine/ui/UiImage.h"
 #include "engine/ui/VirtualList.h"
 #include "menus/FooterMenuButtons.h"
-#include "menus/UIController.h"
 #include "profile/ProfileWidgets.h"
 #include "profile/StatisticScreens.h"
 #include "uikit/GamePalette.h"
@@ -219,8 +219,8 @@ void Build(engine::Engine& e) {
   engine::GameObject* canvas = MenuWidgets::Screen(e, "Statistic");
   canvas->AddComponent<StatisticDialog>();
   auto* stats = canvas->AddComponent<StatsGeneral>();
-  stats->statistic = ProfileWidgets::TopBar(*canvas, "HomeButton", [] {
-    if (UIController* host = UIController::Instance()) host->BackToHome();
+  stats->statistic = ProfileWidgets::TopBar(*canvas, "HomeButton", [&e] {
+    if (IPopupHost* host = PopupHost::Instance(e)) host->BackToHome();
   });
   BuildGeneral(*canvas, *stats);
   stats->modeCards = BuildModeCards(*canvas);

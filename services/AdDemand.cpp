@@ -5,6 +5,7 @@
 #include "core/EventDispatcher.h"
 #include "core/GameText.h"
 #include "core/PlayerData.h"
+#include "core/PopupHost.h"
 #include "core/RealtimeNetworkExtension.h"
 #include "core/SceneEnums.h"
 #include "core/TextExtension.h"
@@ -19,7 +20,6 @@
 #include "engine/ui/UiImage.h"
 #include "hosted/realtime/RealtimeClient.h"
 #include "match/MatchModeSeams.h"
-#include "menus/UIController.h"
 #include "services/TavlinAdvertising.h"
 
 using EventEnums::EventID;
@@ -118,7 +118,7 @@ void AdDemand::HandleRewardAdCompleted() {
   // end the match while the popup is still closing.
   engine().Scheduler().Kill(WATCH_AD_TAG);
   HidePopup();
-  if (UIController* host = UIController::Instance()) host->DisableCurrentActiveParts();
+  if (IPopupHost* host = PopupHost::Instance(engine())) host->DisableCurrentActiveParts();
 }
 
 void AdDemand::HandleResume(const char* line) {

@@ -7,12 +7,12 @@
 #include "core/EventDispatcher.h"
 #include "core/GameServices.h"
 #include "core/GameText.h"
+#include "core/PopupHost.h"
 #include "core/SceneExtension.h"
 #include "core/SoundManager.h"
 #include "core/TextExtension.h"
 #include "engine/ui/Text.h"
 #include "hosted/realtime/RealtimeClient.h"
-#include "menus/UIController.h"
 
 using EventEnums::EventID;
 
@@ -31,8 +31,8 @@ void Post(const engine::Component* sender, EventID id) {
   EventDispatcherExtension::PostEvent(sender, id, sender);
 }
 
-UIController* Host() {
-  return UIController::Instance();
+IPopupHost* Host(const engine::Component& sender) {
+  return PopupHost::Instance(sender.engine());
 }
 
 }  // namespace
@@ -111,11 +111,11 @@ void XButton::Interact() {
 }
 
 void InfoButton::Interact() {
-  if (UIController* host = Host()) host->ShowInfo();
+  if (IPopupHost* host = Host(*this)) host->ShowInfo();
 }
 
 void OptionsButton::Interact() {
-  if (UIController* host = Host()) host->ShowOptions();
+  if (IPopupHost* host = Host(*this)) host->ShowOptions();
 }
 
 void PauseButton::Interact() {
@@ -129,7 +129,7 @@ void StatsButton::Interact() {
 }
 
 void SearchOpponentButton::Interact() {
-  if (UIController* host = Host()) host->ShowSearchOpponentPopup();
+  if (IPopupHost* host = Host(*this)) host->ShowSearchOpponentPopup();
 }
 void SearchOpponentButton::RefreshUI() {
   CaptionTerm(text, "Text_title_button_searchopponent");

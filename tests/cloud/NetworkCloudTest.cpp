@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "cloud/CloudBoot.h"
-#include "cloud/HostedServices.h"
 #include "cloud/NetworkCloud.h"
 #include "core/CoreHooks.h"
 #include "core/GameBoot.h"
@@ -23,6 +22,7 @@
 #include "hosted/cloud/RemoteConfig.h"
 #include "match/MatchSeams.h"
 #include "online/NetworkController.h"
+#include "services/HostedServices.h"
 #include "tests/cloud/CloudWorld.h"
 
 namespace cloudtest {

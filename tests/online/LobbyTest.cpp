@@ -9,7 +9,6 @@
 
 #include "DuelWorld.h"
 #include "cloud/Data.h"
-#include "cloud/HostedServices.h"
 #include "cloud/InviteRoomPopup.h"
 #include "cloud/NetworkCloud.h"
 #include "cloud/NetworkControllerChat.h"
@@ -35,6 +34,7 @@
 #include "online/RoomStateHost.h"
 #include "online/WaitingScreens.h"
 #include "services/AdOverlay.h"
+#include "services/HostedServices.h"
 
 namespace onlinetest {
 namespace {

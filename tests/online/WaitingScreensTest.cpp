@@ -8,7 +8,6 @@
 
 #include "DuelWorld.h"
 #include "cloud/Data.h"
-#include "cloud/HostedServices.h"
 #include "cloud/InviteRoomPopup.h"
 #include "cloud/NetworkControllerChat.h"
 #include "core/EventDispatcher.h"
@@ -30,6 +29,7 @@
 #include "online/WaitingRoom.h"
 #include "online/WaitingScreens.h"
 #include "services/AdOverlay.h"
+#include "services/HostedServices.h"
 
 namespace onlinetest {
 namespace {

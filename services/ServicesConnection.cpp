@@ -1,4 +1,4 @@
-#include "online/ServicesConnection.h"
+#include "services/ServicesConnection.h"
 
 #include <filesystem>
 #include <system_error>

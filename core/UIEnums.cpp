@@ -1,4 +1,4 @@
-#include "menus/UIEnums.h"
+#include "core/UIEnums.h"
 
 #include <array>
 

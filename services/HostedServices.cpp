@@ -1,4 +1,4 @@
-#include "cloud/HostedServices.h"
+#include "services/HostedServices.h"
 
 #include <chrono>
 #include <utility>
@@ -13,7 +13,7 @@
 #include "hosted/service/ChannelLink.h"
 #include "hosted/service/HostedJsonService.h"
 #include "hosted/service/MessageServices.h"
-#include "online/ServicesConnection.h"
+#include "services/ServicesConnection.h"
 
 namespace {
 
