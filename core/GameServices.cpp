@@ -72,6 +72,7 @@ engine::AudioSystem& Audio() {
     engine::AudioOptions options;
     options.headless = e.Options().headless;
     options.soundsDir = GameDataPath() / "sounds";
+    options.mainThread = e.MainThread();
     return std::make_shared<engine::AudioSystem>(options);
   });
 }

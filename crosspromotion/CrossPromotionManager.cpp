@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <future>
 #include <limits>
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "core/GameServices.h"
 #include "crosspromotion/CrossPromotionRemoteSettings.h"
@@ -43,19 +45,50 @@ std::string Lower(std::string text) {
 }
 
 // The animation clips read this run, by folder and name (a clip is read once).
+// A clip is a dozen frames of 300 x 300 pixels (some 4 MB): only the clips something shows
+// are kept, each file pair is checked once, and the next game's clip can be read ahead on a
+// thread of its own so that the wall moving on does not wait for it.
 struct ClipCache {
-  std::map<std::string, std::shared_ptr<const PromotionClip>> clips;
-  std::shared_ptr<const PromotionClip> Get(const std::filesystem::path& folder,
-                                           const std::string& lowerName) {
-    const std::string key = (folder / lowerName).string();
-    if (auto it = clips.find(key); it != clips.end()) return it->second;
-    std::shared_ptr<const PromotionClip> clip;
-    if (PromotionClip::FilesExist(folder, lowerName)) {
-      if (auto loaded = PromotionClip::Load(folder, lowerName))
-        clip = std::make_shared<const PromotionClip>(std::move(*loaded));
+  using ClipPtr = std::shared_ptr<const PromotionClip>;
+  struct Entry {
+    std::weak_ptr<const PromotionClip> live;
+    std::shared_future<ClipPtr> ahead;
+    std::optional<bool> usable;
+  };
+  std::map<std::string, Entry> entries;
+
+  static ClipPtr Read(const std::filesystem::path& folder, const std::string& lowerName) {
+    if (!PromotionClip::FilesExist(folder, lowerName)) return nullptr;
+    auto loaded = PromotionClip::Load(folder, lowerName);
+    return loaded ? std::make_shared<const PromotionClip>(std::move(*loaded)) : nullptr;
+  }
+  ClipPtr Get(const std::filesystem::path& folder, const std::string& lowerName) {
+    Entry& entry = entries[(folder / lowerName).string()];
+    if (ClipPtr clip = entry.live.lock()) return clip;
+    if (entry.usable == false) return nullptr;
+    ClipPtr clip;
+    if (entry.ahead.valid()) {
+      clip = entry.ahead.get();
+      entry.ahead = {};
+    } else {
+      clip = Read(folder, lowerName);
     }
-    clips[key] = clip;
+    entry.usable = clip != nullptr;
+    entry.live = clip;
     return clip;
+  }
+  // Whether the clip loads (read once to check, then let go).
+  bool Usable(const std::filesystem::path& folder, const std::string& lowerName) {
+    Entry& entry = entries[(folder / lowerName).string()];
+    if (!entry.usable) Get(folder, lowerName);
+    return entry.usable.value_or(false);
+  }
+  void ReadAhead(const std::filesystem::path& folder, const std::string& lowerName) {
+    Entry& entry = entries[(folder / lowerName).string()];
+    if (entry.usable == false || entry.ahead.valid() || !entry.live.expired()) return;
+    entry.ahead = std::async(std::launch::async, [folder, lowerName] {
+                    return Read(folder, lowerName);
+                  }).share();
   }
 };
 
@@ -137,9 +170,22 @@ bool CrossPromotionManager::AnimResourceExist(const ItemPromotionalWall& entry) 
   const std::string lower = Lower(entry.anim);
   const auto downloaded = GameServices::PersistentDataPath() /
                           (std::string(moreGamesFolderPath).substr(1)) / entry.anim;
-  if (Clips(engine()).Get(downloaded, lower)) return true;
+  if (Clips(engine()).Usable(downloaded, lower)) return true;
   return DefaultHasAnim(entry) &&
-         Clips(engine()).Get(CrossPromotionState::Of(engine()).DefaultsFolder(), lower) != nullptr;
+         Clips(engine()).Usable(CrossPromotionState::Of(engine()).DefaultsFolder(), lower);
+}
+
+void CrossPromotionManager::ReadAhead(const ItemPromotionalWall& entry) {
+  if (!MoreGameJson::IsPlainName(entry.anim)) return;
+  const std::string lower = Lower(entry.anim);
+  const auto downloaded = GameServices::PersistentDataPath() /
+                          (std::string(moreGamesFolderPath).substr(1)) / entry.anim;
+  ClipCache& clips = Clips(engine());
+  if (clips.Usable(downloaded, lower)) {
+    clips.ReadAhead(downloaded, lower);
+  } else {
+    clips.ReadAhead(CrossPromotionState::Of(engine()).DefaultsFolder(), lower);
+  }
 }
 
 std::vector<ItemPromotionalWall> CrossPromotionManager::GetMoreGameDetails() {
@@ -359,8 +405,16 @@ void CrossPromotionManager::StopAutoAdvance() {
 
 engine::Routine CrossPromotionManager::AutoAdvance() {
   const auto* settings = CrossPromotionRemoteSettings::Instance(engine());
-  co_await engine::Wait(settings ? settings->GetAnimShowTime()
-                                 : CrossPromotionRemoteSettings::kDefaultShowTime);
+  const double show =
+      settings ? settings->GetAnimShowTime() : CrossPromotionRemoteSettings::kDefaultShowTime;
+  // The next game's clip is read shortly before it is needed, not held all along.
+  const double ahead = std::clamp(show, 0.0, kReadAheadSeconds);
+  co_await engine::Wait(show - ahead);
+  if (!itemPromotionalWalls.empty()) {
+    const auto next = static_cast<std::size_t>(currentAnimIndex + 1) % itemPromotionalWalls.size();
+    ReadAhead(itemPromotionalWalls[next]);
+  }
+  co_await engine::Wait(ahead);
   NextGame();
 }
 

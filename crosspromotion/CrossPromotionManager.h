@@ -31,6 +31,8 @@ class CrossPromotionManager : public engine::Component {
   static constexpr float kOpenSeconds = 0.3f;
   static constexpr float kMoveDelaySeconds = 0.1f;
   static constexpr float kMoveSeconds = 0.5f;
+  // How long before the wall moves on the next game's clip is read.
+  static constexpr double kReadAheadSeconds = 2.0;
 
   engine::Ref<engine::Button> BtnClose, BtnGame, BtnNext, BtnPrev, BtnLink;
   engine::Ref<engine::GameObject> NextPos, PrevPos;
@@ -81,6 +83,8 @@ class CrossPromotionManager : public engine::Component {
   void StartAutoAdvance();
   void StopAutoAdvance();
   engine::Routine AutoAdvance();
+  // Reads the entry's clip on a thread of its own, to be at hand when it is shown.
+  void ReadAhead(const ItemPromotionalWall& entry);
   std::vector<engine::Ref<engine::Button>> LockedButtons() const;
   engine::Vec3 ButtonPos() const;
   void BuildDots();

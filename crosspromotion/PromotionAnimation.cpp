@@ -142,6 +142,13 @@ void PromotionAnimationView::Update() {
     }
   }
   Show();
+  // The next frame of the strip is due at a known time: ask for a frame then, so the strip
+  // keeps its pace while the rest of the screen is still.
+  const Track* shown = Shown();
+  if (!shown || !clip || clip->fps <= 0) return;
+  const double step = 1.0 / clip->fps;
+  const bool ended = !shown->loop && shown->time >= clip->animations.at(shown->name).count * step;
+  if (!ended) engine().WakeIn(step - std::fmod(shown->time, step));
 }
 
 void PromotionAnimationView::Show() {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,12 +23,17 @@ class AudioClip {
 
   const std::string& Name() const { return name_; }
   double Seconds() const { return seconds_; }
-  Mix_Chunk* Chunk() const { return chunk_; }  // null without an audio device
+  // Null without an audio device, and until the clip is first played and made ready.
+  Mix_Chunk* Chunk() const { return chunk_; }
 
  private:
+  friend class AudioSystem;
   std::string name_;
   double seconds_;
   Mix_Chunk* chunk_;
+  // How the audio thread makes the sound; whether it was asked to (main thread only).
+  std::function<Mix_Chunk*()> make_;
+  bool requested_ = false;
 };
 
 using AudioClipPtr = std::shared_ptr<const AudioClip>;
@@ -36,5 +42,7 @@ using AudioClipPtr = std::shared_ptr<const AudioClip>;
 // "countdown", "win", "lose", and "music" (a soft loop). Mono 16-bit samples at 44.1 kHz.
 std::vector<int16_t> GenerateTone(const std::string& name);
 std::vector<std::string> GeneratedToneNames();
+// The length of a generated tone, known without making it (0 for an unknown name).
+double GeneratedToneSeconds(const std::string& name);
 
 }  // namespace engine

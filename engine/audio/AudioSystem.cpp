@@ -4,10 +4,16 @@
 #include <SDL_mixer.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <mutex>
+#include <thread>
 
 #include "engine/core/Log.h"
+#include "engine/core/MainThreadQueue.h"
 
 namespace engine {
 namespace {
@@ -57,16 +63,108 @@ std::vector<uint8_t> WavBytes(const std::vector<int16_t>& samples) {
 
 }  // namespace
 
+// What the main thread and the audio thread share: the device's state, the clips to make
+// and the clips made.
+struct AudioWorker {
+  struct Job {
+    std::weak_ptr<AudioClip> clip;
+    std::function<Mix_Chunk*()> make;
+  };
+  struct Done {
+    std::weak_ptr<AudioClip> clip;
+    Mix_Chunk* chunk = nullptr;
+  };
+
+  std::mutex mutex;
+  std::condition_variable wake;
+  bool stop = false;
+  int device = 0;  // 0 opening, 1 open, -1 none
+  std::deque<Job> jobs;
+  std::vector<Done> done;
+  std::atomic<bool> news{false};
+  std::function<void()> report;  // tells the main thread there is news (set before the thread)
+  std::thread thread;
+
+  void Tell() {
+    news = true;
+    if (report) report();
+  }
+};
+
+namespace {
+
+bool OpenMixer() {
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    Log::Warningf("[Audio] No audio ({}); playing silently", SDL_GetError());
+    return false;
+  }
+  if (Mix_OpenAudio(AudioClip::kSampleRate, AUDIO_S16SYS, 2, 1024) != 0) {
+    Log::Warningf("[Audio] Cannot open an audio device ({}); playing silently", Mix_GetError());
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return false;
+  }
+  Mix_AllocateChannels(kMixerChannels);
+  Mix_ReserveChannels(kSourceChannels);
+  Log::Debugf("[Audio] Audio on {}", SDL_GetCurrentAudioDriver());
+  return true;
+}
+
+void RunAudioThread(AudioWorker& w, const std::function<bool()>& open) {
+  const bool ok = open ? open() : OpenMixer();
+  {
+    std::lock_guard lock(w.mutex);
+    w.device = ok ? 1 : -1;
+  }
+  w.Tell();
+  for (;;) {
+    AudioWorker::Job job;
+    {
+      std::unique_lock lock(w.mutex);
+      w.wake.wait(lock, [&] { return w.stop || !w.jobs.empty(); });
+      if (w.stop) break;
+      job = std::move(w.jobs.front());
+      w.jobs.pop_front();
+    }
+    Mix_Chunk* chunk = ok && job.make ? job.make() : nullptr;
+    {
+      std::lock_guard lock(w.mutex);
+      w.done.push_back({std::move(job.clip), chunk});
+    }
+    w.Tell();
+  }
+  SDL_TLSCleanup();
+}
+
+Mix_Chunk* ChunkFromSamples(const std::vector<int16_t>& samples) {
+  if (samples.empty()) return nullptr;
+  const auto wav = WavBytes(samples);
+  Mix_Chunk* chunk =
+      Mix_LoadWAV_RW(SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size())), 1);
+  if (!chunk) Log::Warningf("[Audio] Cannot prepare a clip: {}", Mix_GetError());
+  return chunk;
+}
+
+// A one-shot asked for before its clip was ready still sounds if the clip comes this soon.
+constexpr uint64_t kLateShotMs = 250;
+// A source started before its clip was ready starts sounding if it is this far in at most.
+constexpr double kLateSourceSeconds = 0.25;
+
+}  // namespace
+
 struct AudioSystem::State {
   bool device = false;
-  std::map<std::string, AudioClipPtr> clips;
+  int deviceState = -1;  // as the main thread last saw it: 0 opening, 1 open, -1 none
+  int prepared = 0;
+  std::shared_ptr<AudioWorker> worker;
+  std::map<std::string, std::shared_ptr<AudioClip>> clips;
   std::map<std::string, std::optional<float>> parameters;  // set values; nullopt = cleared
 
   struct Source {
     AudioChannel* owner = nullptr;
     std::string group;
     int mixerChannel = -1;
-    bool playing = false;  // silent playback
+    bool playing = false;   // playback as the game sees it (silent or sounding)
+    bool sounding = false;  // started on the mixer
     double position = 0;
   };
   std::map<int, Source> sources;
@@ -77,7 +175,9 @@ struct AudioSystem::State {
     int mixerChannel = -1;
     std::string group;
     float volume = 1;
-    double remaining = 0;  // silent playback
+    double remaining = 0;     // silent playback
+    AudioClipPtr waitingFor;  // not ready when played
+    uint64_t playedAt = 0;
   };
   std::vector<Shot> shots;
 
@@ -103,24 +203,118 @@ struct AudioSystem::State {
     for (const auto& [id, s] : sources) ApplySource(s);
     for (const auto& shot : shots) ApplyShot(shot);
   }
+
+  // Asks the audio thread to make the clip's sound (once).
+  void Request(const AudioClipPtr& clip) {
+    if (!worker || deviceState < 0 || !clip || clip->Chunk() || clip->requested_) return;
+    auto& owned = const_cast<AudioClip&>(*clip);
+    owned.requested_ = true;
+    {
+      std::lock_guard lock(worker->mutex);
+      worker->jobs.push_back({std::const_pointer_cast<AudioClip>(clip), owned.make_});
+    }
+    worker->wake.notify_one();
+  }
+  void StartSource(Source& s) {
+    const AudioClipPtr& clip = s.owner->Clip();
+    if (!device || !clip || !clip->Chunk() || s.mixerChannel < 0) return;
+    ApplySource(s);
+    if (Mix_PlayChannel(s.mixerChannel, clip->Chunk(), s.owner->Loop() ? -1 : 0) < 0) {
+      Log::Warningf("[Audio] Cannot play \"{}\": {}", clip->Name(), Mix_GetError());
+      return;
+    }
+    s.sounding = true;
+  }
+  bool StartShot(Shot& shot, const AudioClip& clip) {
+    shot.mixerChannel = Mix_PlayChannel(-1, clip.Chunk(), 0);
+    if (shot.mixerChannel < 0) return false;  // every one-shot channel busy: dropped
+    ApplyShot(shot);
+    return true;
+  }
+  // A mixer channel plays one shot: earlier shots on a channel used again have ended.
+  void DropReusedChannels() {
+    std::vector<bool> seen(kMixerChannels, false);
+    for (auto it = shots.rbegin(); it != shots.rend(); ++it) {
+      if (it->mixerChannel < 0 || it->mixerChannel >= kMixerChannels) continue;
+      if (seen[static_cast<size_t>(it->mixerChannel)]) {
+        it->mixerChannel = -2;  // marked for removal below
+      } else {
+        seen[static_cast<size_t>(it->mixerChannel)] = true;
+      }
+    }
+    std::erase_if(shots, [](const Shot& s) { return s.mixerChannel == -2; });
+  }
+
+  // Takes up what the audio thread has done: the device's opening, clips made ready.
+  void Sync() {
+    if (!worker || !worker->news.exchange(false)) return;
+    int opened = 0;
+    std::vector<AudioWorker::Done> done;
+    {
+      std::lock_guard lock(worker->mutex);
+      opened = worker->device;
+      done.swap(worker->done);
+    }
+    if (opened != deviceState) {
+      deviceState = opened;
+      device = opened == 1;
+      if (device) {
+        ApplyAll();
+        for (auto& [id, s] : sources) {
+          if (s.playing && s.owner) Request(s.owner->Clip());
+        }
+      } else if (opened < 0) {
+        for (auto& [id, s] : sources) s.sounding = false;
+      }
+    }
+    const uint64_t now = SDL_GetTicks64();
+    for (auto& d : done) {
+      const std::shared_ptr<AudioClip> clip = d.clip.lock();
+      if (!clip || clip->chunk_ || !device) {
+        if (d.chunk && device) Mix_FreeChunk(d.chunk);
+        continue;
+      }
+      clip->chunk_ = d.chunk;
+      ++prepared;
+      if (!d.chunk) continue;
+      for (auto& [id, s] : sources) {
+        if (s.playing && !s.sounding && s.owner && s.owner->Clip() == clip &&
+            (s.owner->Loop() || s.position < kLateSourceSeconds)) {
+          StartSource(s);
+        }
+      }
+      for (Shot& shot : shots) {
+        if (shot.waitingFor != clip) continue;
+        shot.waitingFor.reset();
+        if (now - shot.playedAt <= kLateShotMs) StartShot(shot, *clip);
+      }
+      DropReusedChannels();
+    }
+  }
 };
 
 AudioSystem::AudioSystem(const AudioOptions& options) : state_(std::make_shared<State>()) {
-  if (options.headless) SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+  for (const auto& name : GeneratedToneNames()) {
+    auto clip = std::make_shared<AudioClip>(name, GeneratedToneSeconds(name), nullptr);
+    clip->make_ = [name] { return ChunkFromSamples(GenerateTone(name)); };
+    state_->clips[name] = std::move(clip);
+  }
   if (options.silent) {
     Log::Debug("[Audio] Playing silently");
-  } else if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    Log::Warningf("[Audio] No audio ({}); playing silently", SDL_GetError());
-  } else if (Mix_OpenAudio(AudioClip::kSampleRate, AUDIO_S16SYS, 2, 1024) != 0) {
-    Log::Warningf("[Audio] Cannot open an audio device ({}); playing silently", Mix_GetError());
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
   } else {
-    state_->device = true;
-    Mix_AllocateChannels(kMixerChannels);
-    Mix_ReserveChannels(kSourceChannels);
-    Log::Debugf("[Audio] Audio on {}", SDL_GetCurrentAudioDriver());
+    if (options.headless) SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+    state_->deviceState = 0;
+    auto worker = std::make_shared<AudioWorker>();
+    worker->report = [queue = options.mainThread, weak = std::weak_ptr<State>(state_)] {
+      if (auto q = queue.lock()) {
+        q->Post([weak] {
+          if (auto state = weak.lock()) state->Sync();
+        });
+      }
+    };
+    worker->thread = std::thread(RunAudioThread, std::ref(*worker), options.openDevice);
+    state_->worker = std::move(worker);
   }
-  for (const auto& name : GeneratedToneNames()) AddClip(name, GenerateTone(name));
   std::error_code ec;
   if (!options.soundsDir.empty() && std::filesystem::is_directory(options.soundsDir, ec)) {
     for (const auto& entry : std::filesystem::directory_iterator(options.soundsDir, ec)) {
@@ -133,12 +327,23 @@ AudioSystem::AudioSystem(const AudioOptions& options) : state_(std::make_shared<
 }
 
 AudioSystem::~AudioSystem() {
+  if (const auto& worker = state_->worker) {
+    {
+      std::lock_guard lock(worker->mutex);
+      worker->stop = true;
+    }
+    worker->wake.notify_all();
+    if (worker->thread.joinable()) worker->thread.join();
+    worker->news = true;
+    state_->Sync();  // chunks made meanwhile go to their clips, or are freed
+  }
   const bool device = state_->device;
   if (device) Mix_HaltChannel(-1);
   for (auto& [id, source] : state_->sources) {
     if (source.owner) source.owner->state_.reset();
   }
   state_->clips.clear();
+  state_->shots.clear();
   state_.reset();  // frees the chunks while the device is still open
   if (device) {
     Mix_CloseAudio();
@@ -147,7 +352,13 @@ AudioSystem::~AudioSystem() {
 }
 
 bool AudioSystem::HasDevice() const {
+  state_->Sync();
   return state_->device;
+}
+
+int AudioSystem::PreparedClips() const {
+  state_->Sync();
+  return state_->prepared;
 }
 
 AudioClipPtr AudioSystem::Clip(const std::string& name) const {
@@ -166,19 +377,15 @@ AudioClipPtr AudioSystem::AddClip(const std::string& name, const std::vector<int
     Log::Warningf("[Audio] Clip \"{}\" has no samples", name);
     return nullptr;
   }
-  Mix_Chunk* chunk = nullptr;
-  if (state_->device) {
-    const auto wav = WavBytes(samples);
-    chunk = Mix_LoadWAV_RW(SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size())), 1);
-    if (!chunk) Log::Warningf("[Audio] Cannot prepare clip \"{}\": {}", name, Mix_GetError());
-  }
   auto clip = std::make_shared<AudioClip>(
-      name, static_cast<double>(samples.size()) / AudioClip::kSampleRate, chunk);
+      name, static_cast<double>(samples.size()) / AudioClip::kSampleRate, nullptr);
+  clip->make_ = [samples] { return ChunkFromSamples(samples); };
   state_->clips[name] = clip;
   return clip;
 }
 
 AudioClipPtr AudioSystem::LoadClip(const std::filesystem::path& file, const std::string& name) {
+  state_->Sync();
   double seconds = 0;
   Mix_Chunk* chunk = nullptr;
   if (state_->device) {
@@ -213,6 +420,12 @@ AudioClipPtr AudioSystem::LoadClip(const std::filesystem::path& file, const std:
     }
   }
   auto clip = std::make_shared<AudioClip>(name, seconds, chunk);
+  // Loaded before the device was open: made ready on the audio thread when first played.
+  clip->make_ = [path = file.string()] {
+    Mix_Chunk* loaded = Mix_LoadWAV(path.c_str());
+    if (!loaded) Log::Warningf("[Audio] Cannot load {}: {}", path, Mix_GetError());
+    return loaded;
+  };
   state_->clips[name] = clip;
   return clip;
 }
@@ -267,23 +480,24 @@ std::unique_ptr<AudioChannel> AudioSystem::CreateChannel(const std::string& grou
 
 void AudioSystem::PlayOneShot(const AudioClipPtr& clip, const std::string& group, float volume) {
   if (!clip) return;
+  state_->Sync();
   State::Shot shot;
   shot.group = group;
   shot.volume = std::clamp(volume, 0.0f, 1.0f);
   shot.remaining = clip->Seconds();
   if (state_->device && clip->Chunk()) {
-    shot.mixerChannel = Mix_PlayChannel(-1, clip->Chunk(), 0);
-    if (shot.mixerChannel < 0) return;  // every one-shot channel busy: dropped
-    state_->shots.erase(
-        std::remove_if(state_->shots.begin(), state_->shots.end(),
-                       [&](const State::Shot& s) { return s.mixerChannel == shot.mixerChannel; }),
-        state_->shots.end());
-    state_->ApplyShot(shot);
+    if (!state_->StartShot(shot, *clip)) return;
+  } else if (state_->deviceState >= 0) {
+    shot.waitingFor = clip;
+    shot.playedAt = SDL_GetTicks64();
+    state_->Request(clip);
   }
-  state_->shots.push_back(shot);
+  state_->shots.push_back(std::move(shot));
+  state_->DropReusedChannels();
 }
 
 void AudioSystem::Update(double deltaSeconds) {
+  state_->Sync();
   auto& shots = state_->shots;
   const double dt = std::max(0.0, deltaSeconds);
   shots.erase(std::remove_if(shots.begin(), shots.end(),
@@ -353,31 +567,38 @@ void AudioChannel::SetMute(bool mute) {
 void AudioChannel::Play() {
   auto state = state_.lock();
   if (!state || !clip_) return;
+  state->Sync();
   auto& source = state->sources.at(id_);
+  if (state->device && source.sounding && source.mixerChannel >= 0) {
+    Mix_HaltChannel(source.mixerChannel);
+  }
   source.playing = true;
+  source.sounding = false;
   source.position = 0;
-  if (state->device && clip_->Chunk() && source.mixerChannel >= 0) {
-    state->ApplySource(source);
-    if (Mix_PlayChannel(source.mixerChannel, clip_->Chunk(), loop_ ? -1 : 0) < 0) {
-      Log::Warningf("[Audio] Cannot play \"{}\": {}", clip_->Name(), Mix_GetError());
-    }
+  if (state->device && clip_->Chunk()) {
+    state->StartSource(source);
+  } else {
+    state->Request(clip_);  // sounds once the clip is made
   }
 }
 
 void AudioChannel::Stop() {
   auto state = state_.lock();
   if (!state) return;
+  state->Sync();
   auto& source = state->sources.at(id_);
   source.playing = false;
+  source.sounding = false;
   if (state->device && source.mixerChannel >= 0) Mix_HaltChannel(source.mixerChannel);
 }
 
 bool AudioChannel::IsPlaying() const {
   auto state = state_.lock();
   if (!state) return false;
+  state->Sync();
   const auto& source = state->sources.at(id_);
   if (!source.playing) return false;
-  if (state->device && clip_ && clip_->Chunk() && source.mixerChannel >= 0) {
+  if (state->device && source.sounding && source.mixerChannel >= 0) {
     return Mix_Playing(source.mixerChannel) != 0;
   }
   return true;
@@ -386,6 +607,7 @@ bool AudioChannel::IsPlaying() const {
 void AudioChannel::PlayOneShot(const AudioClipPtr& clip, float volumeScale) {
   auto state = state_.lock();
   if (!state || !clip) return;
+  state->Sync();
   const auto& source = state->sources.at(id_);
   if (mute_) return;
   const float volume = volume_ * std::clamp(volumeScale, 0.0f, 1.0f);
@@ -394,11 +616,14 @@ void AudioChannel::PlayOneShot(const AudioClipPtr& clip, float volumeScale) {
   shot.volume = volume;
   shot.remaining = clip->Seconds();
   if (state->device && clip->Chunk()) {
-    shot.mixerChannel = Mix_PlayChannel(-1, clip->Chunk(), 0);
-    if (shot.mixerChannel < 0) return;
-    state->ApplyShot(shot);
+    if (!state->StartShot(shot, *clip)) return;
+  } else if (state->deviceState >= 0) {
+    shot.waitingFor = clip;
+    shot.playedAt = SDL_GetTicks64();
+    state->Request(clip);
   }
-  state->shots.push_back(shot);
+  state->shots.push_back(std::move(shot));
+  state->DropReusedChannels();
 }
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -11,10 +12,18 @@
 
 namespace engine {
 
+class MainThreadQueue;
+
 struct AudioOptions {
   bool headless = false;            // SDL's dummy audio driver
   bool silent = false;              // open no device at all (as on a machine without one)
   std::filesystem::path soundsDir;  // *.wav / *.ogg here replace generated tones by name
+  // Where the audio thread reports the device opened and clips made ready (as work posted to
+  // the main thread); without one, reports are taken up by the next call into the system.
+  std::weak_ptr<MainThreadQueue> mainThread;
+  // Opens the device on the audio thread; true when it is open (tests put a slow or missing
+  // device here). Null: SDL_mixer on SDL's audio driver.
+  std::function<bool()> openDevice;
 };
 
 class AudioChannel;
@@ -23,6 +32,11 @@ class AudioChannel;
 // their exposed decibel parameters "MusicVolume" and "SFXVolume" (-80 dB and below is
 // silence), channels (audio sources) and one-shots. Without an audio device everything
 // still works, silently: playback state is kept and advanced by Update().
+//
+// Nothing waits for audio: the device is opened on an audio thread of its own, and a clip is
+// made (a tone synthesised, converted for the device) on that thread the first time it is
+// played. Until then playback is kept silently; a source still playing when its clip becomes
+// ready starts sounding, and a one-shot sounds if its clip was ready within a moment.
 class AudioSystem {
  public:
   static constexpr const char* kMusicGroup = "Music";
@@ -34,7 +48,10 @@ class AudioSystem {
   AudioSystem(const AudioSystem&) = delete;
   AudioSystem& operator=(const AudioSystem&) = delete;
 
+  // Whether the device is open (false while it is still being opened).
   bool HasDevice() const;
+  // Clips whose sound has been made so far (tones are made when first played).
+  int PreparedClips() const;
 
   // Clips: the generated tones, then the files of the sounds folder.
   AudioClipPtr Clip(const std::string& name) const;
@@ -57,7 +74,7 @@ class AudioSystem {
   // Plays `clip` once into `group` at `volume` (0..1), overlapping anything playing.
   void PlayOneShot(const AudioClipPtr& clip, const std::string& group = kSfxGroup,
                    float volume = 1.0f);
-  // Advances silent playback and applies volume changes; call once a frame.
+  // Advances silent playback and takes up what the audio thread has finished.
   void Update(double deltaSeconds);
   int PlayingOneShots() const;
 

@@ -83,8 +83,10 @@ void Engine::AttachComponent(GameObject& object, std::unique_ptr<Component> comp
   c.engine_ = this;
   c.registryIndex_ = components_.size();
   components_.push_back(&c);
+  ++componentsVersion_;
   object.components_.push_back(std::move(component));
   pendingStart_.emplace_back(&c);
+  startsDue_ = true;
   if (object.pendingDestroy_) {
     c.pendingDestroy_ = true;  // goes with its object; never wakes
     return;
@@ -106,6 +108,7 @@ void Engine::WakeAndEnable(Component& c) {
   // Awake may have destroyed, disabled or deactivated it.
   if (c.enabled_ && !c.enableState_ && !c.pendingDestroy_ && c.object_->activeInHierarchy_) {
     c.enableState_ = true;
+    if (!c.started_) startsDue_ = true;
     c.OnEnable();
   }
 }
@@ -148,6 +151,7 @@ void Engine::SetComponentEnabled(Component& c, bool enabled) {
   if (enabled) {
     if (!c.enableState_ && !c.pendingDestroy_ && c.object_->activeInHierarchy_) {
       c.enableState_ = true;
+      if (!c.started_) startsDue_ = true;
       c.OnEnable();
     }
   } else if (c.enableState_) {
@@ -206,6 +210,7 @@ void Engine::DestroyCallbacksTree(GameObject& o) {
 }
 
 void Engine::UnregisterTree(GameObject& o) {
+  ++componentsVersion_;
   for (auto& c : o.components_) {
     if (c->registryIndex_ < components_.size() && components_[c->registryIndex_] == c.get()) {
       components_[c->registryIndex_] = nullptr;
@@ -250,6 +255,7 @@ void Engine::TearDownComponent(Component& c) {
     components_[c.registryIndex_] = nullptr;
     ++componentHoles_;
   }
+  ++componentsVersion_;
   auto& list = c.object_->components_;
   auto it = std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == &c; });
   if (it != list.end()) {
@@ -319,6 +325,9 @@ std::vector<GameObject*> Engine::RootObjects() const {
 // --- frames ----------------------------------------------------------------------------
 
 void Engine::RunStarts() {
+  // Components waiting to start wait for their enabling: nothing to do until one is enabled.
+  if (!startsDue_) return;
+  startsDue_ = false;
   std::vector<Ref<Component>> batch;
   batch.swap(pendingStart_);
   for (auto& r : batch) {
@@ -353,6 +362,8 @@ void Engine::Step(double dt) {
 
   inFrame_ = true;
   time_.BeginFrame(dt);
+  // A wake-up asked for by now is this frame; requests made during it are for later frames.
+  if (wakeAt_ >= 0 && wakeAt_ <= time_.Monotonic() + 1e-9) wakeAt_ = -1;
   const uint64_t frame = time_.frameCount();
   scheduler_.SetFrame(frame);
   const double delta = time_.deltaTime();
@@ -407,6 +418,28 @@ void Engine::Step(double dt) {
   inFrame_ = false;
   if (scenes_.ProcessPending() > 0) FlushDestroyed();
   Compact();
+}
+
+double Engine::IdleSeconds() const {
+  if (scenes_.IsLoadPending() || mainQueue_->Pending() > 0 || !destroyQueue_.empty() ||
+      !destroyComponentQueue_.empty() || tweens_.Count() > 0) {
+    return 0;
+  }
+  if (startsDue_) {
+    for (const auto& r : pendingStart_) {
+      const Component* c = r.get();
+      if (c && !c->started_ && !c->pendingDestroy_ && c->enableState_) return 0;
+    }
+  }
+  double due = scheduler_.SecondsUntilDue(time_.timeScale());
+  if (wakeAt_ >= 0) due = std::min(due, std::max(0.0, wakeAt_ - time_.Monotonic()));
+  return due;
+}
+
+void Engine::WakeIn(double seconds) {
+  if (!(seconds >= 0)) seconds = 0;
+  const double at = time_.Monotonic() + seconds;
+  if (wakeAt_ < 0 || at < wakeAt_) wakeAt_ = at;
 }
 
 int Engine::AddPreUpdateStep(std::function<void()> step) {

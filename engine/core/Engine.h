@@ -77,6 +77,9 @@ class Engine {
   GameObject* FindObject(std::string_view name, bool includeInactive = false) const;
   std::vector<GameObject*> RootObjects() const;
   size_t ObjectCount() const { return objects_.size() - objectHoles_; }
+  // Changes whenever a component is added to or removed from any object (caches of who has
+  // which component check it).
+  uint64_t ComponentsVersion() const { return componentsVersion_; }
 
   // --- subsystems ------------------------------------------------------------------------
   SceneManager& Scenes() { return scenes_; }
@@ -116,6 +119,16 @@ class Engine {
   int AddPreUpdateStep(std::function<void()> step);
   void RemovePreUpdateStep(int id);
   bool IsInFrame() const { return inFrame_; }
+  // How long the engine can go without a frame (unscaled seconds): 0 while something needs
+  // every frame (tweens, routines waiting for the next frame, queued work, components to
+  // start, scene loads), else the time until the soonest timed routine or requested wake-up
+  // (infinity when none). Routines waiting on a condition and Update methods are not counted:
+  // the windowed loop looks at them every idle poll.
+  double IdleSeconds() const;
+  // Asks for a frame within `seconds` (unscaled) although nothing else may be due: for a
+  // component that shows something at set times from its Update (a strip of animation frames,
+  // a blinking caret). The soonest request stands until a frame runs at or after it.
+  void WakeIn(double seconds);
   // Loads a scene now, outside a frame (start-up): start hooks, build, Awake/OnEnable.
   bool Boot(std::string_view sceneName);
 
@@ -179,6 +192,7 @@ class Engine {
   std::vector<GameObject*> objects_;
   std::vector<Component*> components_;
   size_t objectHoles_ = 0;
+  uint64_t componentsVersion_ = 0;
   size_t componentHoles_ = 0;
 
   std::vector<Ref<Component>> pendingStart_;
@@ -186,6 +200,7 @@ class Engine {
   std::vector<Ref<GameObject>> destroyQueue_;
   std::vector<Ref<Component>> destroyComponentQueue_;
   int buildDepth_ = 0;
+  bool startsDue_ = false;  // a component may be ready to start
 
   engine::Time time_;
   engine::Scheduler scheduler_;
@@ -199,6 +214,7 @@ class Engine {
   std::vector<std::pair<int, std::function<void()>>> preUpdateSteps_;
   int nextPreUpdateStepId_ = 1;
 
+  double wakeAt_ = -1;  // monotonic time of the soonest requested wake-up; < 0: none
   double fixedAccumulator_ = 0;
   double slowPhase_ = 0;
   double slowUnscaledSince_ = 0;

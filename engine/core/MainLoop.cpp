@@ -26,6 +26,14 @@ void Wait(const MainLoopOptions& options, double seconds) {
   }
 }
 
+void Rest(const MainLoopOptions& options, FrameHost* host, double seconds) {
+  if (options.idleWait) {
+    options.idleWait(seconds);
+  } else if (!host->WaitForEvent(seconds)) {
+    Wait(options, seconds);
+  }
+}
+
 // A hidden window whose pause the game has already been told of: frames stop there unless
 // the game runs in the background. The loop keeps polling, so the window's return (handed to
 // the game in the next frame) ends the wait.
@@ -40,6 +48,7 @@ uint64_t RunMainLoop(Engine& engine, const MainLoopOptions& options) {
   FrameHost* host = engine.Service<FrameHost>();
   double last = engine.Time().Monotonic();
   uint64_t frames = 0;
+  double idleRest = 0;
   while (!engine.IsQuitRequested() && (!options.frames || frames < *options.frames)) {
     if (host && !host->PollEvents(engine)) break;
     const double frameBudget = FrameBudget(engine, options);
@@ -52,17 +61,26 @@ uint64_t RunMainLoop(Engine& engine, const MainLoopOptions& options) {
     double dt = options.stepSeconds;
     if (!options.fixedStep) {
       const double now = engine.Time().Monotonic();
-      // A stall (debugger, suspended laptop) counts as a quarter second at most.
-      dt = std::clamp(now - last, 0.0, 0.25);
+      // A stall (debugger, suspended laptop) counts as a quarter second at most beyond the
+      // rest the loop chose to take.
+      dt = std::clamp(now - last, 0.0, 0.25 + idleRest);
       last = now;
     }
     engine.Step(dt);
     ++frames;
     if (host) host->Present(engine);
-    if (!options.fixedStep && frameBudget > 0) {
-      const double spent = engine.Time().Monotonic() - last;
-      if (spent < frameBudget) Wait(options, frameBudget - spent);
+    if (options.fixedStep) continue;
+    const double spent = engine.Time().Monotonic() - last;
+    // Nothing moved on screen: the next frame waits until something is due (counted from this
+    // frame's start) or an event comes.
+    double idle = 0;
+    if (host && !host->PresentedChange() && !engine.IsQuitRequested()) {
+      idle = std::min(spent + engine.IdleSeconds(), options.idlePollSeconds);
     }
+    if (frameBudget > 0 && spent < frameBudget) Wait(options, frameBudget - spent);
+    const double rested = std::max(spent, frameBudget);
+    idleRest = idle > rested ? idle - rested : 0;
+    if (idleRest > 0) Rest(options, host, idleRest);
   }
   return frames;
 }

@@ -6,8 +6,18 @@ namespace engine {
 
 void MainThreadQueue::Post(std::function<void()> fn) {
   if (!fn) return;
+  std::function<void()> wake;
+  {
+    std::lock_guard lock(mutex_);
+    queue_.push_back(std::move(fn));
+    wake = wake_;
+  }
+  if (wake) wake();
+}
+
+void MainThreadQueue::SetWakeHook(std::function<void()> hook) {
   std::lock_guard lock(mutex_);
-  queue_.push_back(std::move(fn));
+  wake_ = std::move(hook);
 }
 
 size_t MainThreadQueue::Drain() {

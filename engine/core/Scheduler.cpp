@@ -1,6 +1,7 @@
 #include "engine/core/Scheduler.h"
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 #include "engine/core/Log.h"
@@ -202,6 +203,33 @@ int Scheduler::Count() const {
   int count = 0;
   ForEachLive([&](const Entry&) { ++count; });
   return count;
+}
+
+double Scheduler::SecondsUntilDue(double timeScale) const {
+  using Wait = detail::RoutineState::Wait;
+  double due = std::numeric_limits<double>::infinity();
+  ForEachLive([&](const Entry& e) {
+    if (e.paused) return;
+    if (!e.started) {
+      due = 0;
+      return;
+    }
+    switch (e.state.wait) {
+      case Wait::None:
+      case Wait::NextFrame:
+        due = 0;
+        break;
+      case Wait::Scaled:
+        if (timeScale > 0) due = std::min(due, std::max(0.0, e.state.remaining) / timeScale);
+        break;
+      case Wait::Realtime:
+        due = std::min(due, std::max(0.0, e.state.remaining));
+        break;
+      case Wait::Until:
+        break;
+    }
+  });
+  return due;
 }
 
 void Scheduler::DropOrphans() {

@@ -74,6 +74,11 @@ class Scheduler {
   // Engine side: runs one tick of a segment with that segment's scaled and unscaled step.
   // `frame` is the engine's frame number; routines started in this frame wait for the next.
   void Tick(Segment segment, double delta, double unscaledDelta, uint64_t frame);
+  // Unscaled seconds until the soonest live routine resumes: 0 for one starting or waiting
+  // for the next frame, its remaining wait for a timed one (scaled waits at `timeScale`;
+  // never while it is 0). Paused routines and those waiting on a condition do not count;
+  // infinity when nothing is due.
+  double SecondsUntilDue(double timeScale) const;
   // Drops routines whose owner has been destroyed.
   void DropOrphans();
   // The frame number new routines are stamped with (set by the engine each frame).

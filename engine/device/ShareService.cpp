@@ -54,9 +54,18 @@ ShareResult DesktopShare::ShareFile(const std::filesystem::path& file, const std
   const auto target = outbox_ / name;
   // A picture already in the outbox is shared where it is.
   if (!std::filesystem::equivalent(file, target, ec)) {
+    // Copied under another name first: whoever picks the picture up from the outbox never
+    // reads a half-copied file.
     ec.clear();
-    std::filesystem::copy_file(file, target, std::filesystem::copy_options::overwrite_existing, ec);
-    if (ec) return Failed("Could not copy the picture: " + ec.message());
+    const auto partial = outbox_ / (name + ".part");
+    std::filesystem::copy_file(file, partial, std::filesystem::copy_options::overwrite_existing,
+                               ec);
+    if (!ec) std::filesystem::rename(partial, target, ec);
+    if (ec) {
+      std::error_code ignored;
+      std::filesystem::remove(partial, ignored);
+      return Failed("Could not copy the picture: " + ec.message());
+    }
   }
   return Finish({true, "Saved outbox/" + name, target}, text);
 }

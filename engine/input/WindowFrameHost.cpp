@@ -1,6 +1,7 @@
 #include "engine/input/WindowFrameHost.h"
 
 #include "engine/core/Engine.h"
+#include "engine/core/MainThreadQueue.h"
 #include "engine/input/InputRouter.h"
 #include "engine/render/Window.h"
 #include "engine/ui/UiSystem.h"
@@ -8,7 +9,8 @@
 namespace engine {
 
 WindowFrameHost::WindowFrameHost(Engine& engine, std::unique_ptr<Window> window)
-    : window_(std::move(window)) {
+    : window_(std::move(window)), mainThread_(engine.MainThread()) {
+  if (auto queue = mainThread_.lock()) queue->SetWakeHook(&Window::Wake);
   Window* w = window_.get();
   UiSystem::Of(engine).Input().onTextInputWanted = [w](bool wanted) {
     if (wanted) {
@@ -19,7 +21,9 @@ WindowFrameHost::WindowFrameHost(Engine& engine, std::unique_ptr<Window> window)
   };
 }
 
-WindowFrameHost::~WindowFrameHost() = default;
+WindowFrameHost::~WindowFrameHost() {
+  if (auto queue = mainThread_.lock()) queue->SetWakeHook(nullptr);
+}
 
 bool WindowFrameHost::PollEvents(Engine& engine) {
   InputRouter& input = UiSystem::Of(engine).Input();
@@ -37,8 +41,15 @@ void WindowFrameHost::Render(Engine& engine) {
 }
 
 void WindowFrameHost::Present(Engine& engine) {
-  Render(engine);
-  window_->Present();
+  const Damage& changed = UiSystem::Of(engine).RenderChanges(window_->GetRenderer(), clearColor);
+  changed_ = !changed.Empty();
+  window_->Present(changed);
+}
+
+bool WindowFrameHost::WaitForEvent(double seconds) {
+  if (window_->IsHeadless()) return false;
+  window_->WaitForEvent(seconds);
+  return true;
 }
 
 }  // namespace engine

@@ -32,4 +32,27 @@ struct RectF {
   friend bool operator==(const RectF&, const RectF&) = default;
 };
 
+// A rectangle of whole frame pixels.
+struct PixelRect {
+  int x = 0;
+  int y = 0;
+  int w = 0;
+  int h = 0;
+
+  int Right() const { return x + w; }
+  int Bottom() const { return y + h; }
+  bool Empty() const { return w <= 0 || h <= 0; }
+  long long Area() const { return Empty() ? 0 : static_cast<long long>(w) * h; }
+  bool Intersects(const PixelRect& o) const {
+    return !Empty() && !o.Empty() && x < o.Right() && o.x < Right() && y < o.Bottom() &&
+           o.y < Bottom();
+  }
+  bool Contains(const PixelRect& o) const {
+    return o.x >= x && o.y >= y && o.Right() <= Right() && o.Bottom() <= Bottom();
+  }
+  PixelRect Intersect(const PixelRect& o) const;
+  PixelRect Union(const PixelRect& o) const;
+  friend bool operator==(const PixelRect&, const PixelRect&) = default;
+};
+
 }  // namespace engine

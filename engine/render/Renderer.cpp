@@ -45,10 +45,60 @@ int ArcSegments(float radius, float turnFraction) {
 
 }  // namespace
 
+namespace {
+
+// The longest run of true values: [first, first + length).
+std::pair<int, int> LongestRun(const std::vector<uint8_t>& ok) {
+  int bestStart = 0, bestLength = 0, start = 0;
+  for (int i = 0; i <= static_cast<int>(ok.size()); ++i) {
+    if (i < static_cast<int>(ok.size()) && ok[static_cast<size_t>(i)]) continue;
+    if (i - start > bestLength) {
+      bestStart = start;
+      bestLength = i - start;
+    }
+    start = i + 1;
+  }
+  return {bestStart, bestLength};
+}
+
+// Where a picture is fully opaque: its longest band of opaque rows and of opaque columns.
+void OpaqueBands(SDL_Surface* surface, PixelRect& rows, PixelRect& columns) {
+  rows = columns = {};
+  if (!surface || surface->w <= 0 || surface->h <= 0) return;
+  const SDL_PixelFormat* f = surface->format;
+  if (f->Amask == 0 && !SDL_ISPIXELFORMAT_INDEXED(f->format) && f->BytesPerPixel >= 2) {
+    rows = columns = {0, 0, surface->w, surface->h};
+    return;
+  }
+  if (f->BytesPerPixel != 4 || f->Amask == 0) return;
+  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+  std::vector<uint8_t> rowOk(static_cast<size_t>(surface->h), 1);
+  std::vector<uint8_t> columnOk(static_cast<size_t>(surface->w), 1);
+  for (int y = 0; y < surface->h; ++y) {
+    const auto* line = reinterpret_cast<const Uint32*>(
+        static_cast<const uint8_t*>(surface->pixels) + static_cast<ptrdiff_t>(y) * surface->pitch);
+    for (int x = 0; x < surface->w; ++x) {
+      if ((line[x] & f->Amask) != f->Amask) {
+        rowOk[static_cast<size_t>(y)] = 0;
+        columnOk[static_cast<size_t>(x)] = 0;
+      }
+    }
+  }
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  const auto [y0, h] = LongestRun(rowOk);
+  const auto [x0, w] = LongestRun(columnOk);
+  if (h > 0) rows = {0, y0, surface->w, h};
+  if (w > 0) columns = {x0, 0, w, surface->h};
+}
+
+}  // namespace
+
 Renderer::Renderer() = default;
 
 Renderer::~Renderer() {
   fileTextures_.clear();
+  uploaded_.clear();
+  resized_.clear();
   masked_.clear();
   corners_.clear();
   alive_.reset();  // textures still held elsewhere become empty shells
@@ -61,13 +111,14 @@ void Renderer::ReleaseThreadState() {
   SDL_TLSCleanup();
 }
 
-std::unique_ptr<Renderer> Renderer::CreateOffscreen(int width, int height) {
-  if (width <= 0 || height <= 0) {
-    Log::Errorf("[Renderer] Bad frame size {} x {}", width, height);
+std::unique_ptr<Renderer> Renderer::CreateOffscreen(int width, int height, float viewScale) {
+  if (width <= 0 || height <= 0 || !(viewScale > 0)) {
+    Log::Errorf("[Renderer] Bad frame size {} x {} at {}", width, height, viewScale);
     return nullptr;
   }
-  SDL_Surface* surface =
-      SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+  // The renderer draws into a frame texture of its own, so the surface it is made on is never
+  // drawn into and can stay tiny; a resize then replaces the frame and keeps every picture.
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 1, 1, 32, SDL_PIXELFORMAT_ARGB8888);
   if (!surface) {
     Log::Errorf("[Renderer] Cannot create the frame: {}", SDL_GetError());
     return nullptr;
@@ -79,65 +130,314 @@ std::unique_ptr<Renderer> Renderer::CreateOffscreen(int width, int height) {
     return nullptr;
   }
   std::unique_ptr<Renderer> renderer(new Renderer());  // private constructor: factory only
-  if (!renderer->Init(sdl, surface, width, height)) return nullptr;
+  if (!renderer->Init(sdl, surface, width, height, viewScale)) return nullptr;
   return renderer;
 }
 
-std::unique_ptr<Renderer> Renderer::CreateForWindow(SDL_Window* window, bool software, int width,
-                                                    int height) {
+std::unique_ptr<Renderer> Renderer::CreateAccelerated(SDL_Window* window) {
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
-  SDL_Renderer* sdl = nullptr;
-  if (!software) {
-    sdl = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
-    if (!sdl)
-      Log::Warningf("[Renderer] No accelerated renderer ({}); using software", SDL_GetError());
-  }
-  if (!sdl) sdl = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+  SDL_Renderer* sdl =
+      SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
   if (!sdl) {
-    Log::Errorf("[Renderer] Cannot create a renderer: {}", SDL_GetError());
+    Log::Debugf("[Renderer] No accelerated renderer: {}", SDL_GetError());
     return nullptr;
   }
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(sdl, &w, &h);
   std::unique_ptr<Renderer> renderer(new Renderer());
-  if (!renderer->Init(sdl, nullptr, width, height)) return nullptr;
+  if (!renderer->Init(sdl, nullptr, std::max(w, 1), std::max(h, 1), 1.0f)) return nullptr;
   return renderer;
 }
 
-bool Renderer::Init(SDL_Renderer* renderer, SDL_Surface* surface, int width, int height) {
+bool Renderer::Init(SDL_Renderer* renderer, SDL_Surface* surface, int width, int height,
+                    float viewScale) {
   renderer_ = renderer;
   surface_ = surface;
-  width_ = width;
-  height_ = height;
   SDL_RendererInfo info{};
   if (SDL_GetRendererInfo(renderer_, &info) == 0 && info.name) backendName_ = info.name;
-  if (!surface_) {
-    frame_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width,
-                               height);
-    if (!frame_ || SDL_SetRenderTarget(renderer_, frame_) != 0) {
-      Log::Errorf("[Renderer] Cannot create the frame texture: {}", SDL_GetError());
-      return false;
-    }
-    SDL_SetTextureBlendMode(frame_, SDL_BLENDMODE_NONE);
-  }
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  if (!Resize(width, height, viewScale)) return false;
   Log::Debugf("[Renderer] {} renderer, frame {} x {}", backendName_, width, height);
   return true;
 }
 
-void Renderer::BeginFrame(Color clear) {
-  transforms_.assign(1, Transform2D{});
-  clips_.assign(1, std::nullopt);
-  alphas_.assign(1, 1.0f);
-  ApplyClip();
-  SDL_SetRenderDrawColor(renderer_, clear.r, clear.g, clear.b, clear.a);
-  SDL_RenderClear(renderer_);
+bool Renderer::Resize(int width, int height, float viewScale) {
+  if (width <= 0 || height <= 0 || !(viewScale > 0)) return false;
+  if (frame_ && width == width_ && height == height_) {
+    if (viewScale != viewScale_) previousValid_ = false;
+    viewScale_ = viewScale;
+    ResetStacks();
+    return true;
+  }
+  SDL_Texture* frame = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                         SDL_TEXTUREACCESS_TARGET, width, height);
+  if (!frame || SDL_SetRenderTarget(renderer_, frame) != 0) {
+    Log::Errorf("[Renderer] Cannot create the frame texture: {}", SDL_GetError());
+    if (frame) SDL_DestroyTexture(frame);
+    if (frame_) SDL_SetRenderTarget(renderer_, frame_);
+    return false;
+  }
+  SDL_SetTextureBlendMode(frame, SDL_BLENDMODE_NONE);
+  if (frame_) SDL_DestroyTexture(frame_);
+  frame_ = frame;
+  width_ = width;
+  height_ = height;
+  viewScale_ = viewScale;
+  previousValid_ = false;
+  previous_.clear();
+  ResetStacks();
+  return true;
 }
 
-void Renderer::EndFrame() {
-  transforms_.assign(1, Transform2D{});
+Transform2D Renderer::BaseTransform() const {
+  return viewScale_ == 1.0f ? Transform2D{} : Transform2D::Scale(viewScale_, viewScale_);
+}
+
+void Renderer::ResetStacks() {
+  transforms_.assign(1, BaseTransform());
   clips_.assign(1, std::nullopt);
   alphas_.assign(1, 1.0f);
+  redrawClip_.reset();
   ApplyClip();
+}
+
+float Renderer::Fringe() const {
+  const Transform2D& t = transforms_.back();
+  const float scale = std::sqrt(std::fabs(t.a * t.d - t.b * t.c));
+  return scale > 1e-6f ? kFringe / scale : kFringe;
+}
+
+void Renderer::BeginFrame(Color clear) {
+  ResetStacks();
+  clear_ = clear;
+  commands_.clear();
+  commandTextures_.clear();
+  recording_ = true;
+}
+
+const Damage& Renderer::EndFrame(Redraw redraw) {
+  const bool wasRecording = recording_;
+  recording_ = false;
+  ResetStacks();
+  damage_.Clear();
+  if (!wasRecording) return damage_;
+  // What lies wholly under something opaque drawn later cannot show: it is left out, from the
+  // comparison (its changes are not seen) and from the drawing.
+  FindVisible(commands_, visible_);
+  shown_.clear();
+  shownTextures_.clear();
+  for (size_t i = 0; i < commands_.size(); ++i) {
+    if (!visible_[i]) continue;
+    shown_.push_back(commands_[i]);
+    shownTextures_.push_back(std::move(commandTextures_[i]));
+  }
+  const PixelRect whole{0, 0, width_, height_};
+  if (redraw == Redraw::All || !previousValid_ || !(clear_ == previousClear_)) {
+    damage_.SetAll(whole);
+  } else {
+    DiffCommands(previous_, shown_, damage_);
+    damage_.ClipTo(whole);
+    damage_.IncludeUncuttable(shown_);
+    // Past most of the frame, one whole redraw costs less than many pieces.
+    if (damage_.Area() * 10 > whole.Area() * 6) damage_.SetAll(whole);
+  }
+  replaying_ = true;
+  for (const PixelRect& r : damage_.Rects()) {
+    const PixelRect area = r.Intersect(whole);
+    if (area.Empty()) continue;
+    const bool all = area == whole;
+    redrawClip_ = all ? std::nullopt : std::optional<PixelRect>(area);
+    // Drawing starts at the last command that covers the whole area opaquely (nothing under
+    // it shows); with none, the area is cleared first.
+    const int top = LastOpaqueOver(shown_, area);
+    if (top < 0) {
+      transforms_.back() = Transform2D{};
+      clips_.back() = std::nullopt;
+      ApplyClip();
+      SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+      SDL_SetRenderDrawColor(renderer_, clear_.r, clear_.g, clear_.b, clear_.a);
+      if (all) {
+        SDL_RenderClear(renderer_);
+      } else {
+        const SDL_Rect fill{area.x, area.y, area.w, area.h};
+        SDL_RenderFillRect(renderer_, &fill);
+      }
+      SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    }
+    for (size_t i = static_cast<size_t>(std::max(top, 0)); i < shown_.size(); ++i) {
+      if (all || shown_[i].bounds.Intersects(area)) Replay(shown_[i], shownTextures_[i].get());
+    }
+  }
+  replaying_ = false;
+  ResetStacks();
   SDL_RenderFlush(renderer_);
+  previous_.swap(shown_);
+  commands_.clear();
+  commandTextures_.clear();
+  shown_.clear();
+  shownTextures_.clear();  // the pictures drawn may go now
+  previousClear_ = clear_;
+  previousValid_ = true;
+  return damage_;
+}
+
+bool Renderer::Record(DrawCommand command, const Texture* texture, float pad) {
+  if (!recording_) {
+    // Drawn straight into the frame: what the last frame's list says is no longer on it.
+    if (!replaying_) previousValid_ = false;
+    return false;
+  }
+  const Transform2D& t = transforms_.back();
+  const auto& clip = clips_.back();
+  command.transform = t;
+  command.alpha = alphas_.back();
+  if (clip) {
+    command.hasClip = 1;
+    command.clip = *clip;
+  }
+  RectF local = command.rect;
+  if (command.op == DrawCommand::Op::Line) {
+    local = {std::min(command.rect.x, command.rect.w), std::min(command.rect.y, command.rect.h),
+             std::fabs(command.rect.w - command.rect.x),
+             std::fabs(command.rect.h - command.rect.y)};
+  }
+  local = {local.x - pad, local.y - pad, local.w + 2 * pad, local.h + 2 * pad};
+  const PointF corners[4] = {t.Apply({local.x, local.y}), t.Apply({local.Right(), local.y}),
+                             t.Apply({local.x, local.Bottom()}),
+                             t.Apply({local.Right(), local.Bottom()})};
+  float l = corners[0].x, r = l, top = corners[0].y, b = top;
+  for (const auto& c : corners) {
+    l = std::min(l, c.x);
+    r = std::max(r, c.x);
+    top = std::min(top, c.y);
+    b = std::max(b, c.y);
+  }
+  // Two pixels more than the shape: its anti-aliased rim and the rounding of its corners.
+  PixelRect bounds = EnclosingPixels({l, top, r - l, b - top}, 2);
+  if (clip) {
+    const int cl = static_cast<int>(std::floor(clip->x + 0.5f));
+    const int ct = static_cast<int>(std::floor(clip->y + 0.5f));
+    const int cr = static_cast<int>(std::floor(clip->Right() + 0.5f));
+    const int cb = static_cast<int>(std::floor(clip->Bottom() + 0.5f));
+    bounds = bounds.Intersect({cl, ct, cr - cl, cb - ct});
+  }
+  bounds = bounds.Intersect({0, 0, width_, height_});
+  if (bounds.Empty()) return true;  // draws nothing in this frame
+  command.bounds = bounds;
+  std::shared_ptr<const Texture> held;
+  if (texture) {
+    command.texture = texture->Id();
+    held = texture->Holder();
+    SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
+    if (texture->Native()) SDL_GetTextureBlendMode(texture->Native(), &blend);
+    command.blendMode = static_cast<int32_t>(blend);
+  }
+  FindOpaqueAreas(command, texture);
+  commands_.push_back(command);
+  commandTextures_.push_back(std::move(held));
+  return true;
+}
+
+void Renderer::FindOpaqueAreas(DrawCommand& c, const Texture* texture) const {
+  const Transform2D& t = c.transform;
+  if (!t.IsAxisAligned() || c.alpha < 1) return;
+  PixelRect limit{0, 0, width_, height_};
+  if (c.hasClip) {
+    const int l = static_cast<int>(std::floor(c.clip.x + 0.5f));
+    const int top = static_cast<int>(std::floor(c.clip.y + 0.5f));
+    const int r = static_cast<int>(std::floor(c.clip.Right() + 0.5f));
+    const int b = static_cast<int>(std::floor(c.clip.Bottom() + 0.5f));
+    limit = limit.Intersect({l, top, r - l, b - top});
+  }
+  // The whole pixels inside a local rectangle, one more pixel in for edges and rounding.
+  auto inside = [&](const RectF& local) -> PixelRect {
+    if (local.Empty()) return {};
+    const PointF a = t.Apply({local.x, local.y}), b = t.Apply({local.Right(), local.Bottom()});
+    const int l = static_cast<int>(std::ceil(std::min(a.x, b.x))) + 1;
+    const int top = static_cast<int>(std::ceil(std::min(a.y, b.y))) + 1;
+    const int r = static_cast<int>(std::floor(std::max(a.x, b.x))) - 1;
+    const int bottom = static_cast<int>(std::floor(std::max(a.y, b.y))) - 1;
+    if (r <= l || bottom <= top) return {};
+    return PixelRect{l, top, r - l, bottom - top}.Intersect(limit);
+  };
+  const bool opaqueColour =
+      c.color.a == 255 && (c.gradient == static_cast<uint8_t>(Gradient::None) || c.to.a == 255);
+  const bool picture =
+      c.op == DrawCommand::Op::Texture || (c.op == DrawCommand::Op::FillRect && texture &&
+                                           c.gradient == static_cast<uint8_t>(Gradient::None));
+  if (picture) {
+    if (!texture) return;
+    const auto blend = static_cast<SDL_BlendMode>(c.blendMode);
+    const bool overwrites = blend == SDL_BLENDMODE_NONE;
+    if (!overwrites && (blend != SDL_BLENDMODE_BLEND || c.color.a != 255)) return;
+    const RectF src = c.hasSource ? c.source
+                                  : RectF{0, 0, static_cast<float>(texture->Width()),
+                                          static_cast<float>(texture->Height())};
+    if (src.Empty()) return;
+    const float sx = c.rect.w / src.w, sy = c.rect.h / src.h;
+    const PixelRect all{0, 0, texture->Width(), texture->Height()};
+    const PixelRect bands[2] = {overwrites ? all : texture->OpaqueRows(),
+                                overwrites ? PixelRect{} : texture->OpaqueColumns()};
+    for (int k = 0; k < 2; ++k) {
+      const RectF in = RectF{static_cast<float>(bands[k].x), static_cast<float>(bands[k].y),
+                             static_cast<float>(bands[k].w), static_cast<float>(bands[k].h)}
+                           .Intersect(src);
+      if (in.Empty()) continue;
+      c.opaque[k] = inside(
+          {c.rect.x + (in.x - src.x) * sx, c.rect.y + (in.y - src.y) * sy, in.w * sx, in.h * sy});
+    }
+    return;
+  }
+  if (texture || !opaqueColour) return;
+  if (c.op == DrawCommand::Op::FillRect) {
+    c.opaque[0] = inside(c.rect);
+  } else if (c.op == DrawCommand::Op::FillRoundedRect) {
+    const float r = std::clamp(c.radius, 0.0f, std::min(c.rect.w, c.rect.h) / 2);
+    c.opaque[0] = inside({c.rect.x + r, c.rect.y, c.rect.w - 2 * r, c.rect.h});
+    c.opaque[1] = inside({c.rect.x, c.rect.y + r, c.rect.w, c.rect.h - 2 * r});
+  }
+}
+
+void Renderer::Replay(const DrawCommand& c, const Texture* texture) {
+  transforms_.back() = c.transform;
+  clips_.back() = c.hasClip ? std::optional<RectF>(c.clip) : std::nullopt;
+  alphas_.back() = c.alpha;
+  ApplyClip();
+  Paint paint(c.color);
+  paint.to = c.to;
+  paint.gradient = static_cast<Gradient>(c.gradient);
+  if (c.op != DrawCommand::Op::Texture) paint.texture = texture;
+  if (c.texture && !texture) return;  // the picture is gone
+  switch (c.op) {
+    case DrawCommand::Op::FillRect:
+      RasterFillRect(c.rect, paint);
+      break;
+    case DrawCommand::Op::FillRoundedRect:
+      RasterFillRoundedRect(c.rect, c.radius, paint);
+      break;
+    case DrawCommand::Op::StrokeRoundedRect:
+      RasterStrokeRoundedRect(c.rect, c.radius, c.width, c.color);
+      break;
+    case DrawCommand::Op::FillEllipse:
+      RasterFillEllipse(c.rect, paint);
+      break;
+    case DrawCommand::Op::StrokeEllipse:
+      RasterStrokeEllipse(c.rect, c.width, c.color);
+      break;
+    case DrawCommand::Op::Line:
+      RasterLine({c.rect.x, c.rect.y}, {c.rect.w, c.rect.h}, c.width, c.color);
+      break;
+    case DrawCommand::Op::Radial:
+      RasterRadial(c.rect, {c.radialAmount, c.radialStart, c.clockwise != 0, c.radialInner}, paint);
+      break;
+    case DrawCommand::Op::Texture:
+      if (texture && texture->Native()) {
+        SDL_SetTextureBlendMode(texture->Native(), static_cast<SDL_BlendMode>(c.blendMode));
+        RasterTexture(*texture, c.rect, c.color, static_cast<Flip>(c.flip),
+                      c.hasSource ? std::optional<RectF>(c.source) : std::nullopt);
+      }
+      break;
+  }
 }
 
 void Renderer::PushTransform(const Transform2D& transform) {
@@ -181,15 +481,19 @@ void Renderer::PopClip() {
 
 void Renderer::ApplyClip() {
   const auto& clip = clips_.back();
-  if (!clip) {
+  if (!clip && !redrawClip_) {
     SDL_RenderSetClipRect(renderer_, nullptr);
     return;
   }
-  const int l = static_cast<int>(std::floor(clip->x + 0.5f));
-  const int t = static_cast<int>(std::floor(clip->y + 0.5f));
-  const int r = static_cast<int>(std::floor(clip->Right() + 0.5f));
-  const int b = static_cast<int>(std::floor(clip->Bottom() + 0.5f));
-  const SDL_Rect rect{l, t, std::max(0, r - l), std::max(0, b - t)};
+  PixelRect area = redrawClip_.value_or(PixelRect{0, 0, width_, height_});
+  if (clip) {
+    const int l = static_cast<int>(std::floor(clip->x + 0.5f));
+    const int t = static_cast<int>(std::floor(clip->y + 0.5f));
+    const int r = static_cast<int>(std::floor(clip->Right() + 0.5f));
+    const int b = static_cast<int>(std::floor(clip->Bottom() + 0.5f));
+    area = area.Intersect({l, t, std::max(0, r - l), std::max(0, b - t)});
+  }
+  const SDL_Rect rect{area.x, area.y, std::max(0, area.w), std::max(0, area.h)};
   SDL_RenderSetClipRect(renderer_, &rect);
 }
 
@@ -270,9 +574,10 @@ void Renderer::FillPath(const std::vector<PathPoint>& path, const RectF& bounds,
     vertices_.push_back(v);
     return static_cast<int>(vertices_.size() - 1);
   };
+  const float fringe = Fringe();
   for (const auto& pp : path) {
-    const PointF inner = Add(pp.p, pp.n, -kFringe);
-    const PointF outer = Add(pp.p, pp.n, kFringe);
+    const PointF inner = Add(pp.p, pp.n, -fringe);
+    const PointF outer = Add(pp.p, pp.n, fringe);
     add(inner, VertexColor(paint, bounds, inner));
     Color faded = VertexColor(paint, bounds, outer);
     faded.a = 0;
@@ -303,15 +608,17 @@ void Renderer::StrokePath(const std::vector<PathPoint>& path, float width, Color
   indices_.clear();
   const size_t n = path.size();
   if (n < 2 || width <= 0) return;
-  const float half = std::max(width / 2, kFringe);
-  Color core = color.WithAlphaFactor(alphas_.back() * std::min(1.0f, width));
+  const float fringe = Fringe();
+  const float half = std::max(width / 2, fringe);
+  // A stroke thinner than a frame pixel keeps a one-pixel body and fades with its width.
+  Color core = color.WithAlphaFactor(alphas_.back() * std::min(1.0f, width / (2 * fringe)));
   Color faded = core;
   faded.a = 0;
   for (const auto& pp : path) {
-    for (const auto& [offset, c] : {std::pair{half + kFringe, faded},
-                                    {half - kFringe, core},
-                                    {-(half - kFringe), core},
-                                    {-(half + kFringe), faded}}) {
+    for (const auto& [offset, c] : {std::pair{half + fringe, faded},
+                                    {half - fringe, core},
+                                    {-(half - fringe), core},
+                                    {-(half + fringe), faded}}) {
       Vertex v{};
       const PointF p = Add(pp.p, pp.n, offset);
       v.position = {p.x, p.y};
@@ -378,16 +685,41 @@ void EllipseOutline(const RectF& bounds, std::vector<PointF>& points,
 
 }  // namespace
 
+namespace {
+
+DrawCommand ShapeCommand(DrawCommand::Op op, const RectF& rect, const Paint& paint) {
+  DrawCommand c = DrawCommand::Make(op);
+  c.rect = rect;
+  c.color = paint.color;
+  c.to = paint.to;
+  c.gradient = static_cast<uint8_t>(paint.gradient);
+  // A picture cut to a shape is one resampled copy.
+  c.scaledCopy = paint.texture ? 1 : 0;
+  return c;
+}
+
+}  // namespace
+
 void Renderer::FillRect(const RectF& rect, const Paint& paint) {
   if (rect.Empty()) return;
+  if (Record(ShapeCommand(DrawCommand::Op::FillRect, rect, paint), paint.texture, 0)) return;
+  RasterFillRect(rect, paint);
+}
+
+void Renderer::RasterFillRect(const RectF& rect, const Paint& paint) {
   const Transform2D& t = transforms_.back();
-  if (paint.gradient == Gradient::None && !paint.texture && t.IsAxisAlignedUnitScale()) {
+  if (paint.gradient == Gradient::None && !paint.texture && t.IsAxisAligned()) {
     const auto& clip = clips_.back();
     if (clip && clip->Empty()) return;
     const PointF a = t.Apply({rect.x, rect.y}), b = t.Apply({rect.Right(), rect.Bottom()});
     const SDL_FRect r{std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x),
                       std::fabs(b.y - a.y)};
     FillTargetRect(r.x, r.y, r.w, r.h, paint.color.WithAlphaFactor(alphas_.back()));
+    return;
+  }
+  if (paint.gradient == Gradient::None && paint.texture && t.IsAxisAligned()) {
+    // A picture filling an upright rectangle is one copy (textured triangles are slow).
+    RasterTexture(*paint.texture, rect, paint.color, Flip::None, std::nullopt);
     return;
   }
   vertices_.clear();
@@ -440,8 +772,15 @@ void Renderer::FillRoundedRect(const RectF& rect, float radius, const Paint& pai
     FillRect(rect, paint);
     return;
   }
+  DrawCommand c = ShapeCommand(DrawCommand::Op::FillRoundedRect, rect, paint);
+  c.radius = radius;
+  if (Record(c, paint.texture, 0)) return;
+  RasterFillRoundedRect(rect, radius, paint);
+}
+
+void Renderer::RasterFillRoundedRect(const RectF& rect, float radius, const Paint& paint) {
   const Transform2D& t = transforms_.back();
-  if (!paint.texture && t.IsAxisAlignedUnitScale()) {
+  if (!paint.texture && t.IsAxisAligned()) {
     const auto& clip = clips_.back();
     if (clip && clip->Empty()) return;
     // Upright and unscaled: the body is three plain fills and only the corners are
@@ -450,7 +789,8 @@ void Renderer::FillRoundedRect(const RectF& rect, float radius, const Paint& pai
     const float x = std::round(std::min(a.x, b.x)), y = std::round(std::min(a.y, b.y));
     const float w = std::round(std::max(a.x, b.x)) - x, h = std::round(std::max(a.y, b.y)) - y;
     if (w <= 0 || h <= 0) return;
-    const float r = std::round(std::clamp(radius, 0.0f, std::min(w, h) / 2));
+    const float scale = std::min(std::fabs(t.a), std::fabs(t.d));
+    const float r = std::round(std::clamp(radius * scale, 0.0f, std::min(w, h) / 2));
     // The gradient runs in the drawn orientation: a flip or half turn reverses it.
     Paint target = paint;
     if ((paint.gradient == Gradient::Vertical && t.d < 0) ||
@@ -510,7 +850,15 @@ void Renderer::FillRoundedRect(const RectF& rect, float radius, const Paint& pai
 }
 
 void Renderer::StrokeRoundedRect(const RectF& rect, float radius, float width, Color color) {
-  if (rect.Empty()) return;
+  if (rect.Empty() || width <= 0) return;
+  DrawCommand c = ShapeCommand(DrawCommand::Op::StrokeRoundedRect, rect, Paint(color));
+  c.radius = radius;
+  c.width = width;
+  if (Record(c, nullptr, width / 2)) return;
+  RasterStrokeRoundedRect(rect, radius, width, color);
+}
+
+void Renderer::RasterStrokeRoundedRect(const RectF& rect, float radius, float width, Color color) {
   std::vector<PointF> points, normals;
   RoundedRectOutline(rect, radius, points, normals);
   path_.clear();
@@ -520,6 +868,11 @@ void Renderer::StrokeRoundedRect(const RectF& rect, float radius, float width, C
 
 void Renderer::FillEllipse(const RectF& bounds, const Paint& paint) {
   if (bounds.Empty()) return;
+  if (Record(ShapeCommand(DrawCommand::Op::FillEllipse, bounds, paint), paint.texture, 0)) return;
+  RasterFillEllipse(bounds, paint);
+}
+
+void Renderer::RasterFillEllipse(const RectF& bounds, const Paint& paint) {
   std::vector<PointF> points, normals;
   EllipseOutline(bounds, points, normals);
   path_.clear();
@@ -528,7 +881,14 @@ void Renderer::FillEllipse(const RectF& bounds, const Paint& paint) {
 }
 
 void Renderer::StrokeEllipse(const RectF& bounds, float width, Color color) {
-  if (bounds.Empty()) return;
+  if (bounds.Empty() || width <= 0) return;
+  DrawCommand c = ShapeCommand(DrawCommand::Op::StrokeEllipse, bounds, Paint(color));
+  c.width = width;
+  if (Record(c, nullptr, width / 2)) return;
+  RasterStrokeEllipse(bounds, width, color);
+}
+
+void Renderer::RasterStrokeEllipse(const RectF& bounds, float width, Color color) {
   std::vector<PointF> points, normals;
   EllipseOutline(bounds, points, normals);
   path_.clear();
@@ -539,11 +899,22 @@ void Renderer::StrokeEllipse(const RectF& bounds, float width, Color color) {
 void Renderer::DrawLine(PointF from, PointF to, float width, Color color) {
   const PointF dir = Normalized({to.x - from.x, to.y - from.y});
   if (width <= 0 || (dir.x == 0 && dir.y == 0)) return;
+  DrawCommand command = DrawCommand::Make(DrawCommand::Op::Line);
+  command.rect = {from.x, from.y, to.x, to.y};
+  command.width = width;
+  command.color = color;
+  if (Record(command, nullptr, width / 2)) return;
+  RasterLine(from, to, width, color);
+}
+
+void Renderer::RasterLine(PointF from, PointF to, float width, Color color) {
+  const PointF dir = Normalized({to.x - from.x, to.y - from.y});
   const PointF perp{-dir.y, dir.x};
   const float half = width / 2;
-  // A thin line keeps a one-pixel body and fades with its width instead.
-  const float body = std::max(half, kFringe);
-  const Color c = width < 1 ? color.WithAlphaFactor(width) : color;
+  // A line thinner than a frame pixel keeps a one-pixel body and fades with its width instead.
+  const float fringe = Fringe();
+  const float body = std::max(half, fringe);
+  const Color c = width < 2 * fringe ? color.WithAlphaFactor(width / (2 * fringe)) : color;
   path_.clear();
   path_.push_back({Add(Add(from, perp, -body), dir, 0), {-perp.x - dir.x, -perp.y - dir.y}});
   path_.push_back({Add(to, perp, -body), {-perp.x + dir.x, -perp.y + dir.y}});
@@ -557,6 +928,17 @@ void Renderer::DrawLine(PointF from, PointF to, float width, Color color) {
 void Renderer::FillRadial(const RectF& bounds, const RadialFill& fill, const Paint& paint) {
   const float amount = std::clamp(fill.amount, 0.0f, 1.0f);
   if (bounds.Empty() || amount <= 0) return;
+  DrawCommand c = ShapeCommand(DrawCommand::Op::Radial, bounds, paint);
+  c.radialAmount = amount;
+  c.radialStart = fill.startDegrees;
+  c.radialInner = fill.innerRatio;
+  c.clockwise = fill.clockwise ? 1 : 0;
+  if (Record(c, paint.texture, 0)) return;
+  RasterRadial(bounds, fill, paint);
+}
+
+void Renderer::RasterRadial(const RectF& bounds, const RadialFill& fill, const Paint& paint) {
+  const float amount = std::clamp(fill.amount, 0.0f, 1.0f);
   if (paint.texture) {
     RadialFill local = fill;
     const std::string key = fmt::format("radial:{:.4f},{:.2f},{},{:.3f}", amount, fill.startDegrees,
@@ -586,6 +968,7 @@ void Renderer::FillRadial(const RectF& bounds, const RadialFill& fill, const Pai
     }
     vertices_.push_back(v);
   };
+  const float fringe = Fringe();
   // Per step: outer body, outer rim, then (ring) inner body, inner rim; or (pie) the centre.
   const int perStep = inner > 0 ? 4 : 2;
   if (inner <= 0) add(c, false);
@@ -595,12 +978,12 @@ void Renderer::FillRadial(const RectF& bounds, const RadialFill& fill, const Pai
     const float cs = std::cos(a), sn = std::sin(a);
     const PointF n = Normalized({rx > 0 ? cs / rx : 0, ry > 0 ? sn / ry : 0});
     const PointF outer{c.x + rx * cs, c.y + ry * sn};
-    add(Add(outer, n, -kFringe), false);
-    add(Add(outer, n, kFringe), true);
+    add(Add(outer, n, -fringe), false);
+    add(Add(outer, n, fringe), true);
     if (inner > 0) {
       const PointF in{c.x + rx * inner * cs, c.y + ry * inner * sn};
-      add(Add(in, n, kFringe), false);
-      add(Add(in, n, -kFringe), true);
+      add(Add(in, n, fringe), false);
+      add(Add(in, n, -fringe), true);
     }
   }
   for (int i = 0; i < segments; ++i) {
@@ -628,6 +1011,32 @@ void Renderer::DrawTexture(const Texture& texture, const RectF& dest, Color tint
                            std::optional<RectF> source) {
   SDL_Texture* native = texture.Native();
   if (!native || dest.Empty()) return;
+  if (recording_) {
+    DrawCommand c = DrawCommand::Make(DrawCommand::Op::Texture);
+    c.rect = dest;
+    c.color = tint;
+    c.flip = static_cast<uint8_t>(flip);
+    if (source) {
+      c.hasSource = 1;
+      c.source = *source;
+    }
+    const RectF src = source.value_or(
+        RectF{0, 0, static_cast<float>(texture.Width()), static_cast<float>(texture.Height())});
+    const Transform2D& t = transforms_.back();
+    const bool oneToOne = t.IsAxisAligned() && std::fabs(std::fabs(t.a) * dest.w - src.w) < 0.01f &&
+                          std::fabs(std::fabs(t.d) * dest.h - src.h) < 0.01f;
+    c.scaledCopy = oneToOne ? 0 : 1;
+    Record(c, &texture, 0);
+    return;
+  }
+  if (!replaying_) previousValid_ = false;
+  RasterTexture(texture, dest, tint, flip, source);
+}
+
+void Renderer::RasterTexture(const Texture& texture, const RectF& dest, Color tint, Flip flip,
+                             std::optional<RectF> source) {
+  SDL_Texture* native = texture.Native();
+  if (!native || dest.Empty()) return;
   const auto& clip = clips_.back();
   if (clip && clip->Empty()) return;
   const Color c = tint.WithAlphaFactor(alphas_.back());
@@ -635,15 +1044,27 @@ void Renderer::DrawTexture(const Texture& texture, const RectF& dest, Color tint
   const RectF src = source.value_or(
       RectF{0, 0, static_cast<float>(texture.Width()), static_cast<float>(texture.Height())});
   int flips = static_cast<int>(flip);
-  if (t.IsAxisAlignedUnitScale()) {
+  if (t.IsAxisAligned()) {
     // Plain copies are much faster than textured triangles in the software renderer.
     const PointF a = t.Apply({dest.x, dest.y}), b = t.Apply({dest.Right(), dest.Bottom()});
     if (t.a < 0) flips ^= static_cast<int>(Flip::Horizontal);
     if (t.d < 0) flips ^= static_cast<int>(Flip::Vertical);
-    const SDL_FRect dst{std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x),
-                        std::fabs(b.y - a.y)};
-    const SDL_Rect s{static_cast<int>(src.x), static_cast<int>(src.y), static_cast<int>(src.w),
-                     static_cast<int>(src.h)};
+    SDL_FRect dst{std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x),
+                  std::fabs(b.y - a.y)};
+    SDL_Rect s{static_cast<int>(src.x), static_cast<int>(src.y), static_cast<int>(src.w),
+               static_cast<int>(src.h)};
+    // A copy at the picture's own size lands on whole pixels: no resampling, no blur.
+    if (std::fabs(dst.w - src.w) < 0.01f && std::fabs(dst.h - src.h) < 0.01f) {
+      dst = {std::round(dst.x), std::round(dst.y), src.w, src.h};
+    } else if (const TexturePtr resized =
+                   ResizedCopy(texture, s, static_cast<int>(std::lround(dst.w)),
+                               static_cast<int>(std::lround(dst.h)))) {
+      // Drawn again and again at one size by software: resampled once, then copied.
+      native = resized->Native();
+      s = {0, 0, resized->Width(), resized->Height()};
+      dst = {std::round(dst.x), std::round(dst.y), static_cast<float>(s.w),
+             static_cast<float>(s.h)};
+    }
     SDL_SetTextureColorMod(native, c.r, c.g, c.b);
     SDL_SetTextureAlphaMod(native, c.a);
     SDL_RenderCopyExF(renderer_, native, &s, &dst, 0, nullptr,
@@ -680,8 +1101,11 @@ void Renderer::DrawMaskedTexture(const Texture& texture, const RectF& bounds, Co
                                  const std::function<void()>& drawMask) {
   SDL_Texture* source = texture.Native();
   if (!source) return;
-  const int w = std::clamp(static_cast<int>(std::ceil(bounds.w)), 1, 4096);
-  const int h = std::clamp(static_cast<int>(std::ceil(bounds.h)), 1, 4096);
+  // Cut at the size it is drawn at, in frame pixels.
+  const Transform2D& t = transforms_.back();
+  const float sx = std::hypot(t.a, t.b), sy = std::hypot(t.c, t.d);
+  const int w = std::clamp(static_cast<int>(std::ceil(bounds.w * sx - 0.01f)), 1, 4096);
+  const int h = std::clamp(static_cast<int>(std::ceil(bounds.h * sy - 0.01f)), 1, 4096);
   const std::string key =
       fmt::format("{}:{}x{}:{}", texture.Id(), w, h, shapeKey.substr(0, shapeKey.find(':')));
   Masked& entry = masked_[key];
@@ -699,6 +1123,7 @@ void Renderer::DrawMaskedTexture(const Texture& texture, const RectF& bounds, Co
       entry.target = std::make_shared<Texture>(target, w, h, alive_);
     }
     entry.shapeKey = shapeKey;
+    entry.target->Touch();  // new contents: copies made of it are out of date
     SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
     auto transforms = std::move(transforms_);
     auto clips = std::move(clips_);
@@ -774,7 +1199,11 @@ TexturePtr Renderer::CreateTextureFromSurface(SDL_Surface* surface) {
     return nullptr;
   }
   SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-  return std::make_shared<Texture>(texture, surface->w, surface->h, alive_);
+  auto result = std::make_shared<Texture>(texture, surface->w, surface->h, alive_);
+  PixelRect rows, columns;
+  OpaqueBands(surface, rows, columns);
+  result->SetOpaqueBands(rows, columns);
+  return result;
 }
 
 TexturePtr Renderer::CreateTexture(const Image& image) {
@@ -790,6 +1219,99 @@ TexturePtr Renderer::CreateTexture(const Image& image) {
   TexturePtr texture = CreateTextureFromSurface(surface);
   SDL_FreeSurface(surface);
   return texture;
+}
+
+TexturePtr Renderer::TextureFor(const std::shared_ptr<const Image>& image) {
+  if (!image) return nullptr;
+  ++uploadClock_;
+  if (const auto it = uploaded_.find(image.get()); it != uploaded_.end()) {
+    // The same address may be a new picture: only the very one uploaded counts.
+    if (it->second.image.lock() == image && it->second.texture && it->second.texture->Valid()) {
+      it->second.lastUse = uploadClock_;
+      return it->second.texture;
+    }
+    uploadedBytes_ -= it->second.bytes;
+    uploaded_.erase(it);
+  }
+  TexturePtr texture = CreateTexture(*image);
+  if (!texture) return nullptr;
+  const size_t bytes = image->rgba.size();
+  if (bytes > kUploadedBudget) return texture;  // too big to keep
+  // Room for it: pictures gone first, then those drawn longest ago.
+  std::erase_if(uploaded_, [&](const auto& entry) {
+    if (!entry.second.image.expired()) return false;
+    uploadedBytes_ -= entry.second.bytes;
+    return true;
+  });
+  while (uploadedBytes_ + bytes > kUploadedBudget && !uploaded_.empty()) {
+    auto oldest = uploaded_.begin();
+    for (auto it = uploaded_.begin(); it != uploaded_.end(); ++it) {
+      if (it->second.lastUse < oldest->second.lastUse) oldest = it;
+    }
+    uploadedBytes_ -= oldest->second.bytes;
+    uploaded_.erase(oldest);
+  }
+  uploaded_[image.get()] = {image, texture, bytes, uploadClock_};
+  uploadedBytes_ += bytes;
+  return texture;
+}
+
+TexturePtr Renderer::ResizedCopy(const Texture& texture, const SDL_Rect& source, int width,
+                                 int height) {
+  // The GPU resamples for nothing; small pictures are cheap to resample as they are drawn.
+  if (backendName_ != "software" || width <= 0 || height <= 0 ||
+      static_cast<size_t>(width) * static_cast<size_t>(height) * 4 > kResizedBudget / 4 ||
+      static_cast<long long>(width) * height < 64 * 64) {
+    return nullptr;
+  }
+  SDL_Texture* from = texture.Native();
+  if (!from) return nullptr;
+  const std::string key = fmt::format("{}.{}:{},{},{},{}:{}x{}", texture.Id(), texture.Version(),
+                                      source.x, source.y, source.w, source.h, width, height);
+  ++resizedClock_;
+  if (const auto it = resized_.find(key); it != resized_.end() && it->second.texture->Valid()) {
+    it->second.lastUse = resizedClock_;
+    return it->second.texture;
+  }
+  // Only sizes asked for again are kept (a size a tween passes through is drawn once).
+  if (resizeAsked_.insert(key).second) {
+    if (resizeAsked_.size() > 512) resizeAsked_.clear();
+    return nullptr;
+  }
+  SDL_Texture* target = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                          SDL_TEXTUREACCESS_TARGET, width, height);
+  if (!target) return nullptr;
+  SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
+  SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
+  SDL_GetTextureBlendMode(from, &blend);
+  Uint8 r = 255, g = 255, b = 255, a = 255;
+  SDL_GetTextureColorMod(from, &r, &g, &b);
+  SDL_GetTextureAlphaMod(from, &a);
+  SDL_SetRenderTarget(renderer_, target);
+  SDL_RenderSetClipRect(renderer_, nullptr);
+  SDL_SetTextureBlendMode(from, SDL_BLENDMODE_NONE);  // the picture's own colour and alpha
+  SDL_SetTextureColorMod(from, 255, 255, 255);
+  SDL_SetTextureAlphaMod(from, 255);
+  SDL_RenderCopy(renderer_, from, &source, nullptr);
+  SDL_SetTextureBlendMode(from, blend);
+  SDL_SetTextureColorMod(from, r, g, b);
+  SDL_SetTextureAlphaMod(from, a);
+  SDL_SetRenderTarget(renderer_, previous);
+  ApplyClip();
+  SDL_SetTextureBlendMode(target, blend);
+  auto copy = std::make_shared<Texture>(target, width, height, alive_);
+  const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
+  while (resizedBytes_ + bytes > kResizedBudget && !resized_.empty()) {
+    auto oldest = resized_.begin();
+    for (auto it = resized_.begin(); it != resized_.end(); ++it) {
+      if (it->second.lastUse < oldest->second.lastUse) oldest = it;
+    }
+    resizedBytes_ -= oldest->second.bytes;
+    resized_.erase(oldest);
+  }
+  resized_[key] = {copy, bytes, resizedClock_};
+  resizedBytes_ += bytes;
+  return copy;
 }
 
 TexturePtr Renderer::LoadTexture(const std::filesystem::path& path) {

@@ -6,14 +6,17 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/render/Color.h"
+#include "engine/render/DrawList.h"
 #include "engine/render/Geometry.h"
 #include "engine/render/Image.h"
 #include "engine/render/Texture.h"
 #include "engine/render/Transform2D.h"
 
+struct SDL_Rect;
 struct SDL_Renderer;
 struct SDL_Surface;
 struct SDL_Texture;
@@ -65,10 +68,16 @@ struct RadialFill {
   float innerRatio = 0;
 };
 
-// Draws the frame in design coordinates (origin top-left, y down; one unit is one pixel of the
-// frame, 720 x 1280 by default). Every primitive goes through the current transform (a stack,
+// Draws the frame in design coordinates (origin top-left, y down; 720 x 1280 by default),
+// scaled by the view scale into a frame of its own pixel size (a window-sized frame draws the
+// design at the window's size). Every primitive goes through the current transform (a stack,
 // so a subtree can be drawn turned half round), the current clip (a stack of rectangles,
 // intersected) and the current alpha (a stack of factors). Shapes have anti-aliased edges.
+//
+// The primitives between BeginFrame() and EndFrame() are recorded, then drawn at EndFrame():
+// all of them, or only where the frame differs from the one drawn before it (the changed
+// rectangles, each cleared and redrawn with every primitive that touches it). What a frame
+// shows depends only on the primitives asked for, so a change is found whoever made it.
 class Renderer {
  public:
   static constexpr int kDesignWidth = 720;
@@ -78,26 +87,40 @@ class Renderer {
   // The game draws on its main thread; a thread of its own that drew calls this before it ends.
   static void ReleaseThreadState();
 
-  // A software renderer drawing into memory: tests, benchmarks and headless tools.
+  // A software renderer drawing into memory (tests, benchmarks, headless runs and windows
+  // without a GPU): a frame of width x height pixels showing the design at `viewScale`.
   static std::unique_ptr<Renderer> CreateOffscreen(int width = kDesignWidth,
-                                                   int height = kDesignHeight);
-  // A renderer for a window (used by Window); null when the frame cannot be created.
-  static std::unique_ptr<Renderer> CreateForWindow(SDL_Window* window, bool software,
-                                                   int width = kDesignWidth,
-                                                   int height = kDesignHeight);
+                                                   int height = kDesignHeight,
+                                                   float viewScale = 1.0f);
+  // The window's accelerated renderer; null when there is none. Its frame is sized with
+  // Resize().
+  static std::unique_ptr<Renderer> CreateAccelerated(SDL_Window* window);
   ~Renderer();
   Renderer(const Renderer&) = delete;
   Renderer& operator=(const Renderer&) = delete;
 
+  // The frame's size in pixels, and the frame pixels per design pixel.
   int Width() const { return width_; }
   int Height() const { return height_; }
+  float ViewScale() const { return viewScale_; }
+  // A new frame size (a resized window). The next frame is drawn whole. False (and the old
+  // frame kept) when the frame cannot be made.
+  bool Resize(int width, int height, float viewScale);
   // "software", "opengl", ... as SDL names the backend.
   const std::string& BackendName() const { return backendName_; }
 
-  // Starts a frame cleared to `clear` and resets the stacks; EndFrame() completes it (the
-  // frame is then what Screenshot() and ReadFrame() see until the next BeginFrame()).
+  enum class Redraw { All, Changes };
+  // Starts a frame cleared to `clear` and resets the stacks; EndFrame() draws it (the frame is
+  // then what Screenshot() and ReadFrame() see until the next frame). With Redraw::Changes only
+  // the rectangles that differ from the last frame drawn are redrawn (all of it when there is
+  // no last frame, the clear colour changed or the frame was drawn on outside a frame).
+  // Returns the rectangles redrawn, in frame pixels (empty: nothing changed).
   void BeginFrame(Color clear = colors::kBlack);
-  void EndFrame();
+  const Damage& EndFrame(Redraw redraw = Redraw::All);
+  // The next EndFrame(Redraw::Changes) redraws everything.
+  void ForgetFrame() { previousValid_ = false; }
+  // The primitives of the last frame drawn that show (not wholly under opaque ones).
+  const std::vector<DrawCommand>& LastFrameCommands() const { return previous_; }
 
   // Shapes.
   void FillRect(const RectF& rect, const Paint& paint);
@@ -117,6 +140,13 @@ class Renderer {
   void DrawTexture(const Texture& texture, const RectF& dest, Color tint = colors::kWhite,
                    Flip flip = Flip::None, std::optional<RectF> source = std::nullopt);
   TexturePtr CreateTexture(const Image& image);
+  // A picture held in memory, uploaded once and kept while it lives and was drawn lately (the
+  // frames of an animation shown in turn are not uploaded again each time round). The kept
+  // uploads are bounded by kUploadedBudget bytes.
+  TexturePtr TextureFor(const std::shared_ptr<const Image>& image);
+  static constexpr size_t kUploadedBudget = 8u << 20;
+  // Pictures the software renderer keeps resampled to the sizes they are drawn at.
+  static constexpr size_t kResizedBudget = 4u << 20;
   // A PNG or JPEG file, cached by path; null (and a log line) when it cannot be read.
   TexturePtr LoadTexture(const std::filesystem::path& path);
 
@@ -126,6 +156,7 @@ class Renderer {
     PushTransform(Transform2D::Rotation(degrees, pivot));
   }
   void PopTransform();
+  // Design coordinates to frame pixels (the view scale included).
   const Transform2D& CurrentTransform() const { return transforms_.back(); }
   // Clips to `rect` (in current coordinates; under a rotation the clip is its bounding box).
   void PushClip(const RectF& rect);
@@ -147,8 +178,18 @@ class Renderer {
   struct Vertex;
   struct PathPoint;
   Renderer();
-  bool Init(SDL_Renderer* renderer, SDL_Surface* surface, int width, int height);
+  bool Init(SDL_Renderer* renderer, SDL_Surface* surface, int width, int height, float viewScale);
+  Transform2D BaseTransform() const;
+  void ResetStacks();
   void ApplyClip();
+  // Anti-aliasing rim half-width in the current coordinates (half a frame pixel).
+  float Fringe() const;
+  // While a frame is recorded: keeps the primitive (with the transform, clip and alpha in force
+  // and the pixels it may touch, grown by `pad` in current coordinates) and returns true.
+  bool Record(DrawCommand command, const Texture* texture, float pad);
+  void Replay(const DrawCommand& command, const Texture* texture);
+  // Where the command covers the frame with opaque colour whatever lies below.
+  void FindOpaqueAreas(DrawCommand& command, const Texture* texture) const;
   void FillPath(const std::vector<PathPoint>& path, const RectF& bounds, const Paint& paint);
   void StrokePath(const std::vector<PathPoint>& path, float width, Color color, bool closed);
   void Submit(const Texture* texture);
@@ -160,12 +201,26 @@ class Renderer {
   void DrawMaskedTexture(const Texture& texture, const RectF& bounds, Color tint,
                          const std::string& shapeKey, const std::function<void()>& drawMask);
   Color VertexColor(const Paint& paint, const RectF& bounds, PointF p) const;
+  // The drawing itself.
+  void RasterFillRect(const RectF& rect, const Paint& paint);
+  void RasterFillRoundedRect(const RectF& rect, float radius, const Paint& paint);
+  void RasterStrokeRoundedRect(const RectF& rect, float radius, float width, Color color);
+  void RasterFillEllipse(const RectF& bounds, const Paint& paint);
+  void RasterStrokeEllipse(const RectF& bounds, float width, Color color);
+  void RasterLine(PointF from, PointF to, float width, Color color);
+  void RasterRadial(const RectF& bounds, const RadialFill& fill, const Paint& paint);
+  void RasterTexture(const Texture& texture, const RectF& dest, Color tint, Flip flip,
+                     std::optional<RectF> source);
+  // `source` of `texture` resampled to width x height, kept for the next draws (software
+  // renderer only; null where resampling as drawn is as good).
+  TexturePtr ResizedCopy(const Texture& texture, const SDL_Rect& source, int width, int height);
 
   SDL_Renderer* renderer_ = nullptr;
-  SDL_Surface* surface_ = nullptr;  // offscreen: the memory the frame is drawn into
-  SDL_Texture* frame_ = nullptr;    // window: the frame drawn, then scaled to the window
+  SDL_Surface* surface_ = nullptr;  // offscreen: the (unused) surface the renderer was made on
+  SDL_Texture* frame_ = nullptr;    // the frame: the render target every frame is drawn into
   int width_ = 0;
   int height_ = 0;
+  float viewScale_ = 1;
   std::string backendName_;
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
   std::vector<Transform2D> transforms_{Transform2D{}};
@@ -180,6 +235,39 @@ class Renderer {
   std::unordered_map<std::string, Masked> masked_;
   uint64_t maskClock_ = 0;
   std::unordered_map<int, TexturePtr> corners_;
+  struct Uploaded {
+    std::weak_ptr<const Image> image;
+    TexturePtr texture;
+    size_t bytes = 0;
+    uint64_t lastUse = 0;
+  };
+  std::unordered_map<const Image*, Uploaded> uploaded_;
+  struct Resized {
+    TexturePtr texture;
+    size_t bytes = 0;
+    uint64_t lastUse = 0;
+  };
+  std::unordered_map<std::string, Resized> resized_;
+  std::unordered_set<std::string> resizeAsked_;
+  size_t resizedBytes_ = 0;
+  uint64_t resizedClock_ = 0;
+  size_t uploadedBytes_ = 0;
+  uint64_t uploadClock_ = 0;
+  // Recording: this frame's primitives (with the pictures they draw, held until drawn) and
+  // the last frame drawn; the redraw's rectangle limits every clip while it is replayed.
+  bool recording_ = false;
+  bool replaying_ = false;
+  bool previousValid_ = false;
+  Color clear_ = colors::kBlack;
+  Color previousClear_ = colors::kBlack;
+  std::vector<DrawCommand> commands_;
+  std::vector<std::shared_ptr<const Texture>> commandTextures_;
+  std::vector<uint8_t> visible_;
+  std::vector<DrawCommand> shown_;  // the commands not hidden under opaque ones
+  std::vector<std::shared_ptr<const Texture>> shownTextures_;
+  std::vector<DrawCommand> previous_;
+  std::optional<PixelRect> redrawClip_;
+  Damage damage_;
   // Scratch buffers reused by every draw call.
   std::vector<PathPoint> path_;
   std::vector<Vertex> vertices_;

@@ -23,6 +23,10 @@ struct Transform2D {
             a * inner.tx + c * inner.ty + tx, b * inner.tx + d * inner.ty + ty};
   }
   bool IsIdentity() const { return a == 1 && b == 0 && c == 0 && d == 1 && tx == 0 && ty == 0; }
+  // Keeps rectangles axis-aligned: translations, scales, half turns and mirror images.
+  bool IsAxisAligned() const {
+    return b == 0 && c == 0 && std::fabs(a) > 1e-6f && std::fabs(d) > 1e-6f;
+  }
   // Keeps rectangles axis-aligned and unscaled: translations, half turns and mirror images.
   bool IsAxisAlignedUnitScale() const {
     return b == 0 && c == 0 && std::fabs(std::fabs(a) - 1) < 1e-5f &&

@@ -3,6 +3,8 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 
@@ -60,6 +62,32 @@ Letterbox Letterbox::Fit(float windowWidth, float windowHeight, float designWidt
   return box;
 }
 
+Letterbox Letterbox::FitPixels(int windowWidth, int windowHeight) {
+  const Letterbox exact = Fit(static_cast<float>(windowWidth), static_cast<float>(windowHeight));
+  Letterbox box;
+  box.scale = exact.scale;
+  const float w = std::max(1.0f, std::round(exact.area.w));
+  const float h = std::max(1.0f, std::round(exact.area.h));
+  box.area = {std::floor((static_cast<float>(windowWidth) - w) / 2),
+              std::floor((static_cast<float>(windowHeight) - h) / 2), w, h};
+  if (windowWidth <= 0 || windowHeight <= 0) box.area = exact.area;
+  return box;
+}
+
+namespace {
+
+// What the OpenGL driver behind an accelerated renderer calls itself ("" when not OpenGL).
+std::string GlRendererName(const std::string& backend) {
+  if (backend.rfind("opengl", 0) != 0) return {};
+  using GetString = const unsigned char* (*)(unsigned int);
+  auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  constexpr unsigned int kGlRenderer = 0x1F01;
+  const unsigned char* name = getString ? getString(kGlRenderer) : nullptr;
+  return name ? std::string(reinterpret_cast<const char*>(name)) : std::string();
+}
+
+}  // namespace
+
 std::unique_ptr<Window> Window::Create(const WindowOptions& options) {
   std::unique_ptr<Window> window(new Window());  // private constructor: factory only
   window->headless_ = options.headless;
@@ -81,8 +109,19 @@ std::unique_ptr<Window> Window::Create(const WindowOptions& options) {
   if (driver && (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0)) {
     window->headless_ = true;
   }
-  const Uint32 flags =
-      window->headless_ ? SDL_WINDOW_HIDDEN : (SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
+  std::string setting = options.renderer;
+  if (setting.empty()) {
+    if (const char* env = std::getenv(kRendererVariable)) setting = env;
+  }
+  GpuFacts facts;
+  facts.deviceNode = !window->headless_ && HasGpuDeviceNode();
+  const bool probe = !window->headless_ && NeedsAcceleratedProbe(facts, setting);
+  // A window made for OpenGL up front is not made a second time by the accelerated renderer.
+  Uint32 flags = SDL_WINDOW_HIDDEN;
+  if (!window->headless_) {
+    flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN;
+    if (probe) flags |= SDL_WINDOW_OPENGL;
+  }
   window->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
                                      SDL_WINDOWPOS_CENTERED, options.width, options.height, flags);
   if (!window->window_) {
@@ -90,13 +129,34 @@ std::unique_ptr<Window> Window::Create(const WindowOptions& options) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     return nullptr;
   }
-  // Headless frames are drawn in memory; nothing would ever show them on screen.
-  window->renderer_ = window->headless_
-                          ? Renderer::CreateOffscreen()
-                          : Renderer::CreateForWindow(window->window_, options.forceSoftware);
-  if (!window->renderer_) return nullptr;  // the destructor closes the window
-  Log::Debugf("[Window] {} x {} ({}, {} renderer)", options.width, options.height,
-              driver ? driver : "?", window->renderer_->BackendName());
+  if (window->headless_) {
+    // Headless frames are drawn in memory at the design size; nothing shows them on screen.
+    window->renderer_ = Renderer::CreateOffscreen();
+    if (!window->renderer_) return nullptr;  // the destructor closes the window
+    window->presentAll_ = false;
+    Log::Debugf("[Window] headless ({} renderer)", window->renderer_->BackendName());
+    return window;
+  }
+  std::unique_ptr<Renderer> accelerated;
+  if (probe) {
+    accelerated = Renderer::CreateAccelerated(window->window_);
+    facts.acceleratedName = accelerated ? accelerated->BackendName() : std::string();
+    if (accelerated) facts.glRenderer = GlRendererName(accelerated->BackendName());
+  }
+  window->backend_ = ChooseBackend(facts, setting);
+  if (window->backend_ == RenderBackend::Gpu) {
+    window->renderer_ = std::move(accelerated);
+  } else {
+    accelerated.reset();
+    // The window's own pixels, not a texture of an accelerated renderer standing in for them.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    window->renderer_ = Renderer::CreateOffscreen(options.width, options.height);
+  }
+  if (!window->renderer_) return nullptr;
+  window->FitFrame();
+  Log::Debugf("[Window] {} x {} ({}, {} renderer{}{})", options.width, options.height,
+              driver ? driver : "?", window->renderer_->BackendName(),
+              facts.glRenderer.empty() ? "" : " on ", facts.glRenderer);
   return window;
 }
 
@@ -121,27 +181,105 @@ int Window::Height() const {
 }
 
 Letterbox Window::CurrentLetterbox() const {
-  return Letterbox::Fit(static_cast<float>(Width()), static_cast<float>(Height()),
-                        static_cast<float>(renderer_->Width()),
-                        static_cast<float>(renderer_->Height()));
+  if (headless_) return Letterbox::Fit(static_cast<float>(Width()), static_cast<float>(Height()));
+  return Letterbox::FitPixels(Width(), Height());
+}
+
+bool Window::FitFrame() {
+  if (headless_) return false;
+  int w = 0, h = 0;
+  if (backend_ == RenderBackend::Gpu) {
+    SDL_GetRendererOutputSize(renderer_->Native(), &w, &h);
+  } else {
+    SDL_GetWindowSize(window_, &w, &h);
+  }
+  const Letterbox box = Letterbox::FitPixels(w, h);
+  const int fw = static_cast<int>(box.area.w), fh = static_cast<int>(box.area.h);
+  if (fw == renderer_->Width() && fh == renderer_->Height() &&
+      box.scale == renderer_->ViewScale()) {
+    return false;
+  }
+  presentAll_ = true;
+  return renderer_->Resize(fw, fh, box.scale);
 }
 
 void Window::Present() {
-  if (headless_) return;
+  Damage all;
+  all.SetAll({0, 0, renderer_->Width(), renderer_->Height()});
+  presentAll_ = true;
+  Present(all);
+}
+
+void Window::Present(const Damage& changed) {
+  if (headless_ || (changed.Empty() && !presentAll_)) return;
   SDL_Renderer* sdl = renderer_->Native();
-  SDL_SetRenderTarget(sdl, nullptr);
-  int outW = 0, outH = 0;
-  SDL_GetRendererOutputSize(sdl, &outW, &outH);
-  const Letterbox box = Letterbox::Fit(static_cast<float>(outW), static_cast<float>(outH),
-                                       static_cast<float>(renderer_->Width()),
-                                       static_cast<float>(renderer_->Height()));
-  SDL_RenderSetClipRect(sdl, nullptr);
-  SDL_SetRenderDrawColor(sdl, 0, 0, 0, 255);
-  SDL_RenderClear(sdl);
-  const SDL_FRect dst{box.area.x, box.area.y, box.area.w, box.area.h};
-  SDL_RenderCopyF(sdl, renderer_->FrameTexture(), nullptr, &dst);
-  SDL_RenderPresent(sdl);
-  SDL_SetRenderTarget(sdl, renderer_->FrameTexture());
+  if (backend_ == RenderBackend::Gpu) {
+    // What a GPU shows after a swap is undefined: the whole frame goes out every time.
+    int outW = 0, outH = 0;
+    SDL_GetRendererOutputSize(sdl, &outW, &outH);
+    const Letterbox box = Letterbox::FitPixels(outW, outH);
+    SDL_SetRenderTarget(sdl, nullptr);
+    SDL_RenderSetClipRect(sdl, nullptr);
+    SDL_SetRenderDrawColor(sdl, 0, 0, 0, 255);
+    SDL_RenderClear(sdl);
+    const SDL_Rect dst{static_cast<int>(box.area.x), static_cast<int>(box.area.y),
+                       renderer_->Width(), renderer_->Height()};
+    SDL_RenderCopy(sdl, renderer_->FrameTexture(), nullptr, &dst);
+    SDL_RenderPresent(sdl);
+    SDL_SetRenderTarget(sdl, renderer_->FrameTexture());
+    presentAll_ = false;
+    return;
+  }
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  if (!surface) {
+    Log::Warningf("[Window] No window surface: {}", SDL_GetError());
+    return;
+  }
+  const Letterbox box = Letterbox::FitPixels(surface->w, surface->h);
+  const int ox = static_cast<int>(box.area.x), oy = static_cast<int>(box.area.y);
+  const PixelRect window{0, 0, surface->w, surface->h};
+  std::vector<PixelRect> parts;
+  if (presentAll_) {
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    parts.push_back({0, 0, renderer_->Width(), renderer_->Height()});
+  } else {
+    parts = changed.Rects();
+  }
+  std::vector<SDL_Rect> shown;
+  for (const PixelRect& part : parts) {
+    const PixelRect frame = part.Intersect({0, 0, renderer_->Width(), renderer_->Height()});
+    const PixelRect target =
+        PixelRect{frame.x + ox, frame.y + oy, frame.w, frame.h}.Intersect(window);
+    if (target.Empty()) continue;
+    const SDL_Rect from{target.x - ox, target.y - oy, target.w, target.h};
+    auto* pixels = static_cast<uint8_t*>(surface->pixels) +
+                   static_cast<ptrdiff_t>(target.y) * surface->pitch +
+                   static_cast<ptrdiff_t>(target.x) * surface->format->BytesPerPixel;
+    if (SDL_RenderReadPixels(sdl, &from, surface->format->format, pixels, surface->pitch) != 0) {
+      Log::Warningf("[Window] Cannot show the frame: {}", SDL_GetError());
+      return;
+    }
+    shown.push_back({target.x, target.y, target.w, target.h});
+  }
+  if (presentAll_) {
+    SDL_UpdateWindowSurface(window_);
+  } else if (!shown.empty()) {
+    SDL_UpdateWindowSurfaceRects(window_, shown.data(), static_cast<int>(shown.size()));
+  }
+  presentAll_ = false;
+}
+
+bool Window::WaitForEvent(double seconds) {
+  if (seconds <= 0)
+    return SDL_PeepEvents(nullptr, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0;
+  const int ms = static_cast<int>(std::ceil(std::min(seconds, 3600.0) * 1000.0));
+  return SDL_WaitEventTimeout(nullptr, ms) == 1;
+}
+
+void Window::Wake() {
+  SDL_Event ev{};
+  ev.type = SDL_USEREVENT;
+  SDL_PushEvent(&ev);
 }
 
 std::vector<InputEvent> Window::PollEvents() {
@@ -220,8 +358,13 @@ std::vector<InputEvent> Window::PollEvents() {
             e.type = InputEventType::FocusGained;
             break;
           case SDL_WINDOWEVENT_SIZE_CHANGED:
+            FitFrame();
+            presentAll_ = true;
             e.type = InputEventType::Resized;
             break;
+          case SDL_WINDOWEVENT_EXPOSED:
+            presentAll_ = true;  // shown again after being covered: repaint it whole
+            continue;
           default:
             continue;
         }

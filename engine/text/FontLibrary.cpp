@@ -21,11 +21,29 @@ FontLibrary::~FontLibrary() {
 TTF_Font* FontLibrary::Get(const FontFace& face, int size, int style) {
   if (!ready_ || size <= 0) return nullptr;
   const std::string fileKey = face.file.string() + '#' + std::to_string(face.faceIndex);
+#if SDL_TTF_VERSION_ATLEAST(2, 0, 18)
+  // One open font per face and style, set to each size asked for: every open font holds its
+  // own copy of the face's tables (a few hundred kilobytes), and layouts and pictures of text
+  // are cached above this, so sizes change seldom.
+  const std::string key = fileKey + '/' + std::to_string(style);
+  if (const auto it = fonts_.find(key); it != fonts_.end()) {
+    lru_.splice(lru_.begin(), lru_, it->second.lru);
+    if (it->second.size != size) {
+      if (TTF_SetFontSize(it->second.font, size) != 0) {
+        Log::Warningf("[Fonts] Cannot size {} at {}: {}", face.file.string(), size, TTF_GetError());
+        return nullptr;
+      }
+      it->second.size = size;
+    }
+    return it->second.font;
+  }
+#else
   const std::string key = fileKey + '@' + std::to_string(size) + '/' + std::to_string(style);
   if (const auto it = fonts_.find(key); it != fonts_.end()) {
     lru_.splice(lru_.begin(), lru_, it->second.lru);
     return it->second.font;
   }
+#endif
   if (failed_.count(fileKey)) return nullptr;
   TTF_Font* font = TTF_OpenFontIndex(face.file.string().c_str(), size, face.faceIndex);
   if (!font) {
@@ -36,7 +54,7 @@ TTF_Font* FontLibrary::Get(const FontFace& face, int size, int style) {
   TTF_SetFontStyle(font, style);
   TTF_SetFontHinting(font, TTF_HINTING_LIGHT);
   lru_.push_front(key);
-  fonts_[key] = {font, lru_.begin()};
+  fonts_[key] = {font, lru_.begin(), size};
   while (fonts_.size() > capacity_) {
     const std::string oldest = lru_.back();
     lru_.pop_back();

@@ -11,8 +11,8 @@ struct _TTF_Font;  // SDL_ttf's font type
 
 namespace engine {
 
-// Open fonts by (file, face, pixel size, style), shared by layout and drawing. Bounded: the
-// least recently used font is closed when more than `capacity` are open.
+// Open fonts by (file, face, style), set to the pixel size asked for, shared by layout and
+// drawing. Bounded: the least recently used font is closed when more than `capacity` are open.
 class FontLibrary {
  public:
   explicit FontLibrary(const FontTable& table = FontTable::Default(), size_t capacity = 48);
@@ -32,6 +32,7 @@ class FontLibrary {
   struct Entry {
     _TTF_Font* font;
     std::list<std::string>::iterator lru;
+    int size;
   };
   const FontTable& table_;
   size_t capacity_;

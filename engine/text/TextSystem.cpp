@@ -559,17 +559,17 @@ TextLayout TextSystem::LayoutAtSize(std::string_view text, const TextSettings& s
   return layout;
 }
 
-TexturePtr TextSystem::RunTexture(Renderer& renderer, const TextRun& run) {
+TexturePtr TextSystem::RunTexture(Renderer& renderer, const TextRun& run, int pixelSize) {
   if (textureOwner_ != &renderer) {
     textures_.clear();
     textureOwner_ = &renderer;
   }
   const std::string key =
-      fmt::format("{}#{}@{}/{}{}{}\x1f{}", run.face->file.string(), run.face->faceIndex, run.size,
+      fmt::format("{}#{}@{}/{}{}{}\x1f{}", run.face->file.string(), run.face->faceIndex, pixelSize,
                   run.style, run.rightToLeft ? 'r' : 'l', unicode::ScriptTag(run.script), run.text);
   if (auto* cached = textures_.Find(key); cached && *cached && (*cached)->Valid()) return *cached;
   Measurer measure{*fonts_};
-  TTF_Font* font = measure.Prepare(*run.face, run.size, run.style, run.rightToLeft, run.script);
+  TTF_Font* font = measure.Prepare(*run.face, pixelSize, run.style, run.rightToLeft, run.script);
   if (!font) return nullptr;
   SDL_Surface* surface =
       TTF_RenderUTF8_Blended(font, run.text.c_str(), SDL_Color{255, 255, 255, 255});
@@ -584,13 +584,30 @@ TexturePtr TextSystem::RunTexture(Renderer& renderer, const TextRun& run) {
 }
 
 void TextSystem::Draw(Renderer& renderer, const TextLayout& layout, PointF origin) {
+  std::vector<TexturePtr> runs;
+  Draw(renderer, layout, origin, runs);
+}
+
+void TextSystem::Draw(Renderer& renderer, const TextLayout& layout, PointF origin,
+                      std::vector<TexturePtr>& runs) {
+  // Runs are rendered at the size they are shown at in the frame, so a frame drawn at a
+  // window's size gets sharp text instead of a scaled copy; the layout stays in design units.
+  const float scale = renderer.ViewScale();
+  size_t index = 0;
   for (const auto& line : layout.lines) {
     for (const auto& run : line.runs) {
       if (run.text.empty() || run.width <= 0) continue;
-      const TexturePtr texture = RunTexture(renderer, run);
+      if (runs.size() <= index) runs.resize(index + 1);
+      TexturePtr& texture = runs[index++];
+      if (!texture || !texture->Valid()) {
+        const int pixelSize =
+            std::max(1, static_cast<int>(std::lround(static_cast<float>(run.size) * scale)));
+        texture = RunTexture(renderer, run, pixelSize);
+      }
       if (!texture) continue;
       const RectF dest{origin.x + line.x + run.x, origin.y + line.y + (line.ascent - run.ascent),
-                       static_cast<float>(texture->Width()), static_cast<float>(texture->Height())};
+                       static_cast<float>(texture->Width()) / scale,
+                       static_cast<float>(texture->Height()) / scale};
       renderer.DrawTexture(*texture, dest, run.color);
     }
   }

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/render/Geometry.h"
 #include "engine/render/Texture.h"
@@ -41,6 +42,10 @@ class TextSystem {
   // Draws a layout with its box's top-left corner at `origin` (through the renderer's
   // transform, clip and alpha).
   void Draw(Renderer& renderer, const TextLayout& layout, PointF origin);
+  // The same, keeping the pictures of the layout's runs in `runs` for the next call with the
+  // same layout, renderer and view scale (the caller empties it when one of them changes).
+  void Draw(Renderer& renderer, const TextLayout& layout, PointF origin,
+            std::vector<TexturePtr>& runs);
   // Lays out and draws in one call.
   void Draw(Renderer& renderer, std::string_view text, const TextSettings& settings,
             const RectF& box);
@@ -52,7 +57,7 @@ class TextSystem {
  private:
   TextLayout LayoutAtSize(std::string_view text, const TextSettings& settings, float scale,
                           float width, float height);
-  TexturePtr RunTexture(Renderer& renderer, const TextRun& run);
+  TexturePtr RunTexture(Renderer& renderer, const TextRun& run, int pixelSize);
 
   template <typename V>
   struct Lru {

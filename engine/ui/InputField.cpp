@@ -1,5 +1,7 @@
 #include "engine/ui/InputField.h"
 
+#include <cmath>
+
 #include "engine/core/Engine.h"
 #include "engine/device/Clipboard.h"
 #include "engine/input/InputRouter.h"
@@ -185,6 +187,8 @@ void InputField::DrawOverlay(UiDrawContext& context, const RectF& rect) {
     return;
   }
   const double t = engine().Time().unscaledTime() - blinkStart_;
+  // The caret's next blink is a change on screen nothing else announces.
+  if (caretBlinkSeconds > 0) engine().WakeIn(caretBlinkSeconds - std::fmod(t, caretBlinkSeconds));
   if (caretBlinkSeconds > 0 && static_cast<long>(t / caretBlinkSeconds) % 2 == 1) return;
   const float x = box.x + lineX + prefixWidth(buffer_.Caret());
   r.FillRect({x, top, caretWidth, lineH}, caretColor);

@@ -95,10 +95,28 @@ void Text::Draw(UiDrawContext& context, const RectF& rect) {
   const float alpha = Alpha() * (tint().a / 255.0f);
   if (text.empty() || alpha <= 0) return;
   TextSystem& system = context.Text();
-  const auto layout = Layout(system, context.localization, rect.w, rect.h);
-  if (alpha < 1) context.renderer.PushAlpha(alpha);
-  system.Draw(context.renderer, *layout, {rect.x, rect.y});
-  if (alpha < 1) context.renderer.PopAlpha();
+  const TextSettings settings = Settings(context.localization);
+  if (!drawn_.layout || drawn_.system != &system || drawn_.width != rect.w ||
+      drawn_.height != rect.h || drawn_.maxLineLength != maxLineLength || drawn_.text != text ||
+      !(drawn_.settings == settings)) {
+    drawn_ = Drawn{};
+    drawn_.system = &system;
+    drawn_.text = text;
+    drawn_.maxLineLength = maxLineLength;
+    drawn_.settings = settings;
+    drawn_.width = rect.w;
+    drawn_.height = rect.h;
+    drawn_.layout = system.Layout(DisplayText(), settings, rect.w, rect.h);
+  }
+  Renderer& renderer = context.renderer;
+  if (drawn_.renderer != &renderer || drawn_.scale != renderer.ViewScale()) {
+    drawn_.renderer = &renderer;
+    drawn_.scale = renderer.ViewScale();
+    drawn_.runs.clear();
+  }
+  if (alpha < 1) renderer.PushAlpha(alpha);
+  system.Draw(renderer, *drawn_.layout, {rect.x, rect.y}, drawn_.runs);
+  if (alpha < 1) renderer.PopAlpha();
 }
 
 }  // namespace engine

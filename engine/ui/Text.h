@@ -3,12 +3,15 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "engine/render/Texture.h"
 #include "engine/text/TextLayout.h"
 #include "engine/ui/Graphic.h"
 
 namespace engine {
 
+class Renderer;
 class TextSystem;
 
 // A label. Rich text (bold, italic, underline, colour and size tags) unless richText is off
@@ -46,6 +49,23 @@ class Text : public Graphic {
                                            float width, float height) const;
 
   void Draw(UiDrawContext& context, const RectF& rect) override;
+
+ private:
+  // What the last layout drawn was made from: an unchanged label is drawn without a lookup.
+  struct Drawn {
+    const TextSystem* system = nullptr;
+    std::string text;
+    int maxLineLength = 0;
+    TextSettings settings;
+    float width = 0;
+    float height = 0;
+    std::shared_ptr<const TextLayout> layout;
+    // The pictures of its runs, for this renderer at this scale.
+    const Renderer* renderer = nullptr;
+    float scale = 0;
+    std::vector<TexturePtr> runs;
+  };
+  Drawn drawn_;
 };
 
 // Breaks `text` at spaces so that no line holds more than `maxChars` characters (tags of rich

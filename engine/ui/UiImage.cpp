@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace engine {
 
@@ -32,7 +33,7 @@ const Texture* UiImage::ResolveTexture(Renderer& renderer) {
     if (!file_.empty()) {
       texture_ = renderer.LoadTexture(file_);
     } else if (pixels_) {
-      texture_ = renderer.CreateTexture(*pixels_);
+      texture_ = renderer.TextureFor(pixels_);
     }
     uploadedFor_ = &renderer;
   }
@@ -58,7 +59,10 @@ const Texture* UiImage::CachedTexture(Renderer& renderer, CachedShape& cache,
 }
 
 bool UiImage::DrawCached(Renderer& r, const RectF& box, Color c) {
-  const int w = static_cast<int>(std::lround(box.w)), h = static_cast<int>(std::lround(box.h));
+  // Drawn once at the size it shows at in the frame, then copied pixel for pixel.
+  const float scale = r.ViewScale();
+  const int w = static_cast<int>(std::lround(box.w * scale));
+  const int h = static_cast<int>(std::lround(box.h * scale));
   if (w <= 0 || h <= 0 || w > kMaxCachedSide || h > kMaxCachedSide) return false;
   ShapeSpec spec;
   spec.kind = shape == ImageShape::Circle    ? ShapeSpec::Kind::Ellipse
@@ -66,7 +70,7 @@ bool UiImage::DrawCached(Renderer& r, const RectF& box, Color c) {
                                              : ShapeSpec::Kind::Rectangle;
   spec.width = w;
   spec.height = h;
-  spec.radius = cornerRadius;
+  spec.radius = cornerRadius * scale;
   Color tint = c;
   if (gradientTo) {
     // The gradient's colours are baked in; only the opacity is applied when drawing.
@@ -74,22 +78,24 @@ bool UiImage::DrawCached(Renderer& r, const RectF& box, Color c) {
     spec.bottom = *gradientTo;
     tint = {255, 255, 255, c.a};
   }
+  // At the picture's own pixel size (within half a pixel of the box): a plain copy.
+  const RectF shown{box.x, box.y, static_cast<float>(w) / scale, static_cast<float>(h) / scale};
   if (fillCenter) {
     const Texture* fill = CachedTexture(r, fillCache_, spec);
     if (!fill) return false;
     const bool opaque = spec.kind == ShapeSpec::Kind::Rectangle && tint.a == 255 &&
                         (!spec.bottom || spec.bottom->a == 255);
     SDL_SetTextureBlendMode(fill->Native(), opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-    r.DrawTexture(*fill, box, tint);
+    r.DrawTexture(*fill, shown, tint);
   }
   if (outlineWidth > 0) {
     ShapeSpec line = spec;
-    line.outline = outlineWidth;
+    line.outline = outlineWidth * scale;
     line.top = colors::kWhite;
     line.bottom.reset();
     if (const Texture* t = CachedTexture(r, outlineCache_, line)) {
       SDL_SetTextureBlendMode(t->Native(), SDL_BLENDMODE_BLEND);
-      r.DrawTexture(*t, box, outlineColor.WithAlphaFactor(Alpha()));
+      r.DrawTexture(*t, shown, outlineColor.WithAlphaFactor(Alpha()));
     }
   }
   return true;

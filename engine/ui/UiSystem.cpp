@@ -14,38 +14,74 @@ namespace engine {
 
 namespace {
 
-bool HasCanvasAncestor(const GameObject& o) {
-  for (const GameObject* p = o.parent(); p; p = p->parent()) {
-    if (p->GetComponent<Canvas>()) return true;
-  }
-  return false;
-}
-
 std::optional<RectF> Narrow(std::optional<RectF> clip, const RectF& screen) {
   return clip ? clip->Intersect(screen) : screen;
 }
 
-bool ClipsChildren(const GameObject& o) {
-  const RectMask* m = o.GetComponent<RectMask>();
+}  // namespace
+
+void UiSystem::Renew() const {
+  // Entries handed out stay valid until the outermost walk of the tree ends (a walk may hold
+  // them across a component added meanwhile).
+  retired_.push_back(std::move(parts_));
+  parts_.clear();
+  allCanvases_.clear();
+  partsVersion_ = engine_.ComponentsVersion();
+}
+
+UiSystem::Walk::Walk(const UiSystem& ui) : ui_(ui) {
+  ++ui_.walking_;
+}
+
+UiSystem::Walk::~Walk() {
+  if (--ui_.walking_ == 0) ui_.retired_.clear();
+}
+
+const UiSystem::Parts& UiSystem::PartsOf(const GameObject& o) const {
+  if (partsVersion_ != engine_.ComponentsVersion()) Renew();
+  auto [it, added] = parts_.try_emplace(&o);
+  Parts& p = it->second;
+  if (!added) return p;
+  for (Component* c : o.GetComponents<Component>()) {
+    if (auto* g = dynamic_cast<Graphic*>(c)) p.graphics.push_back(g);
+    if (auto* overlay = dynamic_cast<IUiOverlay*>(c)) p.overlays.emplace_back(overlay, c);
+    if (auto* group = dynamic_cast<const CanvasGroup*>(c)) p.groups.push_back(group);
+    if (auto* layout = dynamic_cast<ILayoutController*>(c)) p.layout.emplace_back(layout, c);
+    if (!p.mask) p.mask = dynamic_cast<const RectMask*>(c);
+    if (dynamic_cast<const Canvas*>(c)) p.canvas = true;
+  }
+  std::stable_sort(p.layout.begin(), p.layout.end(), [](const auto& a, const auto& b) {
+    return a.first->LayoutOrder() < b.first->LayoutOrder();
+  });
+  return p;
+}
+
+bool UiSystem::HasCanvasAncestor(const GameObject& o) const {
+  for (const GameObject* p = o.parent(); p; p = p->parent()) {
+    if (PartsOf(*p).canvas) return true;
+  }
+  return false;
+}
+
+bool UiSystem::ClipsChildren(const GameObject& o) const {
+  const RectMask* m = PartsOf(o).mask;
   return m && m->enabled();
 }
 
-float GroupAlpha(const GameObject& o) {
+float UiSystem::GroupAlpha(const GameObject& o) const {
   float a = 1;
-  for (const CanvasGroup* g : o.GetComponents<CanvasGroup>()) {
+  for (const CanvasGroup* g : PartsOf(o).groups) {
     if (g->enabled()) a *= std::clamp(g->alpha, 0.0f, 1.0f);
   }
   return a;
 }
 
-bool GroupBlocks(const GameObject& o) {
-  for (const CanvasGroup* g : o.GetComponents<CanvasGroup>()) {
+bool UiSystem::GroupBlocks(const GameObject& o) const {
+  for (const CanvasGroup* g : PartsOf(o).groups) {
     if (g->enabled() && (!g->blocksRaycasts || g->alpha <= 0)) return false;
   }
   return true;
 }
-
-}  // namespace
 
 TextSystem& UiDrawContext::Text() const {
   return ui.Text();
@@ -81,9 +117,14 @@ const Localization* UiSystem::Locale() const {
 }
 
 std::vector<Canvas*> UiSystem::Canvases() const {
+  if (partsVersion_ != engine_.ComponentsVersion()) Renew();
+  if (allCanvases_.empty()) allCanvases_ = engine_.FindObjectsOfType<Canvas>(true);
   std::vector<Canvas*> out;
-  for (Canvas* c : engine_.FindObjectsOfType<Canvas>()) {
-    if (c->enabled() && !HasCanvasAncestor(c->gameObject())) out.push_back(c);
+  for (Canvas* c : allCanvases_) {
+    if (c->enabled() && !c->IsBeingDestroyed() && c->gameObject().activeInHierarchy() &&
+        !HasCanvasAncestor(c->gameObject())) {
+      out.push_back(c);
+    }
   }
   std::stable_sort(out.begin(), out.end(),
                    [](const Canvas* a, const Canvas* b) { return a->sortOrder < b->sortOrder; });
@@ -93,17 +134,13 @@ std::vector<Canvas*> UiSystem::Canvases() const {
 void UiSystem::LayoutTree(GameObject& object) {
   if (!object.activeInHierarchy()) return;
   for (size_t i = 0; i < object.childCount(); ++i) LayoutTree(*object.child(i));
-  auto controllers = object.GetComponents<ILayoutController>();
-  std::stable_sort(controllers.begin(), controllers.end(),
-                   [](const ILayoutController* a, const ILayoutController* b) {
-                     return a->LayoutOrder() < b->LayoutOrder();
-                   });
-  for (ILayoutController* l : controllers) {
-    if (auto* c = dynamic_cast<Component*>(l); c && c->enabled()) l->ApplyLayout();
+  for (const auto& [layout, component] : PartsOf(object).layout) {
+    if (component->enabled()) layout->ApplyLayout();
   }
 }
 
 void UiSystem::UpdateLayout() {
+  const Walk walk(*this);
   for (Canvas* c : Canvases()) LayoutTree(c->gameObject());
 }
 
@@ -113,7 +150,14 @@ void UiSystem::RenderFrame(Renderer& renderer, Color clear) {
   renderer.EndFrame();
 }
 
+const Damage& UiSystem::RenderChanges(Renderer& renderer, Color clear) {
+  renderer.BeginFrame(clear);
+  Draw(renderer);
+  return renderer.EndFrame(Renderer::Redraw::Changes);
+}
+
 void UiSystem::Draw(Renderer& renderer) {
+  const Walk walk(*this);
   UpdateLayout();
   UiDrawContext context{renderer, *this, Locale()};
   for (Canvas* c : Canvases()) {
@@ -124,6 +168,7 @@ void UiSystem::Draw(Renderer& renderer) {
 }
 
 void UiSystem::DrawSubtree(Renderer& renderer, GameObject& root, const RectF& frame) {
+  const Walk walk(*this);
   LayoutTree(root);
   UiDrawContext context{renderer, *this, Locale()};
   DrawTree(root, UiGeometry{frame, {}}, std::nullopt, context);
@@ -137,7 +182,8 @@ void UiSystem::DrawTree(GameObject& object, const UiGeometry& g, std::optional<R
   Renderer& r = context.renderer;
   if (alpha < 1) r.PushAlpha(alpha);
   const bool transformed = !g.toScreen.IsIdentity();
-  const auto graphics = object.GetComponents<Graphic>();
+  const Parts& parts = PartsOf(object);
+  const auto& graphics = parts.graphics;
   if (!graphics.empty()) {
     if (transformed) r.PushTransform(g.toScreen);
     for (Graphic* gr : graphics) {
@@ -158,11 +204,11 @@ void UiSystem::DrawTree(GameObject& object, const UiGeometry& g, std::optional<R
     DrawTree(child, ChildGeometry(child, g), childClip, context);
   }
   if (clips) r.PopClip();
-  const auto overlays = object.GetComponents<IUiOverlay>();
+  const auto& overlays = parts.overlays;
   if (!overlays.empty()) {
     if (transformed) r.PushTransform(g.toScreen);
-    for (IUiOverlay* o : overlays) {
-      if (auto* c = dynamic_cast<Component*>(o); c && c->enabled()) o->DrawOverlay(context, g.rect);
+    for (const auto& [overlay, component] : overlays) {
+      if (component->enabled()) overlay->DrawOverlay(context, g.rect);
     }
     if (transformed) r.PopTransform();
   }
@@ -184,6 +230,7 @@ void UiSystem::VisitTree(GameObject& object, const UiGeometry& g, std::optional<
 }
 
 void UiSystem::ForEachInDrawOrder(const std::function<void(const Visit&)>& fn) {
+  const Walk walk(*this);
   for (Canvas* c : Canvases()) {
     VisitTree(c->gameObject(), UiGeometry{Canvas::FrameRect(), {}}, std::nullopt, true,
               [&](const Visit& v, bool) { fn(v); });
@@ -191,6 +238,7 @@ void UiSystem::ForEachInDrawOrder(const std::function<void(const Visit&)>& fn) {
 }
 
 GameObject* UiSystem::Raycast(PointF point) {
+  const Walk walk(*this);
   GameObject* hit = nullptr;
   for (Canvas* c : Canvases()) {
     VisitTree(c->gameObject(), UiGeometry{Canvas::FrameRect(), {}}, std::nullopt, true,
@@ -198,7 +246,7 @@ GameObject* UiSystem::Raycast(PointF point) {
                 if (!hittable) return;
                 if (v.clip && !v.clip->Contains(point)) return;
                 const PointF local = Inverse(v.geometry.toScreen).Apply(point);
-                for (const Graphic* gr : v.object->GetComponents<Graphic>()) {
+                for (const Graphic* gr : PartsOf(*v.object).graphics) {
                   if (gr->enabled() && gr->raycastTarget && gr->HitTest(v.geometry.rect, local)) {
                     hit = v.object;
                     break;

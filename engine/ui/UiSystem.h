@@ -3,6 +3,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/render/Color.h"
@@ -12,6 +14,13 @@
 namespace engine {
 
 class Canvas;
+class CanvasGroup;
+class Component;
+class Damage;
+class Graphic;
+class ILayoutController;
+class IUiOverlay;
+class RectMask;
 class Engine;
 class GameObject;
 class InputRouter;
@@ -46,6 +55,9 @@ class UiSystem {
   void UpdateLayout();
   // Lays out and draws every canvas as one whole frame.
   void RenderFrame(Renderer& renderer, Color clear = colors::kBlack);
+  // Lays out every canvas and redraws only the rectangles where the frame differs from the
+  // last one drawn on `renderer`; returns them (empty: nothing changed, nothing drawn).
+  const Damage& RenderChanges(Renderer& renderer, Color clear = colors::kBlack);
   // Lays out and draws into a frame already begun.
   void Draw(Renderer& renderer);
   // Lays out and draws one object's subtree into a frame already begun, the object covering
@@ -68,7 +80,39 @@ class UiSystem {
   };
   void ForEachInDrawOrder(const std::function<void(const Visit&)>& fn);
 
+  // The canvas groups on an object (found once, kept until components change).
+  const std::vector<const CanvasGroup*>& GroupsOn(const GameObject& object) const {
+    return PartsOf(object).groups;
+  }
+
  private:
+  // The UI components of an object, found once and kept until any object's components
+  // change (a frame walks every object several times).
+  struct Parts {
+    std::vector<Graphic*> graphics;
+    std::vector<std::pair<IUiOverlay*, Component*>> overlays;
+    std::vector<const CanvasGroup*> groups;
+    std::vector<std::pair<ILayoutController*, Component*>> layout;  // in LayoutOrder
+    const RectMask* mask = nullptr;
+    bool canvas = false;
+  };
+  const Parts& PartsOf(const GameObject& object) const;
+  void Renew() const;
+  class Walk {
+   public:
+    explicit Walk(const UiSystem& ui);
+    ~Walk();
+    Walk(const Walk&) = delete;
+    Walk& operator=(const Walk&) = delete;
+
+   private:
+    const UiSystem& ui_;
+  };
+  float GroupAlpha(const GameObject& object) const;
+  bool GroupBlocks(const GameObject& object) const;
+  bool ClipsChildren(const GameObject& object) const;
+  bool HasCanvasAncestor(const GameObject& object) const;
+
   void LayoutTree(GameObject& object);
   void DrawTree(GameObject& object, const UiGeometry& geometry, std::optional<RectF> clip,
                 struct UiDrawContext& context);
@@ -78,6 +122,11 @@ class UiSystem {
   Engine& engine_;
   std::unique_ptr<InputRouter> input_;
   int stepId_ = 0;
+  mutable std::unordered_map<const GameObject*, Parts> parts_;
+  mutable std::vector<Canvas*> allCanvases_;
+  mutable uint64_t partsVersion_ = ~uint64_t{0};
+  mutable std::vector<std::unordered_map<const GameObject*, Parts>> retired_;
+  mutable int walking_ = 0;
 };
 
 }  // namespace engine

@@ -1,9 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <functional>
+#include <future>
+#include <memory>
+#include <thread>
 
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Log.h"
+#include "engine/core/MainThreadQueue.h"
 
 using namespace engine;
 
@@ -116,4 +123,84 @@ TEST(AudioChannel, SilentPlaybackEndsAfterTheClipAndChannelsMayOutliveTheSystem)
   survivor->SetVolume(0.5f);
   EXPECT_FALSE(survivor->IsPlaying());
   EXPECT_EQ(survivor->Group(), "");
+}
+
+namespace {
+
+// Polls `done` (calling `tick` between looks) for up to five seconds of real time.
+bool Eventually(const std::function<bool()>& done, const std::function<void()>& tick = {}) {
+  for (int i = 0; i < 500; ++i) {
+    if (done()) return true;
+    if (tick) tick();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return done();
+}
+
+}  // namespace
+
+TEST(AudioSystem, StartingWaitsNeitherForTheDeviceNorForAnyTone) {
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  std::atomic<bool> opening{false};
+  AudioOptions options = Headless();
+  options.openDevice = [released, &opening] {
+    opening = true;
+    released.wait();  // a device that takes its time
+    return false;
+  };
+  {
+    AudioSystem audio(options);  // returns while the device is still being opened
+    EXPECT_TRUE(Eventually([&] { return opening.load(); }));
+    EXPECT_FALSE(audio.HasDevice());
+    EXPECT_EQ(audio.PreparedClips(), 0);
+    for (const auto& name : GeneratedToneNames()) {
+      const auto clip = audio.Clip(name);
+      ASSERT_TRUE(clip) << name;
+      EXPECT_EQ(clip->Chunk(), nullptr) << name;
+      EXPECT_DOUBLE_EQ(clip->Seconds(), GeneratedToneSeconds(name)) << name;
+    }
+    // Played meanwhile: kept as silent playback.
+    audio.PlayOneShot(audio.Clip("click"));
+    EXPECT_EQ(audio.PlayingOneShots(), 1);
+    release.set_value();
+  }
+}
+
+TEST(AudioSystem, EachToneIsMadeTheFirstTimeItIsPlayed) {
+  auto queue = std::make_shared<MainThreadQueue>();
+  AudioOptions options = Headless();
+  options.mainThread = queue;
+  AudioSystem audio(options);
+  // The audio thread reports the opened device through the main thread's queue.
+  ASSERT_TRUE(Eventually([&] { return queue->Pending() > 0; }));
+  queue->Drain();
+  if (!audio.HasDevice()) GTEST_SKIP() << "no audio device, not even SDL's dummy one";
+  EXPECT_EQ(audio.PreparedClips(), 0);
+
+  audio.PlayOneShot(audio.Clip("click"));
+  ASSERT_TRUE(Eventually([&] { return audio.PreparedClips() == 1; }, [&] { queue->Drain(); }));
+  EXPECT_NE(audio.Clip("click")->Chunk(), nullptr);
+  EXPECT_EQ(audio.Clip("music")->Chunk(), nullptr);
+  audio.PlayOneShot(audio.Clip("click"));  // made once
+  EXPECT_EQ(audio.PreparedClips(), 1);
+
+  // A looping source started before its clip is ready starts sounding once it is.
+  auto music = audio.CreateChannel(AudioSystem::kMusicGroup);
+  music->SetClip(audio.Clip("music"));
+  music->SetLoop(true);
+  music->Play();
+  EXPECT_TRUE(music->IsPlaying());
+  ASSERT_TRUE(Eventually([&] { return audio.PreparedClips() == 2; }, [&] { queue->Drain(); }));
+  EXPECT_NE(audio.Clip("music")->Chunk(), nullptr);
+  EXPECT_TRUE(music->IsPlaying());
+}
+
+TEST(GeneratedTones, TheirLengthsAreKnownWithoutMakingThem) {
+  for (const auto& name : GeneratedToneNames()) {
+    EXPECT_DOUBLE_EQ(GeneratedToneSeconds(name),
+                     static_cast<double>(GenerateTone(name).size()) / AudioClip::kSampleRate)
+        << name;
+  }
+  EXPECT_EQ(GeneratedToneSeconds("no-such-tone"), 0);
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "engine/render/Renderer.h"
@@ -150,4 +151,20 @@ TEST(InputEvent, KeypadKeysFoldOntoTheMainKeys) {
   EXPECT_EQ(NormalizeKeyName("Keypad Enter"), "Return");
   EXPECT_EQ(NormalizeKeyName("Keypad +"), "Keypad +");
   EXPECT_EQ(NormalizeKeyName("Left"), "Left");
+}
+
+TEST(Letterbox, AWindowsFrameIsDrawnOnWholePixelsAtItsSize) {
+  struct Case {
+    int w, h;
+    RectF area;
+  };
+  const Case cases[] = {{405, 720, {0, 0, 405, 720}},
+                        {720, 720, {157, 0, 405, 720}},
+                        {500, 700, {53, 0, 394, 700}},
+                        {405, 1000, {0, 140, 405, 720}}};
+  for (const auto& c : cases) {
+    const Letterbox box = Letterbox::FitPixels(c.w, c.h);
+    EXPECT_EQ(box.area, c.area) << c.w << "x" << c.h;
+    EXPECT_FLOAT_EQ(box.scale, std::min(c.w / 720.0f, c.h / 1280.0f));
+  }
 }

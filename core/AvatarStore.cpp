@@ -1,11 +1,10 @@
-// The avatar half of PlayerData: the avatar files, the default drawings and the avatar-changed
-// notification.
+#include "core/AvatarStore.h"
+
 #include <mutex>
 
 #include "core/AvatarDrawings.h"
 #include "core/GameServices.h"
 #include "core/ImageUtils.h"
-#include "core/PlayerData.h"
 #include "core/SumoraUtils.h"
 #include "engine/core/Log.h"
 #include "engine/storage/Preferences.h"
@@ -18,7 +17,7 @@ constexpr const char* kAvatarIndexKey = "AvatarIndex";
 
 struct AvatarSubscribers {
   std::mutex mutex;
-  std::vector<std::pair<int, std::shared_ptr<PlayerData::AvatarHandler>>> handlers;
+  std::vector<std::pair<int, std::shared_ptr<AvatarStore::AvatarHandler>>> handlers;
   int nextHandle = 1;
 };
 
@@ -42,20 +41,20 @@ std::optional<engine::Image> ReadPicture(const std::filesystem::path& path) {
 
 }  // namespace
 
-std::filesystem::path PlayerData::AvatarPath() {
+std::filesystem::path AvatarStore::AvatarPath() {
   return GameServices::PersistentDataPath() / "avatar.png";
 }
-std::filesystem::path PlayerData::NewAvatarPath() {
+std::filesystem::path AvatarStore::NewAvatarPath() {
   return GameServices::PersistentDataPath() / "avatar_new.png";
 }
-std::filesystem::path PlayerData::AvatarOpponentPath() {
+std::filesystem::path AvatarStore::AvatarOpponentPath() {
   return GameServices::PersistentDataPath() / "opponent.png";
 }
-std::filesystem::path PlayerData::SHARE_PATH() {
+std::filesystem::path AvatarStore::SHARE_PATH() {
   return GameServices::TemporaryCachePath() / "shareImage.png";
 }
 
-void PlayerData::InitializeAvatar() {
+void AvatarStore::InitializeAvatar() {
   if (!CheckAvatarIfExists()) SaveAvatar(DefaultAvatar(), false);
   if (!CheckAvatarNameIfExists() || LoadAvatarName().empty()) {
     engine::Log::Debug("[PlayerData] Avatar Name Return To Default");
@@ -65,7 +64,7 @@ void PlayerData::InitializeAvatar() {
   engine::Log::Debug("[PlayerData] Avatar Name: " + LoadAvatarName());
 }
 
-void PlayerData::SaveAvatar(const engine::Image& texture, bool isCreatedNew) {
+void AvatarStore::SaveAvatar(const engine::Image& texture, bool isCreatedNew) {
   const engine::Image copy = ImageUtils::StandardizedTexture(texture);
   engine::Log::Debug("[PlayerData] " + GameServices::PersistentDataPath().string());
   // SaveImage writes a temporary file and renames it, so a crash never leaves half a picture.
@@ -78,7 +77,7 @@ void PlayerData::SaveAvatar(const engine::Image& texture, bool isCreatedNew) {
   ChangeAvatar(-1);
 }
 
-void PlayerData::ChangeAvatar(int32_t index) {
+void AvatarStore::ChangeAvatar(int32_t index) {
   if (AvatarIndex() != index) SetAvatarIndex(index);
   std::vector<std::shared_ptr<AvatarHandler>> handlers;
   {
@@ -89,21 +88,21 @@ void PlayerData::ChangeAvatar(int32_t index) {
   for (auto& handler : handlers) (*handler)();
 }
 
-int32_t PlayerData::AvatarIndex() {
+int32_t AvatarStore::AvatarIndex() {
   return GameServices::Prefs().GetInt(kAvatarIndexKey, 0);
 }
-void PlayerData::SetAvatarIndex(int32_t index) {
+void AvatarStore::SetAvatarIndex(int32_t index) {
   GameServices::Prefs().SetInt(kAvatarIndexKey, index);
 }
 
-engine::Image PlayerData::CurrentAvatar() {
+engine::Image AvatarStore::CurrentAvatar() {
   const int32_t index = AvatarIndex();
   if (index == -1) return LoadAvatar();
   if (std::optional<engine::Image> drawing = GetAvatar(index)) return *drawing;
   return DefaultAvatar();
 }
 
-std::optional<engine::Image> PlayerData::GetAvatar(int32_t index) {
+std::optional<engine::Image> AvatarStore::GetAvatar(int32_t index) {
   const auto& avatars = AvatarData::avatars();
   if (index < 0 || static_cast<size_t>(index) >= avatars.size()) {
     engine::Log::Error("Avatar not exist");
@@ -112,57 +111,57 @@ std::optional<engine::Image> PlayerData::GetAvatar(int32_t index) {
   return avatars[static_cast<size_t>(index)];
 }
 
-const std::vector<engine::Image>& PlayerData::LoadAllDefaultAvatars() {
+const std::vector<engine::Image>& AvatarStore::LoadAllDefaultAvatars() {
   return AvatarData::avatars();
 }
 
-engine::Image PlayerData::DefaultAvatar() {
+engine::Image AvatarStore::DefaultAvatar() {
   return *AvatarDrawings::Draw(kDefaultAvatarName);
 }
 
-std::optional<engine::Image> PlayerData::LoadDefaultAvatar(const std::string& name) {
+std::optional<engine::Image> AvatarStore::LoadDefaultAvatar(const std::string& name) {
   return AvatarDrawings::Draw(name);
 }
 
-engine::Image PlayerData::LoadRandomDefaultAvatar() {
+engine::Image AvatarStore::LoadRandomDefaultAvatar() {
   const auto& avatars = AvatarData::avatars();
   const int pick = SumoraUtils::RandomRange(0, static_cast<int>(avatars.size()) - 1);
   return ImageUtils::StandardizedTexture(avatars[static_cast<size_t>(pick)]);
 }
 
-engine::Image PlayerData::LoadAvatar() {
+engine::Image AvatarStore::LoadAvatar() {
   return LoadAvatar(AvatarPath());
 }
 
-engine::Image PlayerData::LoadAvatar(const std::filesystem::path& path) {
+engine::Image AvatarStore::LoadAvatar(const std::filesystem::path& path) {
   if (std::optional<engine::Image> picture = ReadPicture(path)) return *picture;
   return DefaultAvatar();
 }
 
-bool PlayerData::CheckAvatarIfExists() {
+bool AvatarStore::CheckAvatarIfExists() {
   std::error_code error;
   return std::filesystem::exists(AvatarPath(), error);
 }
 
-bool PlayerData::CheckNewAvatarIfExists() {
+bool AvatarStore::CheckNewAvatarIfExists() {
   std::error_code error;
   const bool exists = std::filesystem::exists(NewAvatarPath(), error);
   if (!exists) engine::Log::Debug("[PlayerData] New Avatar Not Exist");
   return exists;
 }
 
-bool PlayerData::CheckAvatarNameIfExists() {
+bool AvatarStore::CheckAvatarNameIfExists() {
   return GameServices::Prefs().HasKey(kAvatarNameKey);
 }
 
-std::string PlayerData::LoadAvatarName() {
+std::string AvatarStore::LoadAvatarName() {
   return GameServices::Prefs().GetString(kAvatarNameKey, kDefaultAvatarName);
 }
-void PlayerData::SaveAvatarName(const std::string& name) {
+void AvatarStore::SaveAvatarName(const std::string& name) {
   GameServices::Prefs().SetString(kAvatarNameKey, name);
 }
 
-int PlayerData::OnChangedAvatarSubscribe(AvatarHandler handler) {
+int AvatarStore::OnChangedAvatarSubscribe(AvatarHandler handler) {
   auto& subscribers = Subscribers();
   std::lock_guard lock(subscribers.mutex);
   const int handle = subscribers.nextHandle++;
@@ -170,14 +169,14 @@ int PlayerData::OnChangedAvatarSubscribe(AvatarHandler handler) {
   return handle;
 }
 
-void PlayerData::OnChangedAvatarUnsubscribe(int handle) {
+void AvatarStore::OnChangedAvatarUnsubscribe(int handle) {
   auto& subscribers = Subscribers();
   std::lock_guard lock(subscribers.mutex);
   std::erase_if(subscribers.handlers,
                 [handle](const auto& entry) { return entry.first == handle; });
 }
 
-bool PlayerData::OnChangedAvatarHasSubscribers() {
+bool AvatarStore::OnChangedAvatarHasSubscribers() {
   auto& subscribers = Subscribers();
   std::lock_guard lock(subscribers.mutex);
   return !subscribers.handlers.empty();

@@ -1,0 +1,215 @@
+// Seconds of the windowed main loop on a manual clock, drawn by the software renderer at the
+// default window size (405 x 720): the start menu left alone (the "more games" wall and its
+// carousel moving), a training match, and each main screen. Each iteration is one second of
+// the game; the counters say how many frames ran and were drawn in it, how many pixels were
+// redrawn, and the longest frame (step and draw) in milliseconds.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string>
+#include <thread>
+
+#include "core/GameBoot.h"
+#include "core/PlayerData.h"
+#include "core/SceneEnums.h"
+#include "crosspromotion/CrossPromotionState.h"
+#include "crosspromotion/PromotionAnimation.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/MainLoop.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Window.h"
+#include "engine/ui/UiSystem.h"
+#include "match/MatchModeSeams.h"
+
+namespace {
+
+constexpr int kWindowWidth = 405;
+constexpr int kWindowHeight = 720;
+
+// The window's side of the loop, drawing into memory: only what changed is redrawn.
+class MemoryHost : public engine::FrameHost {
+ public:
+  MemoryHost() {
+    const auto box = engine::Letterbox::FitPixels(kWindowWidth, kWindowHeight);
+    renderer_ = engine::Renderer::CreateOffscreen(static_cast<int>(box.area.w),
+                                                  static_cast<int>(box.area.h), box.scale);
+  }
+  bool PollEvents(engine::Engine& engine) override {
+    frameStart_ = std::chrono::steady_clock::now();
+    return engine.Time().Monotonic() < until_;
+  }
+  void Present(engine::Engine& engine) override {
+    const auto drawStart = std::chrono::steady_clock::now();
+    stepMs += std::chrono::duration<double, std::milli>(drawStart - frameStart_).count();
+    const auto& damage = engine::UiSystem::Of(engine).RenderChanges(*renderer_);
+    changed_ = !damage.Empty();
+    ++frames;
+    if (changed_) ++drawn;
+    pixels += static_cast<double>(damage.Area());
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - frameStart_)
+            .count();
+    longestMs = std::max(longestMs, ms);
+    drawMs +=
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - drawStart)
+            .count();
+  }
+  bool PresentedChange() const override { return changed_; }
+
+  void RunUntil(double monotonic) { until_ = monotonic; }
+  void Reset() {
+    frames = drawn = 0;
+    pixels = longestMs = stepMs = drawMs = 0;
+  }
+
+  uint64_t frames = 0;
+  uint64_t drawn = 0;
+  double pixels = 0;
+  double longestMs = 0;
+  double stepMs = 0;  // in the engine's frames
+  double drawMs = 0;  // laying out, recording, comparing and redrawing
+
+ private:
+  std::unique_ptr<engine::Renderer> renderer_;
+  std::chrono::steady_clock::time_point frameStart_;
+  double until_ = 0;
+  bool changed_ = true;
+};
+
+// A fresh game on its own data folder whose clock moves only when the loop waits.
+class Game {
+ public:
+  Game() {
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    engine::Log::SetEnabled(false);
+    std::random_device device;
+    dir_ = std::filesystem::temp_directory_path() / ("arena-bench-" + std::to_string(device()));
+    clock_ = std::make_shared<engine::ManualClock>();
+    clock_->SetFollowFrames(false);
+    engine::EngineOptions options;
+    options.dataDir = dir_;
+    options.seed = 7;
+    options.headless = true;
+    options.clock = clock_;
+    engine_ = std::make_unique<engine::Engine>(std::move(options));
+    host_ = std::make_shared<MemoryHost>();
+    engine_->SetService<engine::FrameHost>(host_);
+    PlayerData::ResetProcessFields();
+    MatchModeSeams::Reset();
+    GameBoot::RegisterGame(*engine_);
+    CrossPromotionState::Configure(*engine_, CrossPromotionDeployment::ForGame(dir_));
+  }
+  ~Game() {
+    engine_.reset();
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_, ignored);
+  }
+
+  engine::Engine& Engine() { return *engine_; }
+  MemoryHost& Host() { return *host_; }
+
+  // Runs the windowed loop for `seconds` of the game's time.
+  void Run(double seconds) {
+    host_->RunUntil(clock_->Monotonic() + seconds);
+    engine::MainLoopOptions loop;
+    loop.fixedStep = false;
+    loop.wait = [this](double s) { clock_->Advance(s); };
+    loop.idleWait = loop.wait;
+    engine::RunMainLoop(*engine_, loop);
+  }
+  void Load(SceneEnums::SceneID scene) {
+    engine_->Scenes().LoadScene(SceneEnums::GetSceneString(scene));
+  }
+
+ private:
+  std::filesystem::path dir_;
+  std::shared_ptr<engine::ManualClock> clock_;
+  std::unique_ptr<engine::Engine> engine_;
+  std::shared_ptr<MemoryHost> host_;
+};
+
+void Report(benchmark::State& state, const MemoryHost& host) {
+  const auto avg = benchmark::Counter::kAvgIterations;
+  state.counters["frames"] = benchmark::Counter(static_cast<double>(host.frames), avg);
+  state.counters["drawn"] = benchmark::Counter(static_cast<double>(host.drawn), avg);
+  state.counters["redrawnPixels"] = benchmark::Counter(host.pixels, avg);
+  state.counters["longestFrameMs"] = host.longestMs;
+  state.counters["stepMs"] = benchmark::Counter(host.stepMs, avg);
+  state.counters["drawMs"] = benchmark::Counter(host.drawMs, avg);
+}
+
+// The start menu as it first comes up, left alone: CPU time per second of it. (The clock here
+// runs far ahead of real time, so work the game hands to threads of its own, such as reading
+// the wall's next clip ahead, may not be done when the frame that needs it comes.)
+void BM_IdleStartMenuSecond(benchmark::State& state) {
+  Game game;
+  if (!game.Engine().Boot(GameBoot::kBootScene)) state.SkipWithError("no boot scene");
+  // The menu settles: popups open, and the wall fills once the cloud part (some of it on
+  // threads of its own, in real time) has its settings.
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  game.Run(5.0);
+  while (!game.Engine().FindObjectOfType<PromotionAnimationView>() &&
+         std::chrono::steady_clock::now() < giveUp) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    game.Run(0.1);
+  }
+  if (!game.Engine().FindObjectOfType<PromotionAnimationView>()) {
+    state.SkipWithError("the wall did not open");
+  }
+  game.Run(2.0);
+  game.Host().Reset();
+  for (auto _ : state) game.Run(1.0);
+  Report(state, game.Host());
+}
+BENCHMARK(BM_IdleStartMenuSecond)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// A second of a multiple-choice training match with its clock running.
+void BM_TrainingMatchSecond(benchmark::State& state) {
+  Game game;
+  game.Load(SceneEnums::SceneID::SceneTrainingMultipleChoice);
+  game.Run(6.0);  // past the countdown
+  game.Host().Reset();
+  for (auto _ : state) game.Run(1.0);
+  Report(state, game.Host());
+}
+BENCHMARK(BM_TrainingMatchSecond)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// Each main screen: its first three seconds (loading included), then a second at rest.
+void BM_MainScreensSecond(benchmark::State& state) {
+  using SceneEnums::SceneID;
+  const SceneID scenes[] = {SceneID::SceneStartMenu,          SceneID::SceneTrainingSelect,
+                            SceneID::SceneTwoPlayerSelect,    SceneID::SceneOnlineSelect,
+                            SceneID::SceneStatistic,          SceneID::SceneFriend,
+                            SceneID::SceneLeaderboard,        SceneID::SceneTrainingTrueFalse,
+                            SceneID::SceneTwoPlayerTrueFalse, SceneID::SceneTrainingMinigame2048};
+  Game game;
+  double worstLoadMs = 0, worstMs = 0;
+  std::string worstScreen;
+  for (auto _ : state) {
+    for (SceneID scene : scenes) {
+      game.Host().Reset();
+      game.Load(scene);
+      game.Run(3.0);
+      worstLoadMs = std::max(worstLoadMs, game.Host().longestMs);
+      game.Host().Reset();
+      game.Run(1.0);
+      if (game.Host().longestMs > worstMs) {
+        worstMs = game.Host().longestMs;
+        worstScreen = SceneEnums::GetSceneString(scene);
+      }
+    }
+  }
+  state.counters["longestLoadingFrameMs"] = worstLoadMs;
+  state.counters["longestFrameMs"] = worstMs;
+  state.SetLabel("longest at rest: " + worstScreen);
+}
+BENCHMARK(BM_MainScreensSecond)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
