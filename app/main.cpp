@@ -7,7 +7,7 @@
 #include <string>
 #include <system_error>
 
-#include "core/GameBoot.h"
+#include "boot/GameBoot.h"
 #include "crosspromotion/CrossPromotionState.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "boot/CloudBoot.h"
 #include "cloud/BackendController.h"
-#include "cloud/CloudBoot.h"
 #include "core/GameServices.h"
 #include "core/PlayerData.h"
 #include "engine/device/DeviceServices.h"

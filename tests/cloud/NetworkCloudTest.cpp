@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "cloud/CloudBoot.h"
+#include "boot/CloudBoot.h"
+#include "boot/GameBoot.h"
 #include "cloud/NetworkCloud.h"
 #include "core/CoreHooks.h"
-#include "core/GameBoot.h"
 #include "core/GameConfig.h"
 #include "core/GameServices.h"
 #include "core/PlayerController.h"

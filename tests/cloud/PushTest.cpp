@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "cloud/CloudBoot.h"
+#include "boot/CloudBoot.h"
 #include "cloud/Data.h"
 #include "cloud/NetworkCloud.h"
 #include "cloud/NetworkControllerChat.h"

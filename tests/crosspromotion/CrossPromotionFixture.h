@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/GameBoot.h"
+#include "boot/GameBoot.h"
 #include "core/GameConfig.h"
 #include "core/GameServices.h"
 #include "core/PlayerData.h"

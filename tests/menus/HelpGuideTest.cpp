@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "boot/GameBoot.h"
 #include "core/EventDispatcher.h"
-#include "core/GameBoot.h"
 #include "core/GameServices.h"
 #include "core/GameText.h"
 #include "core/PlayerData.h"

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "boot/GameBoot.h"
 #include "core/EventDispatcher.h"
-#include "core/GameBoot.h"
 #include "core/GameServices.h"
 #include "core/PlayerData.h"
 #include "core/SceneEnums.h"

@@ -6,9 +6,9 @@
 #include <utility>
 #include <vector>
 
+#include "boot/GameBoot.h"
 #include "cloud/InviteRoomPopup.h"
 #include "cloud/NetworkControllerChat.h"
-#include "core/GameBoot.h"
 #include "core/GameMessages.h"
 #include "core/GameText.h"
 #include "core/SceneEnums.h"

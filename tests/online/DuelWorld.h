@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "OnlineWorld.h"
-#include "core/GameBoot.h"
+#include "boot/GameBoot.h"
 #include "core/SceneEnums.h"
 #include "engine/popup/Popups.h"
 #include "engine/render/Renderer.h"

@@ -1,4 +1,4 @@
-#include "profile/ProfileBoot.h"
+#include "boot/ProfileBoot.h"
 
 #include "core/SceneEnums.h"
 #include "engine/core/Engine.h"

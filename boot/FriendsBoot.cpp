@@ -1,4 +1,4 @@
-#include "friends/FriendsBoot.h"
+#include "boot/FriendsBoot.h"
 
 #include "core/SceneEnums.h"
 #include "engine/core/Engine.h"

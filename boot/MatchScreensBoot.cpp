@@ -1,4 +1,4 @@
-#include "match_screens/MatchScreensBoot.h"
+#include "boot/MatchScreensBoot.h"
 
 #include "core/CoreHooks.h"
 #include "match/MatchModeSeams.h"

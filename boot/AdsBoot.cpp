@@ -1,4 +1,4 @@
-#include "services/AdsBoot.h"
+#include "boot/AdsBoot.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "cloud/CloudBoot.h"
+#include "boot/CloudBoot.h"
 
 #include "cloud/BackendController.h"
 #include "cloud/InviteRoomPopupTemplate.h"
