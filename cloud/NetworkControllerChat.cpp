@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "cloud/ChallengeRefusalView.h"
 #include "cloud/Data.h"
 #include "core/AgeCategoriesEnums.h"
 #include "core/EventDispatcher.h"
@@ -15,8 +16,6 @@
 #include "hosted/realtime/RealtimeClient.h"
 #include "hosted/realtime/RoomService.h"
 #include "match/ModeControllerExtension.h"
-#include "online/ConnectPlayerPopup.h"
-#include "online/OnlineSelectUI.h"
 
 namespace {
 
@@ -432,14 +431,12 @@ void NetworkControllerChat::HandleInvitationPrivatelyMessage(const std::any& pay
 
 void NetworkControllerChat::HandleRefuseChallengeMessage(const std::any& payload) {
   if (!AsData(payload)) return;
-  // The lobby tells a refusal of its own challenge from a late one and shows it itself.
-  if (OnlineSelectUI::Instance()) return;
-  if (ConnectPlayerPopup* popup = ConnectPlayerPopup::Find()) popup->PlayFailInvite();
+  if (auto* view = engine().Service<IChallengeRefusalView>()) view->ShowRefusal(false);
 }
 
 void NetworkControllerChat::HandleRefusePrivatelyChallengeMessage(const std::any& payload) {
   if (!AsData(payload)) return;
-  if (ConnectPlayerPopup* popup = ConnectPlayerPopup::Find()) popup->PlayFailInvite();
+  if (auto* view = engine().Service<IChallengeRefusalView>()) view->ShowRefusal(true);
 }
 
 void NetworkControllerChat::HandleInviteRoom(const std::any& payload) {

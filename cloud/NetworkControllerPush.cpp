@@ -14,7 +14,6 @@
 #include "hosted/cloud/CloudMessaging.h"
 #include "hosted/realtime/RealtimeClient.h"
 #include "match/ModeControllerExtension.h"
-#include "online/NetworkController.h"
 #include "services/HostedServices.h"
 
 namespace {
@@ -60,13 +59,6 @@ engine::HttpRequest NewRequest(const std::string& address, const std::string& me
 }
 
 }  // namespace
-
-// ---- The controller's side --------------------------------------------------------------------
-
-NetworkControllerPush& NetworkController::Push() {
-  if (NetworkControllerPush* push = GetComponent<NetworkControllerPush>()) return *push;
-  return *gameObject().AddComponent<NetworkControllerPush>();
-}
 
 // ---- Settings ---------------------------------------------------------------------------------
 

@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "cloud/InviteRoomPopup.h"
 #include "core/EventDispatcher.h"
 #include "core/GameConfig.h"
 #include "core/GameServices.h"
@@ -21,6 +20,7 @@
 #include "engine/text/RichText.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
+#include "friends/InviteRoomPopup.h"
 #include "hosted/realtime/RealtimeClient.h"
 #include "match/ModeController.h"
 #include "match/ModeControllerExtension.h"

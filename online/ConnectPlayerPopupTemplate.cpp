@@ -1,5 +1,8 @@
 #include "online/ConnectPlayerPopupTemplate.h"
 
+#include <memory>
+
+#include "cloud/ChallengeRefusalView.h"
 #include "core/GameMessages.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -11,6 +14,7 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/UiImage.h"
 #include "online/ConnectPlayerPopup.h"
+#include "online/OnlineSelectUI.h"
 #include "online/RoomStateHost.h"
 #include "uikit/GamePalette.h"
 #include "uikit/SkeletonGraphic.h"
@@ -18,6 +22,16 @@
 #include "uikit/UiKit.h"
 
 namespace {
+
+// A refusal plays on the "Connection" popup; the lobby tells a refusal of its own challenge from
+// a late one and shows it itself.
+class ConnectionRefusalView : public IChallengeRefusalView {
+ public:
+  void ShowRefusal(bool privately) override {
+    if (!privately && OnlineSelectUI::Instance()) return;
+    if (ConnectPlayerPopup* popup = ConnectPlayerPopup::Find()) popup->PlayFailInvite();
+  }
+};
 
 constexpr float kCardWidth = 600;
 constexpr float kCardHeight = 720;
@@ -111,4 +125,5 @@ engine::GameObject* BuildConnection(engine::Engine& e, engine::GameObject* paren
 
 void RegisterConnectPlayerPopup(engine::Engine& engine) {
   engine::Popups::Of(engine).Register(ConnectPlayerPopup::kPopupName, BuildConnection);
+  engine.SetService<IChallengeRefusalView>(std::make_shared<ConnectionRefusalView>());
 }

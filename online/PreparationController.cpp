@@ -16,12 +16,12 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
-#include "friends/FriendController.h"
 #include "hosted/realtime/RealtimeClient.h"
 #include "match/ModeController.h"
 #include "match/ModeControllerExtension.h"
 #include "online/NetworkController.h"
 #include "online/RoomState.h"
+#include "online/RoomTrace.h"
 #include "services/ServicesConnection.h"
 
 namespace rt = hosted::realtime;
@@ -254,7 +254,7 @@ void PreparationController::JoinPrivateRoom() {
   const std::string& name = PlayerData::_TempPrivateRoomName;
   Trace("Join private room " + name);
   GameServices::Realtime().JoinRoom(name);
-  FriendController::ChatPublic("Want to join" + name);
+  RoomTrace::ChatPublic("Want to join" + name);
 }
 
 void PreparationController::GoInGame() {

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "boot/GameBoot.h"
-#include "cloud/InviteRoomPopup.h"
 #include "cloud/NetworkControllerChat.h"
 #include "core/GameMessages.h"
 #include "core/GameText.h"
@@ -22,6 +21,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiSystem.h"
+#include "friends/InviteRoomPopup.h"
 #include "hosted/chat/ChatClient.h"
 #include "hosted/service/MessageServices.h"
 #include "match/ModeAssets.h"

@@ -9,7 +9,6 @@
 
 #include "DuelWorld.h"
 #include "cloud/Data.h"
-#include "cloud/InviteRoomPopup.h"
 #include "cloud/NetworkCloud.h"
 #include "cloud/NetworkControllerChat.h"
 #include "core/GameConfig.h"
@@ -24,6 +23,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiSystem.h"
+#include "friends/InviteRoomPopup.h"
 #include "match/ModeController.h"
 #include "match_screens/InMatchPopups.h"
 #include "menus/UIController.h"

@@ -8,10 +8,10 @@
 #include <string>
 
 #include "NetDuelWorld.h"
-#include "cloud/InviteRoomPopup.h"
 #include "cloud/NetworkControllerChat.h"
 #include "core/GameServices.h"
 #include "engine/script/TestDriver.h"
+#include "friends/InviteRoomPopup.h"
 #include "match/ModeController.h"
 #include "match/ModeControllerExtension.h"
 #include "match_screens/InMatchPopups.h"

@@ -8,7 +8,6 @@
 
 #include "DuelWorld.h"
 #include "cloud/Data.h"
-#include "cloud/InviteRoomPopup.h"
 #include "cloud/NetworkControllerChat.h"
 #include "core/EventDispatcher.h"
 #include "core/GameMessages.h"
@@ -21,6 +20,7 @@
 #include "engine/ui/InputField.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "friends/InviteRoomPopup.h"
 #include "match/ModeController.h"
 #include "menus/UIController.h"
 #include "online/RoomStateHost.h"

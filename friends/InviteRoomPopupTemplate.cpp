@@ -1,8 +1,7 @@
-#include "cloud/InviteRoomPopupTemplate.h"
+#include "friends/InviteRoomPopupTemplate.h"
 
 #include <string>
 
-#include "cloud/InviteRoomPopup.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/popup/Popups.h"
@@ -12,6 +11,7 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/UiFactory.h"
 #include "engine/ui/UiImage.h"
+#include "friends/InviteRoomPopup.h"
 #include "uikit/GamePalette.h"
 #include "uikit/SkeletonGraphic.h"
 #include "uikit/TermCaption.h"

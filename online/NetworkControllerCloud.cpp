@@ -1,8 +1,16 @@
 // The cloud part of the network controller: sign-in, the player's user document, avatar
-// storage and the remote settings, carried out by the controller's NetworkCloud component.
+// storage and the remote settings, carried out by the controller's NetworkCloud component,
+// and the push messages, by its NetworkControllerPush component.
 #include "cloud/NetworkCloud.h"
+#include "cloud/NetworkControllerPush.h"
 #include "engine/core/GameObject.h"
+#include "engine/net/HttpClient.h"
 #include "online/NetworkController.h"
+
+NetworkControllerPush& NetworkController::Push() {
+  if (NetworkControllerPush* push = GetComponent<NetworkControllerPush>()) return *push;
+  return *gameObject().AddComponent<NetworkControllerPush>();
+}
 
 NetworkCloud& NetworkController::Cloud() {
   if (NetworkCloud* cloud = GetComponent<NetworkCloud>()) return *cloud;

@@ -1,4 +1,4 @@
-#include "cloud/InviteRoomPopup.h"
+#include "friends/InviteRoomPopup.h"
 
 #include "cloud/NetworkControllerChat.h"
 #include "core/AgeCategoriesEnums.h"
