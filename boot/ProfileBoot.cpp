@@ -4,6 +4,7 @@
 #include "engine/core/Engine.h"
 #include "engine/popup/Popups.h"
 #include "menus/DifficultyControls.h"
+#include "menus/UIController.h"
 #include "profile/ProfileScreens.h"
 #include "profile/SettingsControls.h"
 #include "profile/StatisticScreens.h"
@@ -19,7 +20,10 @@ void Register(engine::Engine& e) {
   popups.Register(ProfileScreens::kSharingPopup, ProfileScreens::BuildSharing);
   e.Templates().Register(ProfileScreens::kAvatarTab, ProfileScreens::BuildAvatarTab);
   e.Templates().Register(WebcamPicture::kTemplateName, WebcamPicture::BuildTemplate);
-  MenuPanels::fillProfileParts = ProfileScreens::FillPanelParts;
+  MenuPanels::fillProfileParts = [](UIController& host) {
+    ProfileScreens::FillPanelParts(host.pictureAndNameEdit.get(), host.flagLanguage.get(),
+                                   host.sfxList.get());
+  };
 }
 
 }  // namespace ProfileBoot

@@ -12,19 +12,21 @@
 #include "crosspromotion/MoreGamesWall.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/popup/Popups.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiFactory.h"
 #include "engine/ui/UiImage.h"
+#include "friends/FooterMenuButtons.h"
 #include "hosted/realtime/RealtimeClient.h"
 #include "match/ModeController.h"
 #include "menus/DifficultyControls.h"
-#include "menus/FooterMenuButtons.h"
 #include "menus/HelpMenu.h"
 #include "menus/TopBar.h"
 #include "menus/UIController.h"
 #include "profile/ProfileWidgets.h"
+#include "profile/SettingsControls.h"
 #include "profile/StartMenuEntries.h"
 #include "services/Analytics.h"
 #include "uikit/GamePalette.h"
@@ -114,6 +116,32 @@ void GoToModeSceneButton::RefreshUI() {
 void GoToModeSceneButton::GoToScene() {
   if (CoreHooks::showInterstitial) CoreHooks::showInterstitial("default");
   engine().Scenes().LoadScene(scene);
+}
+
+void StartMenuIdentity::OnEnable() {
+  EventDispatcherExtension::RegisterListener<&StartMenuIdentity::HandleNameChanged>(
+      this, EventEnums::EventID::OnNameChanged);
+  if (engine::Popup* popup = engine::Popups::Of(engine()).Get(SettingsButton::kPopupName)) {
+    engine::Ref<StartMenuIdentity> self(this);
+    hiddenListener_ = popup->onHidden.AddListener([self] {
+      if (StartMenuIdentity* s = self.get()) s->Refresh();
+    });
+  }
+}
+
+void StartMenuIdentity::OnDisable() {
+  EventDispatcherExtension::RemoveListener<&StartMenuIdentity::HandleNameChanged>(
+      this, EventEnums::EventID::OnNameChanged);
+  if (engine::Popup* popup = engine::Popups::Of(engine()).Get(SettingsButton::kPopupName))
+    popup->onHidden.RemoveListener(hiddenListener_);
+}
+
+void StartMenuIdentity::HandleNameChanged(const std::any& /*payload*/) {
+  Refresh();
+}
+
+void StartMenuIdentity::Refresh() {
+  if (auto* dialog = GetComponent<StartMenuDialog>()) dialog->RefreshUI({});
 }
 
 namespace StartMenuScreen {
@@ -218,6 +246,7 @@ void Build(engine::Engine& e) {
   dialog->ourGamesDesc = ourGames;
   dialog->identity = identity;
   ProfileEntries::AddStartMenuButtons(*canvas);
+  canvas->AddComponent<StartMenuIdentity>();
   FooterMenuButtons::Build(*canvas);
   bar->profileDrawer = TopBar::BuildProfileDrawer(*canvas, *profile);
 

@@ -19,7 +19,6 @@
 #include "engine/ui/Toggle.h"
 #include "engine/ui/UiFactory.h"
 #include "engine/ui/UiImage.h"
-#include "menus/UIController.h"
 #include "profile/AvatarChoice.h"
 #include "profile/LanguageSelectors.h"
 #include "profile/ProfileEditing.h"
@@ -528,17 +527,17 @@ void FillSounds(engine::GameObject& part) {
 
 }  // namespace
 
-void FillPanelParts(UIController& host) {
-  if (engine::GameObject* part = host.pictureAndNameEdit.get();
+void FillPanelParts(engine::GameObject* nameEdit, engine::GameObject* language,
+                    engine::GameObject* sounds) {
+  if (engine::GameObject* part = nameEdit;
       part && !part->GetComponentInChildren<ProfileEditor>(true)) {
     FillProfileEditor(*part);
   }
-  if (engine::GameObject* part = host.flagLanguage.get();
+  if (engine::GameObject* part = language;
       part && !part->GetComponentInChildren<LanguageSwitcher>(true)) {
     FillLanguage(*part);
   }
-  if (engine::GameObject* part = host.sfxList.get();
-      part && !part->GetComponentInChildren<SoundToggle>(true)) {
+  if (engine::GameObject* part = sounds; part && !part->GetComponentInChildren<SoundToggle>(true)) {
     FillSounds(*part);
   }
 }

@@ -13,7 +13,7 @@
 #include "engine/ui/UiFactory.h"
 #include "engine/ui/UiImage.h"
 #include "engine/ui/VirtualList.h"
-#include "menus/FooterMenuButtons.h"
+#include "friends/FooterMenuButtons.h"
 #include "profile/ProfileWidgets.h"
 #include "profile/StatisticScreens.h"
 #include "uikit/GamePalette.h"

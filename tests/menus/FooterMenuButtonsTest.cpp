@@ -10,8 +10,8 @@
 #include "engine/script/TestDriver.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
+#include "friends/FooterMenuButtons.h"
 #include "friends/FriendController.h"
-#include "menus/FooterMenuButtons.h"
 #include "tests/core/CoreFixture.h"
 #include "uikit/MenuWidgets.h"
 

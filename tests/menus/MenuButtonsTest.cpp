@@ -21,7 +21,7 @@
 #include "engine/ui/UiFactory.h"
 #include "hosted/realtime/RealtimeClient.h"
 #include "match/ModeAssets.h"
-#include "menus/AbandonPopup.h"
+#include "match_screens/AbandonPopup.h"
 #include "menus/SubModeDialog.h"
 #include "menus/UIController.h"
 #include "tests/core/CoreFixture.h"

@@ -1,10 +1,11 @@
-#include "menus/AbandonPopup.h"
+#include "match_screens/AbandonPopup.h"
 
 #include <any>
 
 #include "core/EventDispatcher.h"
 #include "core/GameServices.h"
 #include "core/GameText.h"
+#include "core/PopupHost.h"
 #include "core/RealtimeNetworkExtension.h"
 #include "core/TextExtension.h"
 #include "engine/core/Engine.h"
@@ -16,7 +17,6 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/UiImage.h"
 #include "hosted/realtime/RealtimeClient.h"
-#include "menus/UIController.h"
 #include "uikit/GamePalette.h"
 #include "uikit/PopupCards.h"
 #include "uikit/UiKit.h"
@@ -106,5 +106,5 @@ void AbandonPopup::GiveUp() {
 }
 
 void AbandonButton::Interact() {
-  if (UIController* host = UIController::Instance()) host->ShowAbandonPopUp();
+  if (IPopupHost* host = PopupHost::Instance(engine())) host->ShowAbandonPopUp();
 }

@@ -1,4 +1,4 @@
-#include "menus/FooterMenuButtons.h"
+#include "friends/FooterMenuButtons.h"
 
 #include <string>
 
