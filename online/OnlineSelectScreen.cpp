@@ -11,7 +11,6 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/UiFactory.h"
 #include "engine/ui/UiImage.h"
-#include "friends/FriendOnlineSelectPopup.h"
 #include "menus/SelectScreenParts.h"
 #include "menus/SubModeDialog.h"
 #include "online/OnlineSelectUI.h"
@@ -219,7 +218,10 @@ void Build(engine::Engine& e) {
   BuildSubModes(*canvas, *content);
   // Over everything, the popup of the friends who are online.
   if (auto* challenge = canvas->GetComponentInChildren<PlayWithFriendButton>(true))
-    challenge->FriendOnlinePopup = FriendOnlineSelectPopup::Build(*canvas);
+    challenge->FriendOnlinePopup =
+        e.Templates().Has(PlayWithFriendButton::kFriendPopupTemplate)
+            ? e.Templates().Instantiate(PlayWithFriendButton::kFriendPopupTemplate, canvas)
+            : nullptr;
   // The field lifts the objects listed in its layout out of an on-screen keyboard's way. A
   // desktop has no such keyboard: nothing covers the field, so this layout lists none (lifting
   // the screen would only push the carousel off its top while the player types).
