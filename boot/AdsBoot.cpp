@@ -4,11 +4,11 @@
 
 #include "core/CoreHooks.h"
 #include "engine/core/Engine.h"
-#include "match/MatchModeSeams.h"
 #include "minigame2048/Minigame2048AdSeams.h"
 #include "services/AdController.h"
 #include "services/AdDemand.h"
 #include "services/AdsManager.h"
+#include "services/RewardedAdSeams.h"
 #include "services/TavlinAdvertising.h"
 
 namespace AdsBoot {
@@ -61,7 +61,7 @@ void InstallHooks() {
     AdsManager* adapter = engine ? AdsManager::instance(*engine) : nullptr;
     return adapter && adapter->IsFullScreenAdShowing();
   };
-  MatchModeSeams& seams = MatchModeSeams::Get();
+  RewardedAdSeams& seams = RewardedAdSeams::Get();
   seams.advertisingExists = [] { return TavlinAdvertising::GetInstance() != nullptr; };
   seams.subscribeRewardedAdCompleted = [](std::function<void()> callback) {
     return TavlinAdvertising::RewardedAdCompleted().Subscribe(std::move(callback));

@@ -16,8 +16,8 @@
 #include "engine/ui/Slider.h"
 #include "hosted/realtime/RealtimeClient.h"
 #include "match/MatchMessages.h"
-#include "match/MatchModeSeams.h"
 #include "match/ModeControllerExtension.h"
+#include "services/RewardedAdSeams.h"
 #include "uikit/HudText.h"
 #include "uikit/SkeletonGraphic.h"
 
@@ -25,7 +25,7 @@ using EventEnums::EventID;
 
 void TrainingUI::OnEnable() {
   BaseUI::OnEnable();
-  MatchModeSeams& seams = MatchModeSeams::Get();
+  RewardedAdSeams& seams = RewardedAdSeams::Get();
   if (seams.subscribeRewardedAdCompleted) {
     engine::Ref<TrainingUI> self(this);
     adListener_ = seams.subscribeRewardedAdCompleted([self] {
@@ -51,7 +51,7 @@ void TrainingUI::OnEnable() {
 
 void TrainingUI::OnDisable() {
   BaseUI::OnDisable();
-  MatchModeSeams& seams = MatchModeSeams::Get();
+  RewardedAdSeams& seams = RewardedAdSeams::Get();
   if (adSubscribed_ && seams.unsubscribeRewardedAdCompleted) {
     seams.unsubscribeRewardedAdCompleted(adListener_);
   }
@@ -162,7 +162,7 @@ void TrainingUI::RaiseEndGame() {
 }
 
 bool TrainingUI::IsAdvertisingPresent() {
-  const auto& exists = MatchModeSeams::Get().advertisingExists;
+  const auto& exists = RewardedAdSeams::Get().advertisingExists;
   return exists && exists();
 }
 

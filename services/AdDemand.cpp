@@ -19,7 +19,7 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/UiImage.h"
 #include "hosted/realtime/RealtimeClient.h"
-#include "match/MatchModeSeams.h"
+#include "services/RewardedAdSeams.h"
 #include "services/TavlinAdvertising.h"
 
 using EventEnums::EventID;
@@ -58,7 +58,7 @@ void AdDemand::OnEnable() {
   const auto onCompleted = [self] {
     if (AdDemand* offer = self.get()) offer->HandleRewardAdCompleted();
   };
-  MatchModeSeams& seams = MatchModeSeams::Get();
+  RewardedAdSeams& seams = RewardedAdSeams::Get();
   completedThroughSeam_ = static_cast<bool>(seams.subscribeRewardedAdCompleted);
   completed_ = completedThroughSeam_
                    ? seams.subscribeRewardedAdCompleted(onCompleted)
@@ -77,7 +77,7 @@ void AdDemand::OnEnable() {
 void AdDemand::OnDisable() {
   if (engine::Button* button = watchAdButton.get()) button->onClick.RemoveListener(clickListener_);
   clickListener_ = 0;
-  MatchModeSeams& seams = MatchModeSeams::Get();
+  RewardedAdSeams& seams = RewardedAdSeams::Get();
   if (!completedThroughSeam_) {
     TavlinAdvertising::RewardedAdCompleted().Unsubscribe(completed_);
   } else if (seams.unsubscribeRewardedAdCompleted) {
