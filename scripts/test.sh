@@ -9,21 +9,21 @@ scripts/install-deps.sh
 
 jobs=$(nproc)
 for preset in ci asan; do
-  echo "== ${preset}: configure and build"
+  echo "== ${preset}: configure and build (${SECONDS} s in)"
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
-  echo "== ${preset}: tests"
+  echo "== ${preset}: tests (${SECONDS} s in)"
   ctest --preset "$preset" -j "$jobs"
 done
 
-echo "== tsan: configure and build the test programs that run threads"
+echo "== tsan: configure and build the test programs that run threads (${SECONDS} s in)"
 cmake --preset tsan >/dev/null
 cmake --build --preset tsan -j "$jobs" --target arena_thread_tests
-echo "== tsan: tests"
+echo "== tsan: tests (${SECONDS} s in)"
 TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1 second_deadlock_stack=1}" \
   ctest --preset tsan -j "$jobs" -L threads
 
-echo "== fuzz: configure and build"
+echo "== fuzz: configure and build (${SECONDS} s in)"
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$jobs" --target arena_fuzz
 seconds="${ARENA_FUZZ_SECONDS:-20}"
@@ -53,4 +53,5 @@ for run in "${runs[@]}"; do
     failed=1
   fi
 done
+echo "== done in ${SECONDS} s"
 exit "$failed"

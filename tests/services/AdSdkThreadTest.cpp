@@ -2,6 +2,7 @@
 // arrive off the main thread and the results still reach the game on it. Waits are bounded by
 // real time, since the SDK's time is the machine's here.
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -45,10 +46,11 @@ TEST_F(AdSdkThreadTest, ARewardedVideoPlaysThroughWithNotificationsOnTheSdkThrea
 
   const auto mainThread = std::this_thread::get_id();
   std::vector<std::string> seen;
-  bool offMain = false;
+  std::atomic<bool> offMain = false;  // set on the SDK's thread, read here
   AdsState& state = AdsState::Of(engine);
-  state.rewardedVideoEvent.Subscribe(
-      [&](double) { offMain = offMain || std::this_thread::get_id() != mainThread; });
+  state.rewardedVideoEvent.Subscribe([&](double) {
+    if (std::this_thread::get_id() != mainThread) offMain = true;
+  });
   state.RewardedAdCompleted.Subscribe([&] {
     EXPECT_EQ(std::this_thread::get_id(), mainThread);
     seen.push_back("completed");
@@ -65,7 +67,7 @@ TEST_F(AdSdkThreadTest, ARewardedVideoPlaysThroughWithNotificationsOnTheSdkThrea
   ASSERT_TRUE(sdk->CloseFullScreen());
   ASSERT_TRUE(FramesUntil([&] { return seen.size() == 2; }));
   EXPECT_EQ(seen, (std::vector<std::string>{"completed", "skipped"}));
-  EXPECT_TRUE(offMain) << "the SDK reported on its own thread";
+  EXPECT_TRUE(offMain.load()) << "the SDK reported on its own thread";
 }
 
 }  // namespace
