@@ -1,4 +1,4 @@
-#include "menus/SubModeDialog.h"
+#include "online/SubModeDialog.h"
 
 #include "core/GameText.h"
 #include "core/PrefabHelper.h"
