@@ -7,7 +7,7 @@
 #include <string>
 #include <system_error>
 
-#include "core/GameBoot.h"
+#include "boot/GameBoot.h"
 #include "crosspromotion/CrossPromotionState.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -16,7 +16,7 @@
 #include "engine/render/Window.h"
 #include "engine/script/ScriptRunner.h"
 #include "hosted/net/TcpTransport.h"
-#include "online/ServicesConnection.h"
+#include "services/ServicesConnection.h"
 
 namespace {
 

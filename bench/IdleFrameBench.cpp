@@ -14,7 +14,7 @@
 #include <string>
 #include <thread>
 
-#include "core/GameBoot.h"
+#include "boot/GameBoot.h"
 #include "core/PlayerData.h"
 #include "core/SceneEnums.h"
 #include "crosspromotion/CrossPromotionState.h"

@@ -9,7 +9,7 @@
 #include <random>
 #include <string>
 
-#include "core/GameBoot.h"
+#include "boot/GameBoot.h"
 #include "core/PlayerData.h"
 #include "core/SceneEnums.h"
 #include "engine/core/Engine.h"

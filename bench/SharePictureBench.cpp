@@ -12,7 +12,7 @@
 #include <string>
 #include <thread>
 
-#include "core/GameBoot.h"
+#include "boot/GameBoot.h"
 #include "core/PlayerData.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"

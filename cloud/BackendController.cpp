@@ -6,7 +6,6 @@
 #include <ctime>
 #include <random>
 
-#include "cloud/HostedServices.h"
 #include "core/GameServices.h"
 #include "core/PlayerData.h"
 #include "engine/core/Engine.h"
@@ -18,6 +17,7 @@
 #include "hosted/backend/BackendClient.h"
 #include "services/Analytics.h"
 #include "services/AnalyticsEvents.h"
+#include "services/HostedServices.h"
 
 namespace {
 

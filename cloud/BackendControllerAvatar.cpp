@@ -5,13 +5,13 @@
 #include <vector>
 
 #include "cloud/BackendController.h"
-#include "cloud/HostedServices.h"
 #include "core/PlayerData.h"
 #include "engine/core/Log.h"
 #include "engine/storage/Image.h"
 #include "engine/storage/PngCodec.h"
 #include "hosted/backend/BackendClient.h"
 #include "hosted/backend/BackendService.h"
+#include "services/HostedServices.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "cloud/HostedServices.h"
+#include "services/HostedServices.h"
 
 namespace {
 

@@ -7,7 +7,6 @@
 #include <utility>
 
 #include "cloud/CloudRemoteValues.h"
-#include "cloud/HostedServices.h"
 #include "core/GameServices.h"
 #include "core/ModeEnums.h"
 #include "core/PlayerData.h"
@@ -17,6 +16,7 @@
 #include "engine/storage/SaveStore.h"
 #include "hosted/cloud/CloudStorage.h"
 #include "hosted/cloud/RemoteConfig.h"
+#include "services/HostedServices.h"
 
 namespace {
 

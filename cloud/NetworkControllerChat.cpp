@@ -3,20 +3,19 @@
 #include <algorithm>
 #include <charconv>
 
+#include "cloud/ChallengeRefusalView.h"
 #include "cloud/Data.h"
 #include "core/AgeCategoriesEnums.h"
 #include "core/EventDispatcher.h"
 #include "core/GameServices.h"
 #include "core/PlayerData.h"
+#include "core/PopupHost.h"
 #include "core/SceneEnums.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "hosted/realtime/RealtimeClient.h"
 #include "hosted/realtime/RoomService.h"
 #include "match/ModeControllerExtension.h"
-#include "menus/UIController.h"
-#include "online/ConnectPlayerPopup.h"
-#include "online/OnlineSelectUI.h"
 
 namespace {
 
@@ -415,7 +414,7 @@ void NetworkControllerChat::ShowOrRefuse(const Data& data, CloudMsgEnums::Type t
   PlayerData::_TempOpponentRegion = data.region;
   PlayerData::_TempPrivateRoomName = data.room;
   PlayerData::_TempInvitationDifficulty = data.difficulty.value_or(-1);
-  if (UIController* host = UIController::Instance()) {
+  if (IPopupHost* host = PopupHost::Instance(engine())) {
     host->ShowInvitation(data.nickName, data.room);
   } else {
     engine::Log::Warning("[ChatController] No popup host to show the invitation");
@@ -432,14 +431,12 @@ void NetworkControllerChat::HandleInvitationPrivatelyMessage(const std::any& pay
 
 void NetworkControllerChat::HandleRefuseChallengeMessage(const std::any& payload) {
   if (!AsData(payload)) return;
-  // The lobby tells a refusal of its own challenge from a late one and shows it itself.
-  if (OnlineSelectUI::Instance()) return;
-  if (ConnectPlayerPopup* popup = ConnectPlayerPopup::Find()) popup->PlayFailInvite();
+  if (auto* view = engine().Service<IChallengeRefusalView>()) view->ShowRefusal(false);
 }
 
 void NetworkControllerChat::HandleRefusePrivatelyChallengeMessage(const std::any& payload) {
   if (!AsData(payload)) return;
-  if (ConnectPlayerPopup* popup = ConnectPlayerPopup::Find()) popup->PlayFailInvite();
+  if (auto* view = engine().Service<IChallengeRefusalView>()) view->ShowRefusal(true);
 }
 
 void NetworkControllerChat::HandleInviteRoom(const std::any& payload) {
@@ -454,11 +451,11 @@ void NetworkControllerChat::HandleInviteRoom(const std::any& payload) {
 }
 
 void NetworkControllerChat::HandleCancel(const std::any& /*payload*/) {
-  UIController* host = UIController::Held();
+  IPopupHost* host = PopupHost::Held(engine());
   if (host && host->CheckActivePopup(UIEnums::Popup::Invitation)) Refuse();
 }
 
 void NetworkControllerChat::HandleConfirm(const std::any& /*payload*/) {
-  UIController* host = UIController::Held();
+  IPopupHost* host = PopupHost::Held(engine());
   if (host && host->CheckActivePopup(UIEnums::Popup::Invitation)) isInviteAvailable = true;
 }

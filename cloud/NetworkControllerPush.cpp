@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "cloud/HostedServices.h"
 #include "cloud/NetworkControllerChat.h"
 #include "core/GameServices.h"
 #include "core/PlayerData.h"
@@ -15,7 +14,7 @@
 #include "hosted/cloud/CloudMessaging.h"
 #include "hosted/realtime/RealtimeClient.h"
 #include "match/ModeControllerExtension.h"
-#include "online/NetworkController.h"
+#include "services/HostedServices.h"
 
 namespace {
 
@@ -60,13 +59,6 @@ engine::HttpRequest NewRequest(const std::string& address, const std::string& me
 }
 
 }  // namespace
-
-// ---- The controller's side --------------------------------------------------------------------
-
-NetworkControllerPush& NetworkController::Push() {
-  if (NetworkControllerPush* push = GetComponent<NetworkControllerPush>()) return *push;
-  return *gameObject().AddComponent<NetworkControllerPush>();
-}
 
 // ---- Settings ---------------------------------------------------------------------------------
 

@@ -3,9 +3,6 @@
 #include <array>
 #include <cstdint>
 #include <string>
-#include <vector>
-
-struct Profile;
 
 namespace DifficultyEnums {
 
@@ -20,10 +17,4 @@ std::string GetDifficultyString(Type type);
 const std::array<std::string, kDifficultyCount>& DifficultyRecommendedGrade();
 // The recommended-grade text of a difficulty, built afresh in the current language.
 std::string BuildRecommendedGrade(Type type);
-
-// The tooltip of a difficulty: its title, the operand ranges of the age band with the same
-// index, and its recommended grade. A band without profiles (or without an entry) lists none.
-std::string GetDifficultyTooltip(Type type);
-std::string GetDifficultyTooltip(Type type, const std::vector<Profile>& profiles);
-
 }  // namespace DifficultyEnums

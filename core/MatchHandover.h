@@ -7,9 +7,9 @@
 
 #include "core/EmotionType.h"
 #include "core/QuestionEnums.h"
+#include "core/ResultModel.h"
 #include "core/SceneEnums.h"
 #include "engine/storage/Image.h"
-#include "match/ResultModel.h"
 
 // The values one screen or controller hands to the next around a match, kept in process memory
 // only. They are two plain objects: what one match produces (reset at every match start) and

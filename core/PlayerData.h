@@ -18,9 +18,9 @@
 #include "core/PlayerSettings.h"
 #include "core/PlayerStatistics.h"
 #include "core/QuestionEnums.h"
+#include "core/ResultModel.h"
 #include "core/SceneEnums.h"
 #include "engine/storage/Image.h"
-#include "match/ResultModel.h"
 
 // Everything the game keeps about the player on the device, read from and written to the
 // preference store and the typed save-file store on every call (no cache), plus the avatar files

@@ -8,12 +8,12 @@
 #include <cmath>
 #include <map>
 
-#include "cloud/HostedServices.h"
 #include "crosspromotion/CrossPromotionState.h"
 #include "crosspromotion/Utils.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "hosted/cloud/RemoteConfig.h"
+#include "services/HostedServices.h"
 #include "services/TavlinCheckInitCloud.h"
 
 namespace {

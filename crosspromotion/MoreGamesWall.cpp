@@ -15,8 +15,9 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/UiFactory.h"
 #include "engine/ui/UiImage.h"
-#include "match_screens/GamePalette.h"
-#include "menus/MenuWidgets.h"
+#include "uikit/GamePalette.h"
+#include "uikit/MenuWidgets.h"
+#include "uikit/UiKit.h"
 
 namespace MoreGamesWall {
 namespace {
@@ -90,9 +91,10 @@ void AddWall(engine::GameObject& canvas) {
   engine::UiImage* card =
       MenuWidgets::Card(*panel, "Card", {50, 210, 620, 840}, GamePalette::kCard, 48);
   engine::GameObject& c = card->gameObject();
-  engine::Text* title = MenuWidgets::Label(c, "Title", {40, 34, 470, 64},
-                                           GameText::Translate("Text_title_ourgames", true), 36,
-                                           GamePalette::kInk, engine::TextAlign::MiddleLeft);
+  engine::Text* title =
+      UiKit::Label(c, "Title", {40, 34, 470, 64}, 36, GamePalette::kInk,
+                   {.align = engine::TextAlign::MiddleLeft, .shrinkTo = 0, .wrap = false},
+                   GameText::Translate("Text_title_ourgames", true));
   title->style = engine::kStyleBold;
   title->bestFit = true;
   title->minSize = 20;

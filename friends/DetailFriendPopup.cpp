@@ -13,8 +13,9 @@
 #include "engine/ui/UiImage.h"
 #include "friends/FriendController.h"
 #include "friends/FriendIdentity.h"
-#include "match_screens/GamePalette.h"
-#include "menus/MenuWidgets.h"
+#include "uikit/GamePalette.h"
+#include "uikit/MenuWidgets.h"
+#include "uikit/UiKit.h"
 
 namespace {
 
@@ -60,14 +61,14 @@ DetailFriendPopup* DetailFriendPopup::Build(engine::GameObject& canvas) {
   engine::GameObject& card =
       MenuWidgets::Card(*root, "Card", {kCardX, kCardY, kCardW, kCardH}, GamePalette::kCard, 40)
           ->gameObject();
-  popup->nameLabel =
-      MenuWidgets::Label(card, "NameLabel", {40, 60, kCardW - 80, 70}, "", 48, GamePalette::kInk);
+  popup->nameLabel = UiKit::Label(card, "NameLabel", {40, 60, kCardW - 80, 70}, 48,
+                                  GamePalette::kInk, UiKit::kMenuText);
   popup->nameLabel->style = engine::kStyleBold;
-  popup->idLabel = MenuWidgets::Label(card, "IdLabel", {40, 130, kCardW - 80, 44}, "", 32,
-                                      GamePalette::kInkSoft);
+  popup->idLabel = UiKit::Label(card, "IdLabel", {40, 130, kCardW - 80, 44}, 32,
+                                GamePalette::kInkSoft, UiKit::kMenuText);
   MenuWidgets::Card(card, "RatingBadge", {190, 196, 220, 70}, GamePalette::kTime, 35);
   popup->eloLabel =
-      MenuWidgets::Label(card, "EloLabel", {190, 196, 220, 70}, "", 38, GamePalette::kInk);
+      UiKit::Label(card, "EloLabel", {190, 196, 220, 70}, 38, GamePalette::kInk, UiKit::kMenuText);
   popup->eloLabel->style = engine::kStyleBold;
   popup->backButton = MenuWidgets::Button(card, "BackButton", {kCardW - 84, 16, 68, 68}, "X",
                                           GamePalette::kLocked, 34, "Escape");

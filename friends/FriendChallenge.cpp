@@ -5,6 +5,7 @@
 #include "core/GameMessages.h"
 #include "core/GameServices.h"
 #include "core/PlayerData.h"
+#include "core/PopupHost.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -13,7 +14,6 @@
 #include "friends/FriendIdentity.h"
 #include "hosted/realtime/RealtimeClient.h"
 #include "match/BotMessage.h"
-#include "menus/UIController.h"
 #include "online/ConnectPlayerPopup.h"
 #include "online/OnlineSelectUI.h"
 #include "online/RoomState.h"
@@ -75,8 +75,8 @@ void FriendController::PlayWithOpponent() {
     return;
   }
   EndChallenge();
-  UIController* popups = UIController::Instance();
-  ConnectPlayerPopup* popup = popups ? popups->ShowConnectPlayerPopup() : nullptr;
+  IPopupHost* popups = PopupHost::Instance(engine());
+  ConnectPlayerPopup* popup = popups ? ConnectPlayerPopup::Open(engine()) : nullptr;
   if (popup) popup->PlaySearching();
 
   // In the online lobby the lobby's own host drives the challenge, so only one private state

@@ -6,7 +6,6 @@
 
 #include "cloud/BackendController.h"
 #include "cloud/Data.h"
-#include "cloud/HostedServices.h"
 #include "core/GameServices.h"
 #include "core/PlayerData.h"
 #include "engine/core/Engine.h"
@@ -15,6 +14,8 @@
 #include "friends/FriendIdentity.h"
 #include "hosted/backend/BackendClient.h"
 #include "hosted/realtime/RealtimeClient.h"
+#include "online/RoomTrace.h"
+#include "services/HostedServices.h"
 
 namespace {
 
@@ -60,7 +61,9 @@ void FriendController::LoginQueue::Run() {
 // ---- Lifecycle --------------------------------------------------------------------------------
 
 void FriendController::Awake() {
-  WakeNamedManager();
+  if (!WakeNamedManager()) return;
+  // The private-room flow publishes its traces through this interface (a handle, not an owner).
+  engine().SetService<IRoomTrace>(std::shared_ptr<IRoomTrace>(std::shared_ptr<void>(), this));
 }
 
 void FriendController::OnEnable() {
@@ -140,6 +143,7 @@ void FriendController::OnApplicationQuit() {
 void FriendController::OnDestroy() {
   pacing_.Quit();
   chatClient_.reset();
+  if (engine().Service<IRoomTrace>() == this) engine().SetService<IRoomTrace>(nullptr);
 }
 
 double FriendController::Now() const {
@@ -212,13 +216,13 @@ void FriendController::OnUnsubscribed(const std::vector<std::string>&) {
 }
 
 void FriendController::ChatPublic(const std::string& text) {
-  const std::string line = text + ", " + PlayerData::_TempPrivateRoomName +
-                           ", C: " + PlayerData::_TempCreatedPrivateRoom;
-  engine::Log::Debug("[FriendController] Trace: " + line);
-  FriendController* service = Held();
-  if (!service || !service->publishDebugTraces) return;
-  hosted::ChatClient* client = service->chatClient_.get();
-  if (client && client->CanChat()) client->PublishMessage(service->ROOMDEBUG, line);
+  RoomTrace::ChatPublic(text);
+}
+
+void FriendController::Publish(const std::string& line) {
+  if (!publishDebugTraces) return;
+  hosted::ChatClient* client = chatClient_.get();
+  if (client && client->CanChat()) client->PublishMessage(ROOMDEBUG, line);
 }
 
 // ---- Back-end ---------------------------------------------------------------------------------

@@ -19,6 +19,7 @@
 #include "engine/core/Ref.h"
 #include "engine/core/Scheduler.h"
 #include "hosted/chat/ChatClient.h"
+#include "online/RoomTrace.h"
 
 class RoomState;
 class RoomStateHost;
@@ -36,6 +37,7 @@ struct Data;
 // a record naming another sender is dropped, an answer to a friend request counts only when
 // this player sent one to that sender, and a presence ping counts only from a friend.
 class FriendController : public RealtimeCallbacks,
+                         public IRoomTrace,
                          public hosted::ChatListener,
                          public NamedObjectManager<FriendController> {
  public:
@@ -170,6 +172,7 @@ class FriendController : public RealtimeCallbacks,
   // local debug log; published on ROOMDEBUG only with publishDebugTraces. Never creates the
   // service.
   static void ChatPublic(const std::string& text);
+  void Publish(const std::string& line) override;
   // Whether the back-end client is logged in.
   static bool IsBackendLoggedIn();
 

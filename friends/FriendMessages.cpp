@@ -3,7 +3,6 @@
 
 #include "cloud/BackendController.h"
 #include "cloud/Data.h"
-#include "cloud/HostedServices.h"
 #include "core/GameServices.h"
 #include "core/PlayerData.h"
 #include "engine/core/Engine.h"
@@ -15,6 +14,7 @@
 #include "hosted/realtime/RealtimeClient.h"
 #include "match/ModeControllerExtension.h"
 #include "services/Analytics.h"
+#include "services/HostedServices.h"
 
 namespace {
 

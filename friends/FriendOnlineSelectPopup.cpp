@@ -10,9 +10,10 @@
 #include "engine/ui/UiFactory.h"
 #include "engine/ui/UiImage.h"
 #include "friends/FriendController.h"
-#include "match_screens/GamePalette.h"
-#include "menus/MenuWidgets.h"
 #include "online/OnlineSelectUI.h"
+#include "uikit/GamePalette.h"
+#include "uikit/MenuWidgets.h"
+#include "uikit/UiKit.h"
 
 namespace {
 
@@ -35,17 +36,18 @@ FriendOnlineSelectPopup* FriendOnlineSelectPopup::Build(engine::GameObject& canv
   engine::UiImage* card = MenuWidgets::Card(*root, "Card", {40, 180, 640, 920}, GamePalette::kCard);
   engine::GameObject& c = card->gameObject();
   auto* popup = root->AddComponent<FriendOnlineSelectPopup>();
-  popup->selectTitle = MenuWidgets::Label(c, "Title", {80, 20, 480, 70}, "", 40, GamePalette::kInk);
+  popup->selectTitle =
+      UiKit::Label(c, "Title", {80, 20, 480, 70}, 40, GamePalette::kInk, UiKit::kMenuText);
   popup->selectTitle->style = engine::kStyleBold;
   popup->closeButton = MenuWidgets::Button(c, "CloseButton", {560, 20, 64, 64}, "x",
                                            GamePalette::kFalse, 32, "Escape");
-  popup->onlineCount =
-      MenuWidgets::Label(c, "OnlineCount", {40, 96, 560, 40}, "", 26, GamePalette::kInkSoft);
+  popup->onlineCount = UiKit::Label(c, "OnlineCount", {40, 96, 560, 40}, 26, GamePalette::kInkSoft,
+                                    UiKit::kMenuText);
   popup->holder = MenuWidgets::ScrollList(c, "List", "Holder", {20, 150, kRowW, 750});
   engine::GameObject* invite = engine::ui::CreatePanel(c, "InvitePanel", {40, 300, 560, 260});
   popup->invitePanel = invite;
-  popup->inviteText =
-      MenuWidgets::Label(*invite, "InviteText", {0, 0, 560, 120}, "", 30, GamePalette::kInk);
+  popup->inviteText = UiKit::Label(*invite, "InviteText", {0, 0, 560, 120}, 30, GamePalette::kInk,
+                                   UiKit::kMenuText);
   popup->shareButton =
       MenuWidgets::Button(*invite, "ShareButton", {130, 150, 300, 80}, "", GamePalette::kTrue, 30);
   popup->inviteButtonTitle = Caption(popup->shareButton.get());

@@ -3,6 +3,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "friends/FriendUI.h"
+#include "online/PlayWithFriendButton.h"
 
 namespace engine {
 class Button;
@@ -15,6 +16,8 @@ class Text;
 class FriendOnlineSelectPopup : public engine::Component {
  public:
   static constexpr const char* kObjectName = "FriendOnlineSelectPopup";
+  // The stored template the online lobby builds the popup from.
+  static constexpr const char* kTemplateName = PlayWithFriendButton::kFriendPopupTemplate;
 
   // Builds the popup, hidden, on top of `canvas`.
   static FriendOnlineSelectPopup* Build(engine::GameObject& canvas);

@@ -21,11 +21,12 @@
 #include "engine/ui/UiFactory.h"
 #include "engine/ui/UiImage.h"
 #include "friends/DetailFriendPopup.h"
+#include "friends/FooterMenuButtons.h"
 #include "friends/FriendController.h"
 #include "friends/FriendIdentity.h"
-#include "match_screens/GamePalette.h"
-#include "menus/FooterMenuButtons.h"
-#include "menus/MenuWidgets.h"
+#include "uikit/GamePalette.h"
+#include "uikit/MenuWidgets.h"
+#include "uikit/UiKit.h"
 
 namespace {
 
@@ -89,11 +90,13 @@ engine::GameObject* FriendUI::BuildRow(engine::GameObject& holder, const std::st
   engine::GameObject& row = face->gameObject();
   auto* item = row.AddComponent<PlayerFriendListItem>();
   item->detailButton = face;
-  item->nameLabel = MenuWidgets::Label(row, "NameLabel", {20, 4, 330, 40}, "", 28,
-                                       GamePalette::kInk, engine::TextAlign::MiddleLeft);
+  item->nameLabel =
+      UiKit::Label(row, "NameLabel", {20, 4, 330, 40}, 28, GamePalette::kInk,
+                   {.align = engine::TextAlign::MiddleLeft, .shrinkTo = 0, .wrap = false});
   item->nameLabel->style = engine::kStyleBold;
-  item->idLabel = MenuWidgets::Label(row, "IdLabel", {20, 40, 330, 28}, "", 20,
-                                     GamePalette::kInkSoft, engine::TextAlign::MiddleLeft);
+  item->idLabel =
+      UiKit::Label(row, "IdLabel", {20, 40, 330, 28}, 20, GamePalette::kInkSoft,
+                   {.align = engine::TextAlign::MiddleLeft, .shrinkTo = 0, .wrap = false});
   auto group = [&](const char* groupName) {
     return engine::ui::CreatePanel(row, groupName, {360, 0, 240, kRowH});
   };
@@ -293,8 +296,8 @@ void FriendUI::Share() {
 void FriendUI::BuildScene(engine::Engine& e) {
   engine::GameObject* canvas = MenuWidgets::Screen(e, "Friends");
   auto* ui = canvas->AddComponent<FriendUI>();
-  ui->titleLabel =
-      MenuWidgets::Label(*canvas, "Title", {120, 40, 480, 80}, "", 52, GamePalette::kOnDark);
+  ui->titleLabel = UiKit::Label(*canvas, "Title", {120, 40, 480, 80}, 52, GamePalette::kOnDark,
+                                UiKit::kMenuText);
   ui->titleLabel->style = engine::kStyleBold;
   ui->shareButton =
       MenuWidgets::Button(*canvas, "ShareButton", {612, 48, 68, 68}, "+", GamePalette::kTrue, 36);
@@ -309,16 +312,17 @@ void FriendUI::BuildScene(engine::Engine& e) {
   engine::UiImage* badge =
       engine::ui::CreateImage(*canvas, "Badge", {630, 124, 44, 44}, GamePalette::kFalse);
   badge->shape = engine::ImageShape::Circle;
-  ui->badgeNumber = MenuWidgets::Label(badge->gameObject(), "Count", {0, 0, 44, 44}, "", 22,
-                                       GamePalette::kOnDark);
+  ui->badgeNumber = UiKit::Label(badge->gameObject(), "Count", {0, 0, 44, 44}, 22,
+                                 GamePalette::kOnDark, UiKit::kMenuText);
   ui->badgeNumber->style = engine::kStyleBold;
   badge->gameObject().SetActive(false);
 
   engine::GameObject* friends =
       engine::ui::CreatePanel(*canvas, "FriendPanel", engine::Canvas::FrameRect());
   ui->friendPanel = friends;
-  ui->searchTitle = MenuWidgets::Label(*friends, "SearchTitle", {60, 234, 600, 36}, "", 26,
-                                       GamePalette::kOnDark, engine::TextAlign::MiddleLeft);
+  ui->searchTitle =
+      UiKit::Label(*friends, "SearchTitle", {60, 234, 600, 36}, 26, GamePalette::kOnDark,
+                   {.align = engine::TextAlign::MiddleLeft, .shrinkTo = 0, .wrap = false});
   ui->searchField = engine::ui::CreateInputField(*friends, "SearchField", {60, 272, 400, 64}, "");
   ui->deleteSearchButton = MenuWidgets::Button(*friends, "DeleteSearchButton", {404, 280, 48, 48},
                                                "x", GamePalette::kInkSoft, 26);
@@ -340,19 +344,19 @@ void FriendUI::BuildScene(engine::Engine& e) {
   engine::UiImage* invite =
       MenuWidgets::Card(*canvas, "InvitePanel", {60, 700, 600, 260}, GamePalette::kCard);
   ui->invitePanel = &invite->gameObject();
-  ui->inviteText = MenuWidgets::Label(invite->gameObject(), "InviteText", {20, 16, 560, 120}, "",
-                                      30, GamePalette::kInk);
+  ui->inviteText = UiKit::Label(invite->gameObject(), "InviteText", {20, 16, 560, 120}, 30,
+                                GamePalette::kInk, UiKit::kMenuText);
   engine::Button* inviteButton = MenuWidgets::Button(
       invite->gameObject(), "InviteButton", {150, 150, 300, 80}, "", GamePalette::kTrue, 30);
   ui->inviteButtonTitle = Caption(inviteButton);
   inviteButton->onClick.AddListener([] { FriendUI::Share(); });
   invite->gameObject().SetActive(false);
 
-  ui->warningText =
-      MenuWidgets::Label(*canvas, "WarningText", {60, 980, 600, 90}, "", 28, GamePalette::kOnDark);
+  ui->warningText = UiKit::Label(*canvas, "WarningText", {60, 980, 600, 90}, 28,
+                                 GamePalette::kOnDark, UiKit::kMenuText);
   ui->warningText->gameObject().SetActive(false);
-  ui->errorText =
-      MenuWidgets::Label(*canvas, "ErrorText", {60, 600, 600, 80}, "", 32, GamePalette::kFalse);
+  ui->errorText = UiKit::Label(*canvas, "ErrorText", {60, 600, 600, 80}, 32, GamePalette::kFalse,
+                               UiKit::kMenuText);
   engine::UiImage* spinner =
       engine::ui::CreateImage(*canvas, "Loading", {320, 600, 80, 80}, GamePalette::kTime);
   spinner->shape = engine::ImageShape::Rounded;
@@ -626,9 +630,9 @@ void FriendUI::ClearTab(FriendScene tab) {
 
 engine::GameObject* FriendUI::AddHeader(engine::GameObject& holder, Rows& rows,
                                         const std::string& term) {
-  engine::Text* header =
-      MenuWidgets::Label(holder, "Header" + std::to_string(++rowCounter_), {0, 0, kListW, kHeaderH},
-                         "", 28, GamePalette::kOnDark, engine::TextAlign::MiddleLeft);
+  engine::Text* header = UiKit::Label(
+      holder, "Header" + std::to_string(++rowCounter_), {0, 0, kListW, kHeaderH}, 28,
+      GamePalette::kOnDark, {.align = engine::TextAlign::MiddleLeft, .shrinkTo = 0, .wrap = false});
   header->style = engine::kStyleBold;
   MenuWidgets::SetLabel(header, GameText::Translate(term, true));
   rows.emplace_back(&header->gameObject());

@@ -16,11 +16,12 @@
 #include "engine/ui/UiFactory.h"
 #include "engine/ui/UiImage.h"
 #include "friends/DetailFriendPopup.h"
+#include "friends/FooterMenuButtons.h"
 #include "friends/FriendController.h"
 #include "friends/FriendIdentity.h"
-#include "match_screens/GamePalette.h"
-#include "menus/FooterMenuButtons.h"
-#include "menus/MenuWidgets.h"
+#include "uikit/GamePalette.h"
+#include "uikit/MenuWidgets.h"
+#include "uikit/UiKit.h"
 
 namespace {
 
@@ -68,20 +69,23 @@ engine::GameObject* BuildRow(engine::GameObject& parent, const std::string& name
     engine::UiImage* medal =
         engine::ui::CreateImage(*rankImage, "Medal" + std::to_string(rank), {0, 0, 40, 40}, color);
     medal->shape = engine::ImageShape::Circle;
-    MenuWidgets::Label(medal->gameObject(), "Text", {0, 0, 40, 40}, std::to_string(rank), 22,
-                       GamePalette::kInk)
+    UiKit::Label(medal->gameObject(), "Text", {0, 0, 40, 40}, 22, GamePalette::kInk,
+                 UiKit::kMenuText, std::to_string(rank))
         ->style = engine::kStyleBold;
     item->medals.emplace_back(&medal->gameObject());
     ++rank;
   }
-  item->rankLabel =
-      MenuWidgets::Label(row, "RankLabel", {0, 0, 56, kRowH}, "", 24, GamePalette::kInkSoft);
-  item->nameLabel = MenuWidgets::Label(row, "NameLabel", {64, 0, 290, kRowH}, "", 26,
-                                       GamePalette::kInk, engine::TextAlign::MiddleLeft);
-  item->idLabel = MenuWidgets::Label(row, "IdLabel", {330, 0, 150, kRowH}, "", 20,
-                                     GamePalette::kInkSoft, engine::TextAlign::MiddleLeft);
-  item->eloLabel = MenuWidgets::Label(row, "EloLabel", {470, 0, 116, kRowH}, "", 26,
-                                      GamePalette::kIdleDeep, engine::TextAlign::MiddleRight);
+  item->rankLabel = UiKit::Label(row, "RankLabel", {0, 0, 56, kRowH}, 24, GamePalette::kInkSoft,
+                                 UiKit::kMenuText);
+  item->nameLabel =
+      UiKit::Label(row, "NameLabel", {64, 0, 290, kRowH}, 26, GamePalette::kInk,
+                   {.align = engine::TextAlign::MiddleLeft, .shrinkTo = 0, .wrap = false});
+  item->idLabel =
+      UiKit::Label(row, "IdLabel", {330, 0, 150, kRowH}, 20, GamePalette::kInkSoft,
+                   {.align = engine::TextAlign::MiddleLeft, .shrinkTo = 0, .wrap = false});
+  item->eloLabel =
+      UiKit::Label(row, "EloLabel", {470, 0, 116, kRowH}, 26, GamePalette::kIdleDeep,
+                   {.align = engine::TextAlign::MiddleRight, .shrinkTo = 0, .wrap = false});
   item->eloLabel->style = engine::kStyleBold;
   return &row;
 }
@@ -174,8 +178,8 @@ std::string LeaderboardUI::MonthLabel(int month, int year, int page) {
 void LeaderboardUI::BuildScene(engine::Engine& e) {
   engine::GameObject* canvas = MenuWidgets::Screen(e, "Leaderboard");
   auto* ui = canvas->AddComponent<LeaderboardUI>();
-  ui->titleLabel =
-      MenuWidgets::Label(*canvas, "Title", {120, 40, 480, 80}, "", 52, GamePalette::kOnDark);
+  ui->titleLabel = UiKit::Label(*canvas, "Title", {120, 40, 480, 80}, 52, GamePalette::kOnDark,
+                                UiKit::kMenuText);
   ui->titleLabel->style = engine::kStyleBold;
   ui->worldWideButton = MenuWidgets::Button(*canvas, "WorldWideButton", {60, 140, 290, 78}, "",
                                             GamePalette::kIdle, 30, "1");
@@ -202,11 +206,11 @@ void LeaderboardUI::BuildScene(engine::Engine& e) {
                                             GamePalette::kIdle, 32, "Left");
   ui->nextMonthButton = MenuWidgets::Button(*world, "NextMonthButton", {592, 238, 68, 64}, ">",
                                             GamePalette::kIdle, 32, "Right");
-  ui->monthLabel =
-      MenuWidgets::Label(*world, "MonthLabel", {140, 238, 440, 64}, "", 36, GamePalette::kOnDark);
+  ui->monthLabel = UiKit::Label(*world, "MonthLabel", {140, 238, 440, 64}, 36, GamePalette::kOnDark,
+                                UiKit::kMenuText);
   ui->friendPanel = panel("FriendPanel", ui->friendHolder, ui->friendOwnRow);
-  ui->errorText =
-      MenuWidgets::Label(*canvas, "ErrorText", {60, 600, 600, 80}, "", 32, GamePalette::kFalse);
+  ui->errorText = UiKit::Label(*canvas, "ErrorText", {60, 600, 600, 80}, 32, GamePalette::kFalse,
+                               UiKit::kMenuText);
   engine::UiImage* spinner =
       engine::ui::CreateImage(*canvas, "Loading", {320, 600, 80, 80}, GamePalette::kTime);
   spinner->shape = engine::ImageShape::Rounded;

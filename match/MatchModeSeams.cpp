@@ -1,5 +1,7 @@
 #include "match/MatchModeSeams.h"
 
+#include "services/RewardedAdSeams.h"
+
 MatchModeSeams& MatchModeSeams::Get() {
   static MatchModeSeams seams;
   return seams;
@@ -7,4 +9,5 @@ MatchModeSeams& MatchModeSeams::Get() {
 
 void MatchModeSeams::Reset() {
   Get() = MatchModeSeams{};
+  RewardedAdSeams::Reset();
 }

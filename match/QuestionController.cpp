@@ -8,6 +8,7 @@
 #include "core/OperationEnums.h"
 #include "core/PlayerData.h"
 #include "core/RealtimeNetworkExtension.h"
+#include "core/ResultModel.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "hosted/realtime/RealtimeClient.h"
@@ -17,7 +18,6 @@
 #include "match/MatchSeams.h"
 #include "match/ModeController.h"
 #include "match/ModeControllerExtension.h"
-#include "match/ResultModel.h"
 #include "services/AnalyticsEvents.h"
 
 using EventEnums::EventID;

@@ -6,14 +6,14 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "hosted/realtime/RealtimeClient.h"
-#include "match/MatchModeSeams.h"
 #include "match/ModeControllerExtension.h"
+#include "services/RewardedAdSeams.h"
 
 void TrainingQuestionController::OnEnable() {
   QuestionController::OnEnable();
   secondChanceUsed_ = false;
   heldWrongAnswer_.reset();
-  MatchModeSeams& seams = MatchModeSeams::Get();
+  RewardedAdSeams& seams = RewardedAdSeams::Get();
   if (seams.subscribeRewardedAdCompleted) {
     rewardedSubscription_ = seams.subscribeRewardedAdCompleted([this] {
       // The reward comes while the advert is still up: the run goes on once it has closed.
@@ -28,7 +28,7 @@ void TrainingQuestionController::OnEnable() {
 }
 
 void TrainingQuestionController::OnDisable() {
-  MatchModeSeams& seams = MatchModeSeams::Get();
+  RewardedAdSeams& seams = RewardedAdSeams::Get();
   if (subscribed_ && seams.unsubscribeRewardedAdCompleted)
     seams.unsubscribeRewardedAdCompleted(rewardedSubscription_);
   subscribed_ = false;
@@ -38,7 +38,7 @@ void TrainingQuestionController::OnDisable() {
 void TrainingQuestionController::HandlePlayerAnswered(const std::any& payload) {
   const auto* answer = std::any_cast<AnswerMessage>(&payload);
   if (!answer) return;
-  const auto& advertising = MatchModeSeams::Get().advertisingExists;
+  const auto& advertising = RewardedAdSeams::Get().advertisingExists;
   if (!answer->isCorrect && !isEndGame && !secondChanceUsed_ &&
       ModeControllerExtension::IsTrueFalse(this) && advertising && advertising()) {
     // The screen offers the second chance now; the answer counts only if the match ends.

@@ -19,9 +19,9 @@
 #include "match/MatchMessages.h"
 #include "match/ModeControllerExtension.h"
 #include "match_screens/AnswerKeys.h"
-#include "match_screens/HudText.h"
 #include "match_screens/ResultButton.h"
-#include "match_screens/SkeletonGraphic.h"
+#include "uikit/HudText.h"
+#include "uikit/SkeletonGraphic.h"
 
 using EventEnums::EventID;
 

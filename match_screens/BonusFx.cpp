@@ -9,8 +9,8 @@
 #include "core/PrefabHelper.h"
 #include "engine/core/Engine.h"
 #include "engine/ui/Text.h"
-#include "match_screens/GamePalette.h"
-#include "match_screens/HudText.h"
+#include "uikit/GamePalette.h"
+#include "uikit/HudText.h"
 
 void TextWobble::Update() {
   phase_ += engine().Time().deltaTime();

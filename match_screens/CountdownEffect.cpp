@@ -9,7 +9,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "hosted/realtime/RealtimeClient.h"
-#include "match_screens/HudText.h"
+#include "uikit/HudText.h"
 
 namespace {
 

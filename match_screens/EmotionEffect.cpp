@@ -11,8 +11,8 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiImage.h"
-#include "match_screens/GamePalette.h"
-#include "match_screens/HudText.h"
+#include "uikit/GamePalette.h"
+#include "uikit/HudText.h"
 
 namespace {
 

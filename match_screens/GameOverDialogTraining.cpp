@@ -12,9 +12,9 @@
 #include "engine/core/GameObject.h"
 #include "engine/locale/Format.h"
 #include "match/ModeControllerExtension.h"
-#include "match_screens/HudText.h"
 #include "services/Analytics.h"
 #include "services/TavlinAdvertising.h"
+#include "uikit/HudText.h"
 
 using EventEnums::EventID;
 

@@ -18,13 +18,14 @@
 #include "engine/ui/VirtualList.h"
 #include "match_screens/GameOverDialogTraining.h"
 #include "match_screens/GameOverTwoPlayerDialog.h"
-#include "match_screens/GamePalette.h"
 #include "match_screens/ResultView.h"
 #include "match_screens/ShareButton.h"
-#include "match_screens/SkeletonGraphic.h"
 #include "match_screens/TrophyGraphic.h"
-#include "menus/MenuButtons.h"
-#include "menus/MenuWidgets.h"
+#include "uikit/GamePalette.h"
+#include "uikit/MenuButtons.h"
+#include "uikit/MenuWidgets.h"
+#include "uikit/SkeletonGraphic.h"
+#include "uikit/UiKit.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ constexpr float kRowHeight = 78;
 
 engine::Text* Bold(GameObject& parent, const std::string& name, RectF r, float size,
                    engine::Color color, const std::string& text = {}) {
-  engine::Text* label = MenuWidgets::Label(parent, name, r, text, size, color);
+  engine::Text* label = UiKit::Label(parent, name, r, size, color, UiKit::kMenuText, text);
   label->style = engine::kStyleBold;
   label->bestFit = true;
   label->maxSize = size;
@@ -133,8 +134,8 @@ void BuildTraining(engine::Engine& e) {
       Bold(card->gameObject(), "Title", {30, 140, 560, 64}, 50, GamePalette::kInk);
   dialog->scoreDesc =
       Bold(card->gameObject(), "Score", {30, 200, 560, 140}, 130, GamePalette::kIdle);
-  dialog->averageSpeedDesc = MenuWidgets::Label(card->gameObject(), "AverageSpeed",
-                                                {30, 344, 560, 54}, "", 34, GamePalette::kInkSoft);
+  dialog->averageSpeedDesc = UiKit::Label(card->gameObject(), "AverageSpeed", {30, 344, 560, 54},
+                                          34, GamePalette::kInkSoft, UiKit::kMenuText);
   MiniList(*dialogObject, {90, 600, 540, 470}, false);
   EventButton(*dialogObject, "RetryButton", {70, 1110, 330, 116},
               GameText::Translate("Text_desc_button_retry", true), GamePalette::kTrue,

@@ -8,9 +8,9 @@
 #include "core/SoundManager.h"
 #include "match/ModeControllerExtension.h"
 #include "match_screens/BaseUI.h"
-#include "match_screens/HudText.h"
-#include "match_screens/SkeletonGraphic.h"
 #include "services/Analytics.h"
+#include "uikit/HudText.h"
+#include "uikit/SkeletonGraphic.h"
 
 using EventEnums::EventID;
 

@@ -23,8 +23,8 @@
 #include "engine/ui/UiFactory.h"
 #include "engine/ui/UiImage.h"
 #include "engine/ui/UiSystem.h"
-#include "match_screens/GamePalette.h"
 #include "match_screens/TrophyGraphic.h"
+#include "uikit/GamePalette.h"
 
 namespace {
 

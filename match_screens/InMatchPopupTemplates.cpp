@@ -10,47 +10,23 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiImage.h"
-#include "match_screens/GamePalette.h"
 #include "match_screens/InMatchPopups.h"
-#include "match_screens/TermCaption.h"
 #include "profile/StartMenuEntries.h"
+#include "uikit/GamePalette.h"
+#include "uikit/TermCaption.h"
+#include "uikit/UiKit.h"
 
 namespace {
 
 constexpr float kCardWidth = 600;
-
-engine::GameObject* Node(engine::GameObject* parent, const std::string& name) {
-  engine::GameObject* object = parent->engine().CreateObject(name, parent);
-  object->AddComponent<engine::RectTransform>();
-  return object;
-}
-
-engine::RectTransform& Rect(engine::GameObject* object) {
-  return *object->GetComponent<engine::RectTransform>();
-}
-
-engine::Text* Label(engine::GameObject* parent, const std::string& name, engine::RectF r,
-                    float size, engine::Color color, int style = engine::kStyleNormal) {
-  engine::GameObject* object = Node(parent, name);
-  Rect(object).SetTopLeft(r.x, r.y, r.w, r.h);
-  auto* text = object->AddComponent<engine::Text>();
-  text->fontSize = size;
-  text->maxSize = size;
-  text->minSize = size * 0.5f;
-  text->bestFit = true;
-  text->style = style;
-  text->alignment = engine::TextAlign::MiddleCenter;
-  text->SetColor(color);
-  return text;
-}
 
 // A dimmed screen with a white card in the middle; returns the card.
 engine::GameObject* Card(engine::GameObject* root, float height, engine::Color accent) {
   root->AddComponent<engine::RectTransform>()->SetStretch();
   auto* dim = root->AddComponent<engine::UiImage>();
   dim->SetColor(GamePalette::kBackdrop);  // takes the taps beside the card
-  engine::GameObject* card = Node(root, "Card");
-  Rect(card).SetAnchored({0.5f, 0.5f}, kCardWidth, height);
+  engine::GameObject* card = UiKit::Node(*root, "Card");
+  UiKit::Rect(*card).SetAnchored({0.5f, 0.5f}, kCardWidth, height);
   auto* face = card->AddComponent<engine::UiImage>();
   face->shape = engine::ImageShape::Rounded;
   face->cornerRadius = 48;
@@ -63,8 +39,8 @@ engine::GameObject* Card(engine::GameObject* root, float height, engine::Color a
 
 // A round badge on the card's top edge.
 engine::GameObject* Badge(engine::GameObject* card, engine::Color color) {
-  engine::GameObject* badge = Node(card, "Badge");
-  Rect(badge).SetAnchored({0.5f, 0}, 132, 132);
+  engine::GameObject* badge = UiKit::Node(*card, "Badge");
+  UiKit::Rect(*badge).SetAnchored({0.5f, 0}, 132, 132);
   auto* disc = badge->AddComponent<engine::UiImage>();
   disc->shape = engine::ImageShape::Circle;
   disc->SetColor(color);
@@ -76,17 +52,17 @@ engine::GameObject* Badge(engine::GameObject* card, engine::Color color) {
 engine::Button* CardButton(engine::GameObject* card, const std::string& name, engine::RectF r,
                            engine::Color face, const std::string& term,
                            engine::Ref<engine::Graphic>* caption = nullptr) {
-  engine::GameObject* object = Node(card, name);
-  Rect(object).SetTopLeft(r.x, r.y, r.w, r.h);
+  engine::GameObject* object = UiKit::Node(*card, name);
+  UiKit::Rect(*object).SetTopLeft(r.x, r.y, r.w, r.h);
   auto* image = object->AddComponent<engine::UiImage>();
   image->shape = engine::ImageShape::Rounded;
   image->cornerRadius = r.h / 2;
   image->SetColor(face);
   image->gradientTo = engine::Lerp(face, engine::colors::kBlack, 0.18f);
   auto* button = object->AddComponent<engine::Button>();
-  engine::Text* label =
-      Label(object, "Text", {0, 0, r.w, r.h}, 44, engine::colors::kWhite, engine::kStyleBold);
-  Rect(&label->gameObject()).SetStretch({12, 6, 12, 6});
+  engine::Text* label = UiKit::Label(*object, "Text", {0, 0, r.w, r.h}, 44, engine::colors::kWhite,
+                                     {.style = engine::kStyleBold});
+  UiKit::Rect(*(&label->gameObject())).SetStretch({12, 6, 12, 6});
   label->gameObject().AddComponent<TermCaption>()->term = term;
   if (caption) *caption = label;
   return button;
@@ -99,15 +75,16 @@ engine::GameObject* BuildPause(engine::Engine& e, engine::GameObject* parent) {
   // The pause sign: two bars on a violet disc.
   engine::GameObject* badge = Badge(card, GamePalette::kIdle);
   for (const float dx : {-20.0f, 20.0f}) {
-    engine::GameObject* bar = Node(badge, "Bar");
-    Rect(bar).SetAnchored({0.5f, 0.5f}, 22, 58, dx);
+    engine::GameObject* bar = UiKit::Node(*badge, "Bar");
+    UiKit::Rect(*bar).SetAnchored({0.5f, 0.5f}, 22, 58, dx);
     auto* image = bar->AddComponent<engine::UiImage>();
     image->shape = engine::ImageShape::Rounded;
     image->cornerRadius = 8;
   }
-  pause->title = Label(card, "Title", {40, 90, kCardWidth - 80, 90}, 64, GamePalette::kInk,
-                       engine::kStyleBold);
-  pause->desc = Label(card, "Desc", {50, 190, kCardWidth - 100, 130}, 36, GamePalette::kInkSoft);
+  pause->title = UiKit::Label(*card, "Title", {40, 90, kCardWidth - 80, 90}, 64, GamePalette::kInk,
+                              {.style = engine::kStyleBold});
+  pause->desc =
+      UiKit::Label(*card, "Desc", {50, 190, kCardWidth - 100, 130}, 36, GamePalette::kInkSoft);
   engine::Ref<PausePopup> self(pause);
   engine::Button* resume = CardButton(card, "ResumeButton", {60, 350, kCardWidth - 120, 104},
                                       GamePalette::kTrue, "Text_desc_button_continue");
@@ -131,11 +108,12 @@ engine::GameObject* BuildOpponentDisconnected(engine::Engine& e, engine::GameObj
   engine::GameObject* card = Card(root, 560, GamePalette::kTime);
   auto* popup = root->AddComponent<OpponentDisconnectedPopup>();
   Badge(card, GamePalette::kTime);
-  popup->title = Label(card, "Title", {40, 90, kCardWidth - 80, 100}, 52, GamePalette::kInk,
-                       engine::kStyleBold);
-  popup->desc = Label(card, "Desc", {50, 200, kCardWidth - 100, 120}, 36, GamePalette::kInkSoft);
-  popup->countdownText = Label(card, "Countdown", {40, 350, kCardWidth - 80, 150}, 110,
-                               GamePalette::kTimeDeep, engine::kStyleBold);
+  popup->title = UiKit::Label(*card, "Title", {40, 90, kCardWidth - 80, 100}, 52, GamePalette::kInk,
+                              {.style = engine::kStyleBold});
+  popup->desc =
+      UiKit::Label(*card, "Desc", {50, 200, kCardWidth - 100, 120}, 36, GamePalette::kInkSoft);
+  popup->countdownText = UiKit::Label(*card, "Countdown", {40, 350, kCardWidth - 80, 150}, 110,
+                                      GamePalette::kTimeDeep, {.style = engine::kStyleBold});
   return root;
 }
 
@@ -144,10 +122,10 @@ engine::GameObject* BuildOpponentGone(engine::Engine& e, engine::GameObject* par
   engine::GameObject* card = Card(root, 540, GamePalette::kFalse);
   auto* popup = root->AddComponent<OpponentDisconnectedForeverPopup>();
   Badge(card, GamePalette::kFalse);
-  popup->title = Label(card, "Title", {40, 90, kCardWidth - 80, 100}, 52, GamePalette::kInk,
-                       engine::kStyleBold);
-  popup->description =
-      Label(card, "Description", {50, 200, kCardWidth - 100, 140}, 36, GamePalette::kInkSoft);
+  popup->title = UiKit::Label(*card, "Title", {40, 90, kCardWidth - 80, 100}, 52, GamePalette::kInk,
+                              {.style = engine::kStyleBold});
+  popup->description = UiKit::Label(*card, "Description", {50, 200, kCardWidth - 100, 140}, 36,
+                                    GamePalette::kInkSoft);
   popup->confirmButton =
       CardButton(card, "ConfirmButton", {60, 390, kCardWidth - 120, 104}, GamePalette::kTrue,
                  "Text_desc_button_confirm", &popup->confirmLabel);
@@ -168,10 +146,10 @@ engine::GameObject* BuildNetworkError(engine::Engine& e, engine::GameObject* par
   engine::GameObject* card = Card(root, 560, GamePalette::kFalse);
   auto* popup = root->AddComponent<NetworkErrorPopup>();
   Badge(card, GamePalette::kFalse);
-  popup->title = Label(card, "Title", {40, 90, kCardWidth - 80, 100}, 52, GamePalette::kInk,
-                       engine::kStyleBold);
-  popup->description =
-      Label(card, "Description", {50, 200, kCardWidth - 100, 160}, 36, GamePalette::kInkSoft);
+  popup->title = UiKit::Label(*card, "Title", {40, 90, kCardWidth - 80, 100}, 52, GamePalette::kInk,
+                              {.style = engine::kStyleBold});
+  popup->description = UiKit::Label(*card, "Description", {50, 200, kCardWidth - 100, 160}, 36,
+                                    GamePalette::kInkSoft);
   popup->quitButton = CardButton(card, "QuitButton", {60, 410, kCardWidth - 120, 104},
                                  GamePalette::kFalse, "Text_desc_button_quit", &popup->quitLabel);
   popup->quitButton->AddShortcut("Return");

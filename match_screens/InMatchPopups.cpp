@@ -13,7 +13,7 @@
 #include "engine/popup/Popups.h"
 #include "engine/ui/Button.h"
 #include "match/ModeControllerExtension.h"
-#include "match_screens/HudText.h"
+#include "uikit/HudText.h"
 
 namespace {
 

@@ -20,10 +20,10 @@
 #include "hosted/realtime/RealtimeClient.h"
 #include "match/ModeController.h"
 #include "match/ModeControllerExtension.h"
-#include "match_screens/HudText.h"
-#include "match_screens/SkeletonGraphic.h"
 #include "services/AdController.h"
 #include "services/Analytics.h"
+#include "uikit/HudText.h"
+#include "uikit/SkeletonGraphic.h"
 
 using EventEnums::EventID;
 namespace rt = hosted::realtime;

@@ -20,21 +20,22 @@
 #include "match/Countdown.h"
 #include "match/OnlineController.h"
 #include "match/OnlineQuestionController.h"
+#include "match_screens/AbandonPopup.h"
 #include "match_screens/AnswerGrid.h"
 #include "match_screens/AnswerKeys.h"
 #include "match_screens/EmotionEffect.h"
-#include "match_screens/GamePalette.h"
 #include "match_screens/OnlineGameOverDialog.h"
 #include "match_screens/OnlineUI.h"
 #include "match_screens/ResultButtonTemplates.h"
 #include "match_screens/SceneLayout.h"
 #include "match_screens/ShareButton.h"
-#include "match_screens/SkeletonGraphic.h"
-#include "menus/AbandonPopup.h"
 #include "online/OnlineSelectScreen.h"
 #include "online/PreparationRoomScreen.h"
 #include "online/RandomSearchScreen.h"
 #include "online/WaitingScreens.h"
+#include "uikit/GamePalette.h"
+#include "uikit/SkeletonGraphic.h"
+#include "uikit/UiKit.h"
 
 namespace {
 
@@ -46,15 +47,10 @@ constexpr float kCardWidth = 640;
 constexpr float kCardTop = 560;
 constexpr float kCardHeight = 220;
 
-using SceneLayout::Label;
-using SceneLayout::Node;
-using SceneLayout::Rect;
-using SceneLayout::Shape;
-
 engine::Text* RowLabel(GameObject* row, const std::string& name, engine::Color color,
                        const std::string& text = {}, float width = 10) {
-  GameObject* object = Node(row, name);
-  Rect(object).SetSize(width, kCardHeight - 40);
+  GameObject* object = UiKit::Node(*row, name);
+  UiKit::Rect(*object).SetSize(width, kCardHeight - 40);
   auto* label = object->AddComponent<engine::Text>();
   label->fontSize = 104;
   label->style = engine::kStyleBold;
@@ -73,35 +69,35 @@ engine::Text* RowLabel(GameObject* row, const std::string& name, engine::Color c
 }
 
 void Background(GameObject* canvas) {
-  GameObject* back = Node(canvas, "Background");
-  Rect(back).SetStretch();
-  auto* image = Shape(back, engine::ImageShape::Rectangle, GamePalette::kBackgroundTop);
+  GameObject* back = UiKit::Node(*canvas, "Background");
+  UiKit::Rect(*back).SetStretch();
+  auto* image = UiKit::Shape(*back, engine::ImageShape::Rectangle, GamePalette::kBackgroundTop);
   image->gradientTo = GamePalette::kBackgroundBottom;
 }
 
 GameObject* Pill(GameObject* parent, const std::string& name, RectF r) {
-  GameObject* pill = Node(parent, name);
-  Rect(pill).SetTopLeft(r.x, r.y, r.w, r.h);
-  Shape(pill, engine::ImageShape::Rounded, {0, 0, 0, 60}, r.h / 2);
+  GameObject* pill = UiKit::Node(*parent, name);
+  UiKit::Rect(*pill).SetTopLeft(r.x, r.y, r.w, r.h);
+  UiKit::Shape(*pill, engine::ImageShape::Rounded, {0, 0, 0, 60}, r.h / 2);
   return pill;
 }
 
 // The emotion buttons: two rows of six round faces, Fear first.
 void EmotionBar(GameObject* canvas, OnlineUI& ui) {
-  GameObject* bar = Node(canvas, "Emotions");
-  Rect(bar).SetTopLeft(60, 1130, 600, 130);
+  GameObject* bar = UiKit::Node(*canvas, "Emotions");
+  UiKit::Rect(*bar).SetTopLeft(60, 1130, 600, 130);
   const auto buttons = ui.EmotionButtons();
   for (size_t i = 0; i < buttons.size(); ++i) {
     const auto type = static_cast<EmotionType>(i);
     const float x = static_cast<float>(i % 6) * 100.0f;
     const float y = static_cast<float>(i / 6) * 66.0f;
-    GameObject* object = Node(bar, "Emotion" + std::to_string(i));
-    Rect(object).SetTopLeft(x + 18, y, 62, 62);
-    auto* face = Shape(object, engine::ImageShape::Circle, {255, 255, 255, 40});
+    GameObject* object = UiKit::Node(*bar, "Emotion" + std::to_string(i));
+    UiKit::Rect(*object).SetTopLeft(x + 18, y, 62, 62);
+    auto* face = UiKit::Shape(*object, engine::ImageShape::Circle, {255, 255, 255, 40});
     face->raycastTarget = true;
-    GameObject* picture = Node(object, "Face");
-    Rect(picture).SetStretch({6, 6, 6, 6});
-    auto* image = Shape(picture, engine::ImageShape::Rectangle, engine::colors::kWhite);
+    GameObject* picture = UiKit::Node(*object, "Face");
+    UiKit::Rect(*picture).SetStretch({6, 6, 6, 6});
+    auto* image = UiKit::Shape(*picture, engine::ImageShape::Rectangle, engine::colors::kWhite);
     image->preserveAspect = true;
     const auto pictures = EmotionEffect::DrawnPictures(
         static_cast<EmotionType>(static_cast<int>(type) - static_cast<int>(type) % 2));
@@ -130,21 +126,27 @@ Hud BuildHud(engine::Engine& e, bool trueFalse) {
 
   // Own score on the left, the opponent's name and score on the right.
   GameObject* mine = Pill(canvas, "ScorePanel", {32, 48, 200, 100});
-  engine::Text* score = Label(mine, "Score", {0, 0, 200, 100}, 76, GamePalette::kOnDark);
+  engine::Text* score =
+      UiKit::Label(*mine, "Score", {0, 0, 200, 100}, 76, GamePalette::kOnDark, UiKit::kSceneText);
   GameObject* theirs = Pill(canvas, "RivalPanel", {kWidth - 32 - 360, 48, 360, 100});
-  engine::Text* name = Label(theirs, "OpponentName", {24, 0, 220, 100}, 40, GamePalette::kOnDark,
-                             engine::TextAlign::MiddleLeft, engine::kStyleNormal);
-  engine::Text* rival = Label(theirs, "RivalScore", {250, 0, 96, 100}, 64, GamePalette::kTime);
+  engine::Text* name =
+      UiKit::Label(*theirs, "OpponentName", {24, 0, 220, 100}, 40, GamePalette::kOnDark,
+                   {.style = engine::kStyleNormal,
+                    .align = engine::TextAlign::MiddleLeft,
+                    .shrinkTo = 0.4f,
+                    .wrap = false});
+  engine::Text* rival = UiKit::Label(*theirs, "RivalScore", {250, 0, 96, 100}, 64,
+                                     GamePalette::kTime, UiKit::kSceneText);
   // Giving up, between the two scores: a white flag on a round face.
-  GameObject* giveUp = Node(canvas, "AbandonButton");
-  Rect(giveUp).SetTopLeft(248, 62, 72, 72);
-  Shape(giveUp, engine::ImageShape::Circle, {255, 255, 255, 40})->raycastTarget = true;
-  GameObject* pole = Node(giveUp, "Pole");
-  Rect(pole).SetTopLeft(22, 16, 6, 42);
-  Shape(pole, engine::ImageShape::Rectangle, GamePalette::kOnDark);
-  GameObject* flag = Node(giveUp, "Flag");
-  Rect(flag).SetTopLeft(28, 17, 26, 20);
-  Shape(flag, engine::ImageShape::Rounded, GamePalette::kOnDark, 4);
+  GameObject* giveUp = UiKit::Node(*canvas, "AbandonButton");
+  UiKit::Rect(*giveUp).SetTopLeft(248, 62, 72, 72);
+  UiKit::Shape(*giveUp, engine::ImageShape::Circle, {255, 255, 255, 40})->raycastTarget = true;
+  GameObject* pole = UiKit::Node(*giveUp, "Pole");
+  UiKit::Rect(*pole).SetTopLeft(22, 16, 6, 42);
+  UiKit::Shape(*pole, engine::ImageShape::Rectangle, GamePalette::kOnDark);
+  GameObject* flag = UiKit::Node(*giveUp, "Flag");
+  UiKit::Rect(*flag).SetTopLeft(28, 17, 26, 20);
+  UiKit::Shape(*flag, engine::ImageShape::Rounded, GamePalette::kOnDark, 4);
   giveUp->AddComponent<engine::Button>()->AddShortcut("Escape");
   giveUp->AddComponent<AbandonButton>();
 
@@ -161,38 +163,38 @@ Hud BuildHud(engine::Engine& e, bool trueFalse) {
   }
 
   // The opponent's answers, mirrored small and locked.
-  GameObject* mirror = Node(canvas, "OpponentAnswers");
-  Rect(mirror).SetTopLeft(kWidth - 40 - 300, 228, 300, 150);
+  GameObject* mirror = UiKit::Node(*canvas, "OpponentAnswers");
+  UiKit::Rect(*mirror).SetTopLeft(kWidth - 40 - 300, 228, 300, 150);
   auto* mirrorGrid = mirror->AddComponent<AnswerGrid>();
   mirrorGrid->rows = trueFalse ? 1 : 2;
   mirrorGrid->spacing = 10;
   mirror->transform().localScale = {1, 1, 1};
 
-  GameObject* mascot = Node(canvas, "Brain");
-  Rect(mascot).SetTopLeft(40, 230, 240, 200);
+  GameObject* mascot = UiKit::Node(*canvas, "Brain");
+  UiKit::Rect(*mascot).SetTopLeft(40, 230, 240, 200);
   auto* brain = mascot->AddComponent<SkeletonGraphic>();
   brain->raycastTarget = false;
 
-  GameObject* card = Node(canvas, "QuestionTitle");
-  Rect(card).SetAnchored({0.5f, 0}, kCardWidth, kCardHeight, 0, kCardTop + kCardHeight / 2);
-  auto* face = Shape(card, engine::ImageShape::Rounded, GamePalette::kCard, 52);
+  GameObject* card = UiKit::Node(*canvas, "QuestionTitle");
+  UiKit::Rect(*card).SetAnchored({0.5f, 0}, kCardWidth, kCardHeight, 0, kCardTop + kCardHeight / 2);
+  auto* face = UiKit::Shape(*card, engine::ImageShape::Rounded, GamePalette::kCard, 52);
   face->gradientTo = GamePalette::kCardShade;
-  hud.row = Node(card, "Row");
-  Rect(hud.row).SetStretch({20, 20, 20, 20});
+  hud.row = UiKit::Node(*card, "Row");
+  UiKit::Rect(*hud.row).SetStretch({20, 20, 20, 20});
   auto* rowLayout = hud.row->AddComponent<engine::HorizontalLayoutGroup>();
   rowLayout->childAlignment = engine::TextAlign::MiddleCenter;
   rowLayout->spacing = 18;
 
-  GameObject* answers = Node(canvas, "Answers");
+  GameObject* answers = UiKit::Node(*canvas, "Answers");
   auto* grid = answers->AddComponent<AnswerGrid>();
   auto* keys = answers->AddComponent<AnswerKeys>();
   if (trueFalse) {
-    Rect(answers).SetTopLeft(60, 820, 600, 270);
+    UiKit::Rect(*answers).SetTopLeft(60, 820, 600, 270);
     grid->rows = 1;
     grid->spacing = 40;
     keys->keys = AnswerKeys::TrueFalseKeys();
   } else {
-    Rect(answers).SetTopLeft(40, 810, 640, 300);
+    UiKit::Rect(*answers).SetTopLeft(40, 810, 640, 300);
     grid->rows = 2;
     grid->spacing = 24;
     keys->keys = AnswerKeys::MultipleChoiceKeys();
@@ -202,15 +204,15 @@ Hud BuildHud(engine::Engine& e, bool trueFalse) {
   // question card below, each on its player's side; swinging, a corner may touch the card's
   // edge but never reaches the question's numbers.
   const float bubbleTop = kCardTop - 12 - EmotionEffect::kHeight;
-  GameObject* myBubbles = Node(canvas, "SpawnMyEmotionPlace");
-  Rect(myBubbles).SetTopLeft(40, bubbleTop, EmotionEffect::kWidth, EmotionEffect::kHeight);
-  GameObject* theirBubbles = Node(canvas, "SpawnOpponentEmotionPlace");
-  Rect(theirBubbles)
+  GameObject* myBubbles = UiKit::Node(*canvas, "SpawnMyEmotionPlace");
+  UiKit::Rect(*myBubbles).SetTopLeft(40, bubbleTop, EmotionEffect::kWidth, EmotionEffect::kHeight);
+  GameObject* theirBubbles = UiKit::Node(*canvas, "SpawnOpponentEmotionPlace");
+  UiKit::Rect(*theirBubbles)
       .SetTopLeft(kWidth - 40 - EmotionEffect::kWidth, bubbleTop, EmotionEffect::kWidth,
                   EmotionEffect::kHeight);
 
-  hud.hudObject = Node(canvas, "Hud");
-  Rect(hud.hudObject).SetStretch();
+  hud.hudObject = UiKit::Node(*canvas, "Hud");
+  UiKit::Rect(*hud.hudObject).SetStretch();
   OnlineUI* ui = nullptr;
   if (trueFalse) {
     ui = hud.hudObject->AddComponent<OnlineTrueFalseUI>();
@@ -239,12 +241,12 @@ Hud BuildHud(engine::Engine& e, bool trueFalse) {
   EmotionBar(canvas, *ui);
 
   // The countdown over everything; its panel hides when it ends.
-  GameObject* panel = Node(canvas, "CountdownPanel");
-  Rect(panel).SetStretch();
-  Shape(panel, engine::ImageShape::Rectangle, {0, 0, 0, 120})->raycastTarget = true;
-  GameObject* badge = Node(panel, "Countdown");
-  Rect(badge).SetAnchored({0.5f, 0.5f}, 300, 300);
-  auto* disc = Shape(badge, engine::ImageShape::Circle, GamePalette::kTime);
+  GameObject* panel = UiKit::Node(*canvas, "CountdownPanel");
+  UiKit::Rect(*panel).SetStretch();
+  UiKit::Shape(*panel, engine::ImageShape::Rectangle, {0, 0, 0, 120})->raycastTarget = true;
+  GameObject* badge = UiKit::Node(*panel, "Countdown");
+  UiKit::Rect(*badge).SetAnchored({0.5f, 0.5f}, 300, 300);
+  auto* disc = UiKit::Shape(*badge, engine::ImageShape::Circle, GamePalette::kTime);
   disc->gradientTo = GamePalette::kTimeDeep;
   auto* label = badge->AddComponent<engine::Text>();
   label->fontSize = 120;
@@ -256,7 +258,7 @@ Hud BuildHud(engine::Engine& e, bool trueFalse) {
 }
 
 void Buttonlike(GameObject* object, engine::Color color) {
-  auto* face = Shape(object, engine::ImageShape::Rounded, color, 40);
+  auto* face = UiKit::Shape(*object, engine::ImageShape::Rounded, color, 40);
   face->raycastTarget = true;
   object->AddComponent<engine::Button>();
 }
@@ -279,16 +281,16 @@ void BuildMultipleChoice(engine::Engine& e) {
 void BuildGameOver(engine::Engine& e) {
   GameObject* canvas = engine::ui::CreateCanvas(e, "OnlineGameOver");
   Background(canvas);
-  GameObject* dialogObject = Node(canvas, "GameOverDialogOnline");
-  Rect(dialogObject).SetTopLeft(40, 160, 640, 960);
-  Shape(dialogObject, engine::ImageShape::Rounded, {255, 255, 255, 36}, 48);
+  GameObject* dialogObject = UiKit::Node(*canvas, "GameOverDialogOnline");
+  UiKit::Rect(*dialogObject).SetTopLeft(40, 160, 640, 960);
+  UiKit::Shape(*dialogObject, engine::ImageShape::Rounded, {255, 255, 255, 36}, 48);
   auto* dialog = dialogObject->AddComponent<GameOverDialogOnline>();
 
   const auto side = [&](const std::string& prefix, float x) {
-    GameObject* column = Node(dialogObject, prefix + "Side");
-    Rect(column).SetTopLeft(x, 40, 300, 620);
-    GameObject* mascot = Node(column, prefix + "Brain");
-    Rect(mascot).SetTopLeft(30, 80, 240, 220);
+    GameObject* column = UiKit::Node(*dialogObject, prefix + "Side");
+    UiKit::Rect(*column).SetTopLeft(x, 40, 300, 620);
+    GameObject* mascot = UiKit::Node(*column, prefix + "Brain");
+    UiKit::Rect(*mascot).SetTopLeft(30, 80, 240, 220);
     auto* brain = mascot->AddComponent<SkeletonGraphic>();
     brain->raycastTarget = false;
     struct Column {
@@ -298,11 +300,13 @@ void BuildGameOver(engine::Engine& e) {
       SkeletonGraphic* brain;
       GameObject* object;
     };
-    return Column{
-        Label(column, prefix + "Title", {0, 0, 300, 70}, 56, GamePalette::kTime),
-        Label(column, prefix + "Score", {0, 320, 300, 120}, 100, GamePalette::kOnDark),
-        Label(column, prefix + "EloDelta", {0, 450, 300, 70}, 52, GamePalette::kOnDarkSoft), brain,
-        column};
+    return Column{UiKit::Label(*column, prefix + "Title", {0, 0, 300, 70}, 56, GamePalette::kTime,
+                               UiKit::kSceneText),
+                  UiKit::Label(*column, prefix + "Score", {0, 320, 300, 120}, 100,
+                               GamePalette::kOnDark, UiKit::kSceneText),
+                  UiKit::Label(*column, prefix + "EloDelta", {0, 450, 300, 70}, 52,
+                               GamePalette::kOnDarkSoft, UiKit::kSceneText),
+                  brain, column};
   };
   auto local = side("Local", 10);
   auto rival = side("Rival", 330);
@@ -315,26 +319,35 @@ void BuildGameOver(engine::Engine& e) {
   dialog->opponentEloDelta = rival.delta;
   dialog->rivalBrain = rival.brain;
   dialog->opponentPlayerName =
-      Label(rival.object, "OpponentPlayerName", {0, 530, 300, 60}, 40, GamePalette::kOnDark,
-            engine::TextAlign::MiddleCenter, engine::kStyleNormal);
+      UiKit::Label(*rival.object, "OpponentPlayerName", {0, 530, 300, 60}, 40, GamePalette::kOnDark,
+                   {.style = engine::kStyleNormal,
+                    .align = engine::TextAlign::MiddleCenter,
+                    .shrinkTo = 0.4f,
+                    .wrap = false});
   dialog->localPlayerName =
-      Label(local.object, "LocalPlayerName", {0, 530, 300, 60}, 40, GamePalette::kOnDark,
-            engine::TextAlign::MiddleCenter, engine::kStyleNormal);
+      UiKit::Label(*local.object, "LocalPlayerName", {0, 530, 300, 60}, 40, GamePalette::kOnDark,
+                   {.style = engine::kStyleNormal,
+                    .align = engine::TextAlign::MiddleCenter,
+                    .shrinkTo = 0.4f,
+                    .wrap = false});
   dialog->opponentAbandonDesc =
-      Label(dialogObject, "OpponentAbandonDesc", {20, 680, 600, 50}, 34, GamePalette::kOnDarkSoft);
+      UiKit::Label(*dialogObject, "OpponentAbandonDesc", {20, 680, 600, 50}, 34,
+                   GamePalette::kOnDarkSoft, UiKit::kSceneText);
 
-  GameObject* revenge = Node(dialogObject, "RevengeButton");
-  Rect(revenge).SetTopLeft(60, 760, 520, 80);
+  GameObject* revenge = UiKit::Node(*dialogObject, "RevengeButton");
+  UiKit::Rect(*revenge).SetTopLeft(60, 760, 520, 80);
   Buttonlike(revenge, GamePalette::kTime);
   auto* revengeButton = revenge->AddComponent<RevengeButton>();
-  revengeButton->revengeTitle = Label(revenge, "Text", {0, 0, 520, 80}, 40, GamePalette::kInk);
+  revengeButton->revengeTitle =
+      UiKit::Label(*revenge, "Text", {0, 0, 520, 80}, 40, GamePalette::kInk, UiKit::kSceneText);
   dialog->revengeButton = revenge;
 
-  GameObject* retry = Node(dialogObject, "RetryButton");
-  Rect(retry).SetTopLeft(60, 860, 520, 80);
+  GameObject* retry = UiKit::Node(*dialogObject, "RetryButton");
+  UiKit::Rect(*retry).SetTopLeft(60, 860, 520, 80);
   Buttonlike(retry, GamePalette::kIdle);
   auto* retryButton = retry->AddComponent<RetryButton>();
-  retryButton->title = Label(retry, "Text", {0, 0, 520, 80}, 40, GamePalette::kOnDark);
+  retryButton->title =
+      UiKit::Label(*retry, "Text", {0, 0, 520, 80}, 40, GamePalette::kOnDark, UiKit::kSceneText);
 
   dialog->bigShareButton =
       &ShareButton::Create(*canvas, {200, 1144, 320, 96}, ShareButton::Mode::FixedImage, "S")

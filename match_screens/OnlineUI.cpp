@@ -8,6 +8,7 @@
 #include "core/GameConfig.h"
 #include "core/GameServices.h"
 #include "core/PlayerData.h"
+#include "core/PopupHost.h"
 #include "core/PrefabHelper.h"
 #include "core/RealtimeNetworkExtension.h"
 #include "engine/core/Engine.h"
@@ -20,12 +21,11 @@
 #include "match/ModeControllerExtension.h"
 #include "match/OnlineController.h"
 #include "match_screens/EmotionEffect.h"
-#include "match_screens/HudText.h"
 #include "match_screens/ResultButton.h"
-#include "match_screens/SkeletonGraphic.h"
-#include "menus/UIController.h"
 #include "online/NetworkController.h"
 #include "services/Analytics.h"
+#include "uikit/HudText.h"
+#include "uikit/SkeletonGraphic.h"
 
 using EventEnums::EventID;
 
@@ -178,7 +178,7 @@ void OnlineUI::HandleHangIn(const std::any& payload) {
   if (ModeControllerExtension::IsBotEnabled(this)) return;
   PlayerData::_TempIsOpponentHangIn = *away;
   EventDispatcherExtension::PostEvent(this, EventID::OnPause, this, std::any(*away));
-  UIController* popups = UIController::Instance();
+  IPopupHost* popups = PopupHost::Instance(engine());
   if (!popups) return;
   if (*away) {
     popups->ShowOpponentDisconnectedPopup();

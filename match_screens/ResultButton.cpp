@@ -14,7 +14,7 @@
 #include "match/MatchMessages.h"
 #include "match/ModeControllerExtension.h"
 #include "match_screens/BaseUI.h"
-#include "match_screens/HudText.h"
+#include "uikit/HudText.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiImage.h"
-#include "match_screens/GamePalette.h"
-#include "match_screens/GlyphLabel.h"
 #include "match_screens/ResultButton.h"
+#include "uikit/GamePalette.h"
+#include "uikit/GlyphLabel.h"
 
 namespace {
 

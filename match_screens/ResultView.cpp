@@ -13,7 +13,7 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/UiSystem.h"
 #include "engine/ui/VirtualList.h"
-#include "match_screens/HudText.h"
+#include "uikit/HudText.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "core/ResultModel.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/render/Color.h"
 #include "engine/ui/Graphic.h"
-#include "match/ResultModel.h"
 
 namespace engine {
 class GameObject;

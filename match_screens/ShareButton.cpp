@@ -32,9 +32,9 @@
 #include "engine/ui/UiImage.h"
 #include "hosted/realtime/RealtimeClient.h"
 #include "match/ModeController.h"
-#include "match_screens/GamePalette.h"
 #include "match_screens/ImageShare.h"
-#include "menus/MenuWidgets.h"
+#include "uikit/GamePalette.h"
+#include "uikit/MenuWidgets.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "core/SoundManager.h"
 #include "engine/core/Engine.h"
 #include "hosted/realtime/RealtimeClient.h"
-#include "match_screens/SkeletonGraphic.h"
+#include "uikit/SkeletonGraphic.h"
 
 void SkeletonCountdown::OnEnable() {
   if (engine::GameObject* panel = backgroundPanel.get()) panel->SetActive(true);

@@ -12,10 +12,10 @@
 #include "match/MatchMessages.h"
 #include "match/ModeController.h"
 #include "match/ModeControllerExtension.h"
-#include "match_screens/HudText.h"
 #include "match_screens/ResultButton.h"
 #include "services/Analytics.h"
 #include "services/AnalyticsManager.h"
+#include "uikit/HudText.h"
 
 void TrainingMultipleChoicesUI::Awake() {
   TrainingUI::Awake();

@@ -23,13 +23,14 @@
 #include "match_screens/AnswerKeys.h"
 #include "match_screens/BonusFx.h"
 #include "match_screens/CountdownEffect.h"
-#include "match_screens/GamePalette.h"
 #include "match_screens/ResultButtonTemplates.h"
 #include "match_screens/SceneLayout.h"
-#include "match_screens/SkeletonGraphic.h"
 #include "match_screens/TrainingMultipleChoicesUI.h"
 #include "match_screens/TrainingTrueFalseUI.h"
-#include "menus/MenuButtons.h"
+#include "uikit/GamePalette.h"
+#include "uikit/MenuButtons.h"
+#include "uikit/SkeletonGraphic.h"
+#include "uikit/UiKit.h"
 
 namespace {
 
@@ -42,16 +43,12 @@ constexpr float kCardTop = 520;
 constexpr float kCardHeight = 240;
 
 using SceneLayout::CountdownStarter;
-using SceneLayout::Label;
-using SceneLayout::Node;
-using SceneLayout::Rect;
-using SceneLayout::Shape;
 
 // A label of the question row, as wide as its text.
 engine::Text* RowLabel(GameObject* row, const std::string& name, engine::Color color,
                        const std::string& text = {}) {
-  GameObject* object = Node(row, name);
-  Rect(object).SetSize(10, kCardHeight - 40);
+  GameObject* object = UiKit::Node(*row, name);
+  UiKit::Rect(*object).SetSize(10, kCardHeight - 40);
   auto* label = object->AddComponent<engine::Text>();
   label->fontSize = 112;
   label->style = engine::kStyleBold;
@@ -78,8 +75,8 @@ void MatchRules(engine::Engine& e) {
 // The operation symbol in a slot of its own, right-aligned: the spacing written before the
 // symbol for short numbers stays inside the slot instead of pushing the row apart.
 engine::Text* SymbolLabel(GameObject* row) {
-  GameObject* object = Node(row, "Symbol");
-  Rect(object).SetSize(84, kCardHeight - 40);
+  GameObject* object = UiKit::Node(*row, "Symbol");
+  UiKit::Rect(*object).SetSize(84, kCardHeight - 40);
   auto* label = object->AddComponent<engine::Text>();
   label->fontSize = 112;
   label->style = engine::kStyleBold;
@@ -100,9 +97,9 @@ struct Hud {
 };
 
 void Background(GameObject* canvas) {
-  GameObject* back = Node(canvas, "Background");
-  Rect(back).SetStretch();
-  auto* image = Shape(back, engine::ImageShape::Rectangle, GamePalette::kBackgroundTop);
+  GameObject* back = UiKit::Node(*canvas, "Background");
+  UiKit::Rect(*back).SetStretch();
+  auto* image = UiKit::Shape(*back, engine::ImageShape::Rectangle, GamePalette::kBackgroundTop);
   image->gradientTo = GamePalette::kBackgroundBottom;
   // Soft light spots for depth.
   const struct {
@@ -112,23 +109,23 @@ void Background(GameObject* canvas) {
                {470, 420, 380, {255, 255, 255, 10}},
                {-60, 1000, 360, {255, 255, 255, 10}}};
   for (const auto& spot : spots) {
-    GameObject* o = Node(back, "Spot");
-    Rect(o).SetTopLeft(spot.x, spot.y, spot.size, spot.size);
-    Shape(o, engine::ImageShape::Circle, spot.color);
+    GameObject* o = UiKit::Node(*back, "Spot");
+    UiKit::Rect(*o).SetTopLeft(spot.x, spot.y, spot.size, spot.size);
+    UiKit::Shape(*o, engine::ImageShape::Circle, spot.color);
   }
 }
 
 void AddPauseButton(GameObject* canvas) {
-  GameObject* object = Node(canvas, "PauseButton");
-  Rect(object).SetTopLeft(32, 44, 104, 104);
-  auto* face = Shape(object, engine::ImageShape::Circle, {255, 255, 255, 46});
+  GameObject* object = UiKit::Node(*canvas, "PauseButton");
+  UiKit::Rect(*object).SetTopLeft(32, 44, 104, 104);
+  auto* face = UiKit::Shape(*object, engine::ImageShape::Circle, {255, 255, 255, 46});
   face->raycastTarget = true;
   face->outlineWidth = 4;
   face->outlineColor = {255, 255, 255, 90};
   for (const float dx : {-15.0f, 15.0f}) {
-    GameObject* bar = Node(object, "Bar");
-    Rect(bar).SetAnchored({0.5f, 0.5f}, 18, 46, dx);
-    Shape(bar, engine::ImageShape::Rounded, engine::colors::kWhite, 6);
+    GameObject* bar = UiKit::Node(*object, "Bar");
+    UiKit::Rect(*bar).SetAnchored({0.5f, 0.5f}, 18, 46, dx);
+    UiKit::Shape(*bar, engine::ImageShape::Rounded, engine::colors::kWhite, 6);
   }
   object->AddComponent<engine::Button>()->AddShortcut("Escape");
   object->AddComponent<PauseButton>();
@@ -136,12 +133,12 @@ void AddPauseButton(GameObject* canvas) {
 
 // The trophy beside the best score: a cup with two handles on a stem and a base.
 void Trophy(GameObject* parent, RectF r) {
-  GameObject* trophy = Node(parent, "Trophy");
-  Rect(trophy).SetTopLeft(r.x, r.y, r.w, r.h);
+  GameObject* trophy = UiKit::Node(*parent, "Trophy");
+  UiKit::Rect(*trophy).SetTopLeft(r.x, r.y, r.w, r.h);
   const auto part = [&](const char* name, RectF p, engine::ImageShape shape, float radius) {
-    GameObject* o = Node(trophy, name);
-    Rect(o).SetTopLeft(p.x * r.w, p.y * r.h, p.w * r.w, p.h * r.h);
-    return Shape(o, shape, GamePalette::kTime, radius);
+    GameObject* o = UiKit::Node(*trophy, name);
+    UiKit::Rect(*o).SetTopLeft(p.x * r.w, p.y * r.h, p.w * r.w, p.h * r.h);
+    return UiKit::Shape(*o, shape, GamePalette::kTime, radius);
   };
   for (const float x : {0.0f, 0.62f}) {
     auto* handle = part("Handle", {x, 0.08f, 0.38f, 0.42f}, engine::ImageShape::Circle, 0);
@@ -163,18 +160,23 @@ Hud BuildHud(engine::Engine& e, bool trueFalse) {
   Background(canvas);
 
   // Score in the middle of the top bar, best score on the right.
-  GameObject* scorePill = Node(canvas, "ScorePanel");
-  Rect(scorePill).SetAnchored({0.5f, 0}, 250, 116, 0, 96);
-  Shape(scorePill, engine::ImageShape::Rounded, {0, 0, 0, 60}, 58);
-  engine::Text* score = Label(scorePill, "Score", {0, 0, 250, 116}, 86, GamePalette::kOnDark);
-  Rect(&score->gameObject()).SetStretch({10, 4, 10, 4});
+  GameObject* scorePill = UiKit::Node(*canvas, "ScorePanel");
+  UiKit::Rect(*scorePill).SetAnchored({0.5f, 0}, 250, 116, 0, 96);
+  UiKit::Shape(*scorePill, engine::ImageShape::Rounded, {0, 0, 0, 60}, 58);
+  engine::Text* score = UiKit::Label(*scorePill, "Score", {0, 0, 250, 116}, 86,
+                                     GamePalette::kOnDark, UiKit::kSceneText);
+  UiKit::Rect(*(&score->gameObject())).SetStretch({10, 4, 10, 4});
 
-  GameObject* bestPill = Node(canvas, "BestPanel");
-  Rect(bestPill).SetTopLeft(kWidth - 32 - 176, 58, 176, 80);
-  Shape(bestPill, engine::ImageShape::Rounded, {0, 0, 0, 60}, 40);
+  GameObject* bestPill = UiKit::Node(*canvas, "BestPanel");
+  UiKit::Rect(*bestPill).SetTopLeft(kWidth - 32 - 176, 58, 176, 80);
+  UiKit::Shape(*bestPill, engine::ImageShape::Rounded, {0, 0, 0, 60}, 40);
   Trophy(bestPill, {20, 18, 42, 44});
-  engine::Text* best = Label(bestPill, "BestScore", {64, 0, 100, 80}, 48, GamePalette::kTime,
-                             engine::TextAlign::MiddleCenter);
+  engine::Text* best =
+      UiKit::Label(*bestPill, "BestScore", {64, 0, 100, 80}, 48, GamePalette::kTime,
+                   {.style = engine::kStyleBold,
+                    .align = engine::TextAlign::MiddleCenter,
+                    .shrinkTo = 0.4f,
+                    .wrap = false});
 
   AddPauseButton(canvas);
 
@@ -193,53 +195,53 @@ Hud BuildHud(engine::Engine& e, bool trueFalse) {
   if (engine::RectTransform* handle = timeBar->handleRect.get()) {
     handle->gameObject().SetActive(false);
   }
-  GameObject* clock = Node(canvas, "Clock");
-  Rect(clock).SetTopLeft(36, 180, 48, 48);
-  auto* dial = Shape(clock, engine::ImageShape::Circle, GamePalette::kTime);
+  GameObject* clock = UiKit::Node(*canvas, "Clock");
+  UiKit::Rect(*clock).SetTopLeft(36, 180, 48, 48);
+  auto* dial = UiKit::Shape(*clock, engine::ImageShape::Circle, GamePalette::kTime);
   dial->outlineWidth = 5;
   dial->outlineColor = GamePalette::kOnDark;
-  GameObject* hand = Node(clock, "Hand");
-  Rect(hand).SetAnchored({0.5f, 0.5f}, 6, 18, 0, -6);
-  Shape(hand, engine::ImageShape::Rounded, GamePalette::kOnDark, 3);
+  GameObject* hand = UiKit::Node(*clock, "Hand");
+  UiKit::Rect(*hand).SetAnchored({0.5f, 0.5f}, 6, 18, 0, -6);
+  UiKit::Shape(*hand, engine::ImageShape::Rounded, GamePalette::kOnDark, 3);
 
   // The mascot.
-  GameObject* mascot = Node(canvas, "Brain");
-  Rect(mascot).SetAnchored({0.5f, 0}, 240, 200, 0, 350);
+  GameObject* mascot = UiKit::Node(*canvas, "Brain");
+  UiKit::Rect(*mascot).SetAnchored({0.5f, 0}, 240, 200, 0, 350);
   auto* brain = mascot->AddComponent<SkeletonGraphic>();
   brain->raycastTarget = false;
 
   // The question card, resting off screen to the left between questions.
-  GameObject* card = Node(canvas, "QuestionTitle");
-  Rect(card).SetAnchored({0.5f, 0}, kCardWidth, kCardHeight, 0, kCardTop + kCardHeight / 2);
-  auto* face = Shape(card, engine::ImageShape::Rounded, GamePalette::kCard, 52);
+  GameObject* card = UiKit::Node(*canvas, "QuestionTitle");
+  UiKit::Rect(*card).SetAnchored({0.5f, 0}, kCardWidth, kCardHeight, 0, kCardTop + kCardHeight / 2);
+  auto* face = UiKit::Shape(*card, engine::ImageShape::Rounded, GamePalette::kCard, 52);
   face->gradientTo = GamePalette::kCardShade;
   face->outlineWidth = 8;
   face->outlineColor = {255, 255, 255, 120};
-  hud.row = Node(card, "Row");
-  Rect(hud.row).SetStretch({20, 20, 20, 20});
+  hud.row = UiKit::Node(*card, "Row");
+  UiKit::Rect(*hud.row).SetStretch({20, 20, 20, 20});
   auto* rowLayout = hud.row->AddComponent<engine::HorizontalLayoutGroup>();
   rowLayout->childAlignment = engine::TextAlign::MiddleCenter;
   rowLayout->spacing = 18;
 
   // The answers.
-  hud.answers = Node(canvas, "Answers");
+  hud.answers = UiKit::Node(*canvas, "Answers");
   auto* grid = hud.answers->AddComponent<AnswerGrid>();
   auto* keys = hud.answers->AddComponent<AnswerKeys>();
   if (trueFalse) {
-    Rect(hud.answers).SetTopLeft(60, 820, 600, 290);
+    UiKit::Rect(*hud.answers).SetTopLeft(60, 820, 600, 290);
     grid->rows = 1;
     grid->spacing = 40;
     keys->keys = AnswerKeys::TrueFalseKeys();
   } else {
-    Rect(hud.answers).SetTopLeft(40, 810, 640, 320);
+    UiKit::Rect(*hud.answers).SetTopLeft(40, 810, 640, 320);
     grid->rows = 2;
     grid->spacing = 24;
     keys->keys = AnswerKeys::MultipleChoiceKeys();
   }
 
   // The HUD itself; it sets the mode when it wakes, before anything first runs.
-  hud.hudObject = Node(canvas, "Hud");
-  Rect(hud.hudObject).SetStretch();
+  hud.hudObject = UiKit::Node(*canvas, "Hud");
+  UiKit::Rect(*hud.hudObject).SetStretch();
   TrainingUI* ui = nullptr;
   if (trueFalse) {
     ui = hud.hudObject->AddComponent<TrainingTrueFalseUI>();
@@ -265,9 +267,9 @@ Hud BuildHud(engine::Engine& e, bool trueFalse) {
 }
 
 void Countdown(Hud& hud) {
-  GameObject* badge = Node(hud.canvas, "CountdownText");
-  Rect(badge).SetAnchored({0.5f, 0}, 300, 300, 0, 800);
-  auto* disc = Shape(badge, engine::ImageShape::Circle, GamePalette::kTime);
+  GameObject* badge = UiKit::Node(*hud.canvas, "CountdownText");
+  UiKit::Rect(*badge).SetAnchored({0.5f, 0}, 300, 300, 0, 800);
+  auto* disc = UiKit::Shape(*badge, engine::ImageShape::Circle, GamePalette::kTime);
   disc->gradientTo = GamePalette::kTimeDeep;
   disc->outlineWidth = 10;
   disc->outlineColor = GamePalette::kOnDark;
@@ -287,15 +289,18 @@ void Countdown(Hud& hud) {
 
 void KeyHint(Hud& hud, const std::string& text) {
   engine::Text* hint =
-      Label(hud.canvas, "KeyHint", {40, 1176, 640, 40}, 28, GamePalette::kOnDarkSoft,
-            engine::TextAlign::MiddleCenter, engine::kStyleNormal);
+      UiKit::Label(*hud.canvas, "KeyHint", {40, 1176, 640, 40}, 28, GamePalette::kOnDarkSoft,
+                   {.style = engine::kStyleNormal,
+                    .align = engine::TextAlign::MiddleCenter,
+                    .shrinkTo = 0.4f,
+                    .wrap = false});
   hint->text = text;
 }
 
 // A rainbow of half rings over the question card for the bonus question.
 GameObject* Rainbow(GameObject* canvas) {
-  GameObject* rainbow = Node(canvas, "RainbowFx");
-  Rect(rainbow).SetAnchored({0.5f, 0}, 700, 700, 0, kCardTop + 120);
+  GameObject* rainbow = UiKit::Node(*canvas, "RainbowFx");
+  UiKit::Rect(*rainbow).SetAnchored({0.5f, 0}, 700, 700, 0, kCardTop + 120);
   const engine::Color bands[] = {{255, 92, 98, 200},
                                  {255, 168, 40, 200},
                                  {255, 220, 70, 200},
@@ -303,9 +308,9 @@ GameObject* Rainbow(GameObject* canvas) {
                                  {92, 160, 255, 200}};
   float size = 700;
   for (const engine::Color band : bands) {
-    GameObject* ring = Node(rainbow, "Band");
-    Rect(ring).SetAnchored({0.5f, 0.5f}, size, size);
-    auto* image = Shape(ring, engine::ImageShape::Circle, band);
+    GameObject* ring = UiKit::Node(*rainbow, "Band");
+    UiKit::Rect(*ring).SetAnchored({0.5f, 0.5f}, size, size);
+    auto* image = UiKit::Shape(*ring, engine::ImageShape::Circle, band);
     image->fillMethod = engine::FillMethod::Radial;
     image->fillAmount = 0.5f;
     image->fillStartDegrees = 180;
@@ -335,17 +340,17 @@ void BuildMultipleChoice(engine::Engine& e) {
   ui->rainBowFx = Rainbow(hud.canvas);
   // The rainbow sits behind the card.
   ui->rainBowFx->SetSiblingIndex(ui->questionTitle->SiblingIndex());
-  ui->bonusCalculationText =
-      Label(hud.canvas, "BonusCalculation", {60, 452, 600, 60}, 48, GamePalette::kTime);
+  ui->bonusCalculationText = UiKit::Label(*hud.canvas, "BonusCalculation", {60, 452, 600, 60}, 48,
+                                          GamePalette::kTime, UiKit::kSceneText);
 
-  GameObject* from = Node(hud.canvas, "BonusStart");
+  GameObject* from = UiKit::Node(*hud.canvas, "BonusStart");
   from->transform().localPosition = {kWidth / 2, 960, 0};
-  GameObject* to = Node(hud.canvas, "BonusEnd");
+  GameObject* to = UiKit::Node(*hud.canvas, "BonusEnd");
   to->transform().localPosition = {kWidth / 2, 204, 0};
   ui->startPoint = from;
   ui->endPoint = to;
-  GameObject* flying = Node(hud.canvas, "MovingTimer");
-  Rect(flying).SetAnchored({0, 0}, 200, 110);
+  GameObject* flying = UiKit::Node(*hud.canvas, "MovingTimer");
+  UiKit::Rect(*flying).SetAnchored({0, 0}, 200, 110);
   auto* flyingText = flying->AddComponent<engine::Text>();
   flyingText->fontSize = 96;
   flyingText->style = engine::kStyleBold;
@@ -354,8 +359,8 @@ void BuildMultipleChoice(engine::Engine& e) {
   flying->AddComponent<FXMove>()->text = flyingText;
   ui->movingTimer = flying;
 
-  GameObject* bonusTime = Node(hud.canvas, "BonusTime");
-  Rect(bonusTime).SetAnchored({0.5f, 0}, 600, 80, 0, 478);
+  GameObject* bonusTime = UiKit::Node(*hud.canvas, "BonusTime");
+  UiKit::Rect(*bonusTime).SetAnchored({0.5f, 0}, 600, 80, 0, 478);
   bonusTime->AddComponent<BonusFx>()->text = "BonusCaption";
   ui->bonusTimeObject = bonusTime;
 

@@ -6,9 +6,9 @@
 #include "match/MatchMessages.h"
 #include "match/ModeController.h"
 #include "match/ModeControllerExtension.h"
-#include "match_screens/HudText.h"
 #include "services/Analytics.h"
 #include "services/AnalyticsManager.h"
+#include "uikit/HudText.h"
 
 void TrainingTrueFalseUI::Awake() {
   TrainingUI::Awake();

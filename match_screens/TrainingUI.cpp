@@ -8,6 +8,7 @@
 #include "core/GameConfig.h"
 #include "core/GameServices.h"
 #include "core/PlayerData.h"
+#include "core/PopupHost.h"
 #include "core/RealtimeNetworkExtension.h"
 #include "core/SceneExtension.h"
 #include "engine/core/Engine.h"
@@ -15,17 +16,16 @@
 #include "engine/ui/Slider.h"
 #include "hosted/realtime/RealtimeClient.h"
 #include "match/MatchMessages.h"
-#include "match/MatchModeSeams.h"
 #include "match/ModeControllerExtension.h"
-#include "match_screens/HudText.h"
-#include "match_screens/SkeletonGraphic.h"
-#include "menus/UIController.h"
+#include "services/RewardedAdSeams.h"
+#include "uikit/HudText.h"
+#include "uikit/SkeletonGraphic.h"
 
 using EventEnums::EventID;
 
 void TrainingUI::OnEnable() {
   BaseUI::OnEnable();
-  MatchModeSeams& seams = MatchModeSeams::Get();
+  RewardedAdSeams& seams = RewardedAdSeams::Get();
   if (seams.subscribeRewardedAdCompleted) {
     engine::Ref<TrainingUI> self(this);
     adListener_ = seams.subscribeRewardedAdCompleted([self] {
@@ -51,7 +51,7 @@ void TrainingUI::OnEnable() {
 
 void TrainingUI::OnDisable() {
   BaseUI::OnDisable();
-  MatchModeSeams& seams = MatchModeSeams::Get();
+  RewardedAdSeams& seams = RewardedAdSeams::Get();
   if (adSubscribed_ && seams.unsubscribeRewardedAdCompleted) {
     seams.unsubscribeRewardedAdCompleted(adListener_);
   }
@@ -148,7 +148,7 @@ void TrainingUI::HandleRewardedAdCompleted() {
 
 void TrainingUI::OfferSecondChanceOrEnd() {
   if (!isWatchedAD && IsAdvertisingPresent()) {
-    if (UIController* host = UIController::Instance()) host->ShowRewardAdPopup();
+    if (IPopupHost* host = PopupHost::Instance(engine())) host->ShowRewardAdPopup();
     isWatchedAD = true;
     return;
   }
@@ -162,7 +162,7 @@ void TrainingUI::RaiseEndGame() {
 }
 
 bool TrainingUI::IsAdvertisingPresent() {
-  const auto& exists = MatchModeSeams::Get().advertisingExists;
+  const auto& exists = RewardedAdSeams::Get().advertisingExists;
   return exists && exists();
 }
 

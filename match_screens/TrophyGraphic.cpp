@@ -5,7 +5,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/ui/UiFactory.h"
 #include "engine/ui/UiImage.h"
-#include "match_screens/GamePalette.h"
+#include "uikit/GamePalette.h"
 
 namespace TrophyGraphic {
 

@@ -21,12 +21,13 @@
 #include "match_screens/AnswerGrid.h"
 #include "match_screens/AnswerKeys.h"
 #include "match_screens/CountdownEffect.h"
-#include "match_screens/GamePalette.h"
 #include "match_screens/ResultButtonTemplates.h"
 #include "match_screens/SceneLayout.h"
-#include "match_screens/SkeletonGraphic.h"
 #include "match_screens/TwoPlayerUI.h"
-#include "menus/MenuButtons.h"
+#include "uikit/GamePalette.h"
+#include "uikit/MenuButtons.h"
+#include "uikit/SkeletonGraphic.h"
+#include "uikit/UiKit.h"
 
 namespace {
 
@@ -41,16 +42,12 @@ constexpr float kCardCentre = 228;  // from the half's top edge
 constexpr float kFontSize = 92;
 
 using SceneLayout::CountdownStarter;
-using SceneLayout::Label;
-using SceneLayout::Node;
-using SceneLayout::Rect;
-using SceneLayout::Shape;
 
 // A label of the question row, as wide as its text; the symbol keeps its leading spaces.
 engine::Text* RowLabel(GameObject* row, const std::string& name, engine::Color color,
                        const std::string& text = {}) {
-  GameObject* object = Node(row, name);
-  Rect(object).SetSize(10, kCardHeight - 40);
+  GameObject* object = UiKit::Node(*row, name);
+  UiKit::Rect(*object).SetSize(10, kCardHeight - 40);
   auto* label = object->AddComponent<engine::Text>();
   label->fontSize = kFontSize;
   label->style = engine::kStyleBold;
@@ -68,8 +65,8 @@ engine::Text* RowLabel(GameObject* row, const std::string& name, engine::Color c
 }
 
 engine::Text* SymbolLabel(GameObject* row) {
-  GameObject* object = Node(row, "Symbol");
-  Rect(object).SetSize(70, kCardHeight - 40);
+  GameObject* object = UiKit::Node(*row, "Symbol");
+  UiKit::Rect(*object).SetSize(70, kCardHeight - 40);
   auto* label = object->AddComponent<engine::Text>();
   label->fontSize = kFontSize;
   label->style = engine::kStyleBold;
@@ -94,31 +91,34 @@ struct Half {
 Half BuildHalf(GameObject* canvas, const std::string& name, bool upper, bool trueFalse,
                engine::Color accent, const std::string& player, const std::string& hint) {
   Half half;
-  half.root = Node(canvas, name);
-  Rect(half.root).SetAnchored({0, 0}, kWidth, kHalfHeight, kWidth / 2,
-                              (upper ? 0 : kHalfHeight) + kHalfHeight / 2);
+  half.root = UiKit::Node(*canvas, name);
+  UiKit::Rect(*half.root)
+      .SetAnchored({0, 0}, kWidth, kHalfHeight, kWidth / 2,
+                   (upper ? 0 : kHalfHeight) + kHalfHeight / 2);
 
   // The player's tag and score on a pill at the top of the half.
-  GameObject* pill = Node(half.root, "ScorePanel");
-  Rect(pill).SetAnchored({0.5f, 0}, 300, 92, 0, 70);
-  auto* back = Shape(pill, engine::ImageShape::Rounded, {0, 0, 0, 64}, 46);
+  GameObject* pill = UiKit::Node(*half.root, "ScorePanel");
+  UiKit::Rect(*pill).SetAnchored({0.5f, 0}, 300, 92, 0, 70);
+  auto* back = UiKit::Shape(*pill, engine::ImageShape::Rounded, {0, 0, 0, 64}, 46);
   back->outlineWidth = 4;
   back->outlineColor = accent;
-  GameObject* dot = Node(pill, "Badge");
-  Rect(dot).SetTopLeft(14, 14, 64, 64);
-  Shape(dot, engine::ImageShape::Circle, accent);
-  Label(dot, "Player", {0, 0, 64, 64}, 30, GamePalette::kOnDark)->text = player;
-  half.score = Label(pill, "Score", {90, 4, 196, 84}, 70, GamePalette::kOnDark);
+  GameObject* dot = UiKit::Node(*pill, "Badge");
+  UiKit::Rect(*dot).SetTopLeft(14, 14, 64, 64);
+  UiKit::Shape(*dot, engine::ImageShape::Circle, accent);
+  UiKit::Label(*dot, "Player", {0, 0, 64, 64}, 30, GamePalette::kOnDark, UiKit::kSceneText)->text =
+      player;
+  half.score =
+      UiKit::Label(*pill, "Score", {90, 4, 196, 84}, 70, GamePalette::kOnDark, UiKit::kSceneText);
 
   // The question card, resting off to the side between questions.
-  half.card = Node(half.root, "QuestionTitle");
-  Rect(half.card).SetAnchored({0.5f, 0}, kCardWidth, kCardHeight, 0, kCardCentre);
-  auto* face = Shape(half.card, engine::ImageShape::Rounded, GamePalette::kCard, 48);
+  half.card = UiKit::Node(*half.root, "QuestionTitle");
+  UiKit::Rect(*half.card).SetAnchored({0.5f, 0}, kCardWidth, kCardHeight, 0, kCardCentre);
+  auto* face = UiKit::Shape(*half.card, engine::ImageShape::Rounded, GamePalette::kCard, 48);
   face->gradientTo = GamePalette::kCardShade;
   face->outlineWidth = 8;
   face->outlineColor = accent;
-  GameObject* row = Node(half.card, "Row");
-  Rect(row).SetStretch({16, 16, 16, 16});
+  GameObject* row = UiKit::Node(*half.card, "Row");
+  UiKit::Rect(*row).SetStretch({16, 16, 16, 16});
   auto* layout = row->AddComponent<engine::HorizontalLayoutGroup>();
   layout->childAlignment = engine::TextAlign::MiddleCenter;
   layout->spacing = 14;
@@ -132,28 +132,31 @@ Half BuildHalf(GameObject* canvas, const std::string& name, bool upper, bool tru
     RowLabel(row, "Unknown", GamePalette::kIdle, "?");
   }
 
-  half.answers = Node(half.root, "Answers");
+  half.answers = UiKit::Node(*half.root, "Answers");
   auto* grid = half.answers->AddComponent<AnswerGrid>();
   half.answers->AddComponent<AnswerKeys>();
   if (trueFalse) {
-    Rect(half.answers).SetTopLeft(70, 360, 580, 200);
+    UiKit::Rect(*half.answers).SetTopLeft(70, 360, 580, 200);
     grid->rows = 1;
     grid->spacing = 40;
   } else {
-    Rect(half.answers).SetTopLeft(50, 346, 620, 236);
+    UiKit::Rect(*half.answers).SetTopLeft(50, 346, 620, 236);
     grid->rows = 2;
     grid->spacing = 18;
   }
-  Label(half.root, "KeyHint", {40, 592, 640, 38}, 26, GamePalette::kOnDarkSoft,
-        engine::TextAlign::MiddleCenter, engine::kStyleNormal)
+  UiKit::Label(*half.root, "KeyHint", {40, 592, 640, 38}, 26, GamePalette::kOnDarkSoft,
+               {.style = engine::kStyleNormal,
+                .align = engine::TextAlign::MiddleCenter,
+                .shrinkTo = 0.4f,
+                .wrap = false})
       ->text = hint;
   return half;
 }
 
 void Background(GameObject* canvas) {
-  GameObject* back = Node(canvas, "Background");
-  Rect(back).SetStretch();
-  auto* image = Shape(back, engine::ImageShape::Rectangle, GamePalette::kBackgroundTop);
+  GameObject* back = UiKit::Node(*canvas, "Background");
+  UiKit::Rect(*back).SetStretch();
+  auto* image = UiKit::Shape(*back, engine::ImageShape::Rectangle, GamePalette::kBackgroundTop);
   image->gradientTo = GamePalette::kBackgroundBottom;
   // Each half gets a faint wash of its player's colour.
   const struct {
@@ -161,35 +164,35 @@ void Background(GameObject* canvas) {
     engine::Color color;
   } washes[] = {{0, {255, 193, 69, 18}}, {kHalfHeight, {92, 108, 255, 26}}};
   for (const auto& wash : washes) {
-    GameObject* o = Node(back, "Wash");
-    Rect(o).SetTopLeft(0, wash.y, kWidth, kHalfHeight);
-    Shape(o, engine::ImageShape::Rectangle, wash.color);
+    GameObject* o = UiKit::Node(*back, "Wash");
+    UiKit::Rect(*o).SetTopLeft(0, wash.y, kWidth, kHalfHeight);
+    UiKit::Shape(*o, engine::ImageShape::Rectangle, wash.color);
   }
-  GameObject* line = Node(canvas, "MiddleLine");
-  Rect(line).SetTopLeft(0, kHalfHeight - 3, kWidth, 6);
-  Shape(line, engine::ImageShape::Rectangle, {255, 255, 255, 90});
+  GameObject* line = UiKit::Node(*canvas, "MiddleLine");
+  UiKit::Rect(*line).SetTopLeft(0, kHalfHeight - 3, kWidth, 6);
+  UiKit::Shape(*line, engine::ImageShape::Rectangle, {255, 255, 255, 90});
 }
 
 void AddPauseButton(GameObject* canvas) {
-  GameObject* object = Node(canvas, "PauseButton");
-  Rect(object).SetTopLeft(24, kHalfHeight - 46, 92, 92);
-  auto* face = Shape(object, engine::ImageShape::Circle, GamePalette::kBackgroundBottom);
+  GameObject* object = UiKit::Node(*canvas, "PauseButton");
+  UiKit::Rect(*object).SetTopLeft(24, kHalfHeight - 46, 92, 92);
+  auto* face = UiKit::Shape(*object, engine::ImageShape::Circle, GamePalette::kBackgroundBottom);
   face->raycastTarget = true;
   face->outlineWidth = 4;
   face->outlineColor = {255, 255, 255, 120};
   for (const float dx : {-13.0f, 13.0f}) {
-    GameObject* bar = Node(object, "Bar");
-    Rect(bar).SetAnchored({0.5f, 0.5f}, 16, 40, dx);
-    Shape(bar, engine::ImageShape::Rounded, engine::colors::kWhite, 5);
+    GameObject* bar = UiKit::Node(*object, "Bar");
+    UiKit::Rect(*bar).SetAnchored({0.5f, 0.5f}, 16, 40, dx);
+    UiKit::Shape(*bar, engine::ImageShape::Rounded, engine::colors::kWhite, 5);
   }
   object->AddComponent<engine::Button>()->AddShortcut("Escape");
   object->AddComponent<PauseButton>();
 }
 
 void Countdown(GameObject* canvas, GameObject* hudObject) {
-  GameObject* badge = Node(canvas, "CountdownText");
-  Rect(badge).SetAnchored({0.5f, 0}, 260, 260, 0, kHalfHeight);
-  auto* disc = Shape(badge, engine::ImageShape::Circle, GamePalette::kTime);
+  GameObject* badge = UiKit::Node(*canvas, "CountdownText");
+  UiKit::Rect(*badge).SetAnchored({0.5f, 0}, 260, 260, 0, kHalfHeight);
+  auto* disc = UiKit::Shape(*badge, engine::ImageShape::Circle, GamePalette::kTime);
   disc->gradientTo = GamePalette::kTimeDeep;
   disc->outlineWidth = 10;
   disc->outlineColor = GamePalette::kOnDark;
@@ -231,13 +234,13 @@ TwoPlayerUI* Build(engine::Engine& e, bool trueFalse) {
                 : std::vector<std::vector<std::string>>{{"7"}, {"8"}, {"9"}, {"0"}};
 
   AddPauseButton(canvas);
-  GameObject* mascot = Node(canvas, "Brain");
-  Rect(mascot).SetTopLeft(kWidth - 170, kHalfHeight - 60, 150, 120);
+  GameObject* mascot = UiKit::Node(*canvas, "Brain");
+  UiKit::Rect(*mascot).SetTopLeft(kWidth - 170, kHalfHeight - 60, 150, 120);
   auto* brain = mascot->AddComponent<SkeletonGraphic>();
   brain->raycastTarget = false;
 
-  GameObject* hudObject = Node(canvas, "Hud");
-  Rect(hudObject).SetStretch();
+  GameObject* hudObject = UiKit::Node(*canvas, "Hud");
+  UiKit::Rect(*hudObject).SetStretch();
   TwoPlayerUI* ui = nullptr;
   if (trueFalse) {
     auto* leaf = hudObject->AddComponent<TwoPlayerTrueFalseUI>();

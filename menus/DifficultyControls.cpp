@@ -21,37 +21,15 @@
 #include "engine/ui/Toggle.h"
 #include "engine/ui/UiFactory.h"
 #include "engine/ui/UiImage.h"
+#include "match/DifficultyTooltip.h"
 #include "match/ModeAssets.h"
 #include "match/ModeController.h"
 #include "match/ModeControllerExtension.h"
-#include "match_screens/GamePalette.h"
-#include "menus/MenuWidgets.h"
 #include "menus/UIController.h"
 #include "services/Analytics.h"
-
-namespace MenuText {
-
-std::optional<int> ParseIndex(std::string_view text) {
-  int value = 0;
-  const char* end = text.data() + text.size();
-  const auto [rest, error] = std::from_chars(text.data(), end, value);
-  if (error != std::errc() || rest != end || text.empty()) return std::nullopt;
-  return value;
-}
-
-std::string DifficultyTitle(int index) {
-  if (index >= 0 && index < DifficultyEnums::kDifficultyCount) {
-    std::string title =
-        DifficultyEnums::GetDifficultyString(static_cast<DifficultyEnums::Type>(index));
-    if (!title.empty()) return title;
-  }
-  if (index >= 0 && index < AgeCategoriesEnums::kAgeCategoryCount) {
-    return AgeCategoriesEnums::GetAgeString(index);
-  }
-  return {};
-}
-
-}  // namespace MenuText
+#include "uikit/GamePalette.h"
+#include "uikit/MenuWidgets.h"
+#include "uikit/UiKit.h"
 
 // ---- AgeCategorySlider -------------------------------------------------------------------------
 
@@ -288,7 +266,8 @@ void FillAgeSlider(engine::GameObject& part) {
   slider->SetMaxValue(AgeCategoriesEnums::kAgeCategoryCount - 1);
   slider->SetWholeNumbers(true);
   dialog->slider = slider;
-  dialog->desc = MenuWidgets::Label(part, "Desc", {0, 112, 548, 38}, "", 30, GamePalette::kInk);
+  dialog->desc =
+      UiKit::Label(part, "Desc", {0, 112, 548, 38}, 30, GamePalette::kInk, UiKit::kMenuText);
 }
 
 void FillSelector(engine::GameObject& part) {
@@ -309,16 +288,17 @@ void FillSelector(engine::GameObject& part) {
     toggle->SetGroup(group);
     auto* item = object.AddComponent<DifficultyToggle>();
     item->type = i;
-    item->text = MenuWidgets::Label(object, "Text", {4, 0, kWidth - 8, 110}, "", 20,
-                                    GamePalette::kInk);  // small enough for "Intermediate"
+    item->text = UiKit::Label(object, "Text", {4, 0, kWidth - 8, 110}, 20, GamePalette::kInk,
+                              UiKit::kMenuText);  // small enough for "Intermediate"
     item->text->bestFit = true;
     item->text->maxSize = 28;
     engine::UiImage* tipBack = MenuWidgets::Card(part, "Tooltip" + std::to_string(i),
                                                  {0, -190, 548, 170}, GamePalette::kInk, 24);
     auto* tip = tipBack->gameObject().AddComponent<Tooltip>();
     tip->background = tipBack;
-    tip->content = MenuWidgets::Label(tipBack->gameObject(), "Content", {20, 10, 508, 150}, "", 24,
-                                      GamePalette::kOnDark, engine::TextAlign::MiddleLeft);
+    tip->content =
+        UiKit::Label(tipBack->gameObject(), "Content", {20, 10, 508, 150}, 24, GamePalette::kOnDark,
+                     {.align = engine::TextAlign::MiddleLeft, .shrinkTo = 0, .wrap = false});
     tip->content->wrap = true;
     item->tooltips = engine::Ref<engine::GameObject>(&tipBack->gameObject());
     tipBack->gameObject().SetActive(false);

@@ -9,11 +9,12 @@
 
 #include "core/BaseDialog.h"
 #include "core/DifficultyEnums.h"
+#include "core/MenuText.h"
+#include "core/PopupHost.h"
 #include "core/Switcher.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/input/PointerEvents.h"
-#include "menus/PopupHostSeams.h"
 
 namespace engine {
 class Slider;
@@ -24,14 +25,6 @@ class UiImage;
 }  // namespace engine
 
 class UIController;
-
-namespace MenuText {
-// A whole decimal number filling the whole text; none for empty, other or overflowing text.
-std::optional<int> ParseIndex(std::string_view text);
-// The title of a stored difficulty: its level's name, or the age band's own text ("16") for a
-// band without a level of its own; empty outside the bands.
-std::string DifficultyTitle(int index);
-}  // namespace MenuText
 
 // The age slider of the age-category panel: whole steps 0..3, one per age band, starting at the
 // stored difficulty (the oldest band when none is stored), its description following the value.

@@ -15,14 +15,15 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiImage.h"
-#include "match_screens/GamePalette.h"
-#include "menus/PopupCards.h"
+#include "uikit/GamePalette.h"
+#include "uikit/PopupCards.h"
+#include "uikit/UiKit.h"
 
 namespace {
 
 using ModeEnums::Type;
 using Q = QuestionEnums::Type;
-using PopupCards::Node;
+using UiKit::Node;
 
 constexpr float kCardWidth = 640;
 constexpr float kPictureWidth = 560;
@@ -41,7 +42,7 @@ engine::UiImage* Tile(engine::GameObject& parent, const std::string& name, engin
 engine::Text* TileText(engine::GameObject& tile, const std::string& text, float size,
                        engine::Color color) {
   engine::Text* label =
-      PopupCards::Label(tile, "Text", {0, 0, 1, 1}, size, color, engine::kStyleBold);
+      UiKit::Label(tile, "Text", {0, 0, 1, 1}, size, color, {.style = engine::kStyleBold});
   label->GetComponent<engine::RectTransform>()->SetStretch();
   label->wrap = false;
   label->richText = false;
@@ -157,18 +158,19 @@ engine::GameObject* BuildGuide(engine::Engine& e, engine::GameObject* parent) {
   engine::GameObject* card = PopupCards::Card(*root, kCardWidth, 900, GamePalette::kIdle);
   auto* guide = root->AddComponent<GuidePopup>();
   engine::GameObject* badge = PopupCards::Badge(*card, GamePalette::kIdle);
-  PopupCards::Label(*badge, "Glyph", {0, 0, 132, 132}, 76, GamePalette::kOnDark, engine::kStyleBold)
+  UiKit::Label(*badge, "Glyph", {0, 0, 132, 132}, 76, GamePalette::kOnDark,
+               {.style = engine::kStyleBold})
       ->text = "?";
-  guide->title = PopupCards::Label(*card, "Title", {90, 84, kCardWidth - 180, 84}, 54,
-                                   GamePalette::kInk, engine::kStyleBold);
+  guide->title = UiKit::Label(*card, "Title", {90, 84, kCardWidth - 180, 84}, 54, GamePalette::kInk,
+                              {.style = engine::kStyleBold});
   engine::UiImage* frame = Tile(*card, "Pictures", {40, 184, kPictureWidth, kPictureHeight},
                                 GamePalette::kBackgroundTop, 36);
   frame->gradientTo = GamePalette::kBackgroundBottom;
   guide->truefalseGuide = TrueFalsePicture(frame->gameObject());
   guide->multipleChoicesGuide = MultipleChoicePicture(frame->gameObject());
   guide->minigame2048Guide = Minigame2048Picture(frame->gameObject());
-  guide->descText = PopupCards::Label(*card, "DescText", {50, 624, kCardWidth - 100, 240}, 36,
-                                      GamePalette::kInkSoft);
+  guide->descText =
+      UiKit::Label(*card, "DescText", {50, 624, kCardWidth - 100, 240}, 36, GamePalette::kInkSoft);
   guide->descText->minSize = 20;
   engine::Ref<GuidePopup> self(guide);
   PopupCards::CloseButton(*card)->onClick.AddPersistentListener([self] {

@@ -6,7 +6,7 @@
 #include "core/QuestionEnums.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
-#include "menus/BasePopup.h"
+#include "uikit/BasePopup.h"
 
 namespace engine {
 class Engine;

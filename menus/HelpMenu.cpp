@@ -18,8 +18,9 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/UiFactory.h"
 #include "engine/ui/UiImage.h"
-#include "match_screens/GamePalette.h"
-#include "menus/PopupCards.h"
+#include "uikit/GamePalette.h"
+#include "uikit/PopupCards.h"
+#include "uikit/UiKit.h"
 
 namespace {
 
@@ -29,8 +30,9 @@ constexpr float kPageWidth = 580;
 
 engine::Text* PageLabel(engine::GameObject& page, const std::string& name, float top, float height,
                         float size, engine::Color color, int style, float indent = 0) {
-  engine::Text* label = PopupCards::Label(page, name, {indent, top, kPageWidth - indent, height},
-                                          size, color, style, engine::TextAlign::UpperLeft);
+  engine::Text* label =
+      UiKit::Label(page, name, {indent, top, kPageWidth - indent, height}, size, color,
+                   {.style = style, .align = engine::TextAlign::UpperLeft});
   // One size for every text of a kind, so the page reads evenly.
   label->bestFit = false;
   return label;
@@ -50,17 +52,17 @@ engine::GameObject* BuildHelp(engine::Engine& e, engine::GameObject* parent) {
   engine::GameObject* card = PopupCards::Card(*root, kCardWidth, kCardHeight, GamePalette::kIdle);
   // Filled when the page is shown, so the help waits until it is asked for.
   auto* help = root->AddComponent<HelpMenu>();
-  help->helpTitle = PopupCards::Label(*card, "HelpTitle", {100, 28, kCardWidth - 200, 84}, 54,
-                                      GamePalette::kInk, engine::kStyleBold);
+  help->helpTitle = UiKit::Label(*card, "HelpTitle", {100, 28, kCardWidth - 200, 84}, 54,
+                                 GamePalette::kInk, {.style = engine::kStyleBold});
 
-  engine::GameObject* view = PopupCards::Node(*card, "Page", {40, 130, kPageWidth, 1030});
+  engine::GameObject* view = UiKit::Node(*card, "Page", {40, 130, kPageWidth, 1030});
   view->AddComponent<engine::RectMask>();
   auto* scroll = view->AddComponent<engine::ScrollRect>();
   scroll->horizontal = false;
   scroll->vertical = true;
   // The scroll view takes drags anywhere on the page.
   engine::ui::CreateImage(*view, "Hit", {0, 0, kPageWidth, 1030}, engine::colors::kClear);
-  engine::GameObject* page = PopupCards::Node(*view, "Content", {0, 0, kPageWidth, 1000});
+  engine::GameObject* page = UiKit::Node(*view, "Content", {0, 0, kPageWidth, 1000});
   scroll->content = page->GetComponent<engine::RectTransform>();
 
   const auto section = [&](const std::string& name, float top) {

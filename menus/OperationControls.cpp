@@ -15,7 +15,7 @@
 #include "match/MatchMessages.h"
 #include "match/ModeController.h"
 #include "match/ModeControllerExtension.h"
-#include "menus/MenuWidgets.h"
+#include "uikit/MenuWidgets.h"
 
 using EventEnums::EventID;
 

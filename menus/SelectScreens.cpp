@@ -14,17 +14,18 @@
 #include "engine/ui/UiFactory.h"
 #include "engine/ui/UiImage.h"
 #include "engine/ui/VirtualList.h"
-#include "match_screens/GamePalette.h"
 #include "menus/DifficultyControls.h"
 #include "menus/GuidePopup.h"
-#include "menus/MenuButtons.h"
-#include "menus/MenuWidgets.h"
 #include "menus/OperationControls.h"
 #include "menus/SelectScreenParts.h"
 #include "menus/SelectUI.h"
 #include "menus/UIController.h"
 #include "minigame2048/BannerUI_2048Minigame.h"
 #include "profile/ProfileWidgets.h"
+#include "uikit/GamePalette.h"
+#include "uikit/MenuButtons.h"
+#include "uikit/MenuWidgets.h"
+#include "uikit/UiKit.h"
 
 namespace {
 
@@ -56,7 +57,8 @@ engine::GameObject* CreateRow(engine::GameObject& content) {
     const float y = 40 + static_cast<float>(i / 2) * 180;
     engine::UiImage* tile = MenuWidgets::Card(picture, "Tile" + std::to_string(i), {x, y, 210, 160},
                                               GamePalette::kCard, 30);
-    MenuWidgets::Label(tile->gameObject(), "Text", {0, 0, 210, 160}, "", 64, GamePalette::kInk)
+    UiKit::Label(tile->gameObject(), "Text", {0, 0, 210, 160}, 64, GamePalette::kInk,
+                 UiKit::kMenuText)
         ->style = engine::kStyleBold;
   }
   // The 2048 entry shows the saved board over the tiles when there is one.
@@ -160,11 +162,11 @@ void BuildCarousel(engine::GameObject& canvas, std::vector<ModeItem> entries, Se
 
   ui->listAdapter = adapter;
   ui->snapperFocusedItemInfo = snapper;
-  ui->modeTitle =
-      MenuWidgets::Label(canvas, "ModeTitle", {130, 50, 460, 90}, "", 54, GamePalette::kOnDark);
+  ui->modeTitle = UiKit::Label(canvas, "ModeTitle", {130, 50, 460, 90}, 54, GamePalette::kOnDark,
+                               UiKit::kMenuText);
   ui->modeTitle->style = engine::kStyleBold;
-  ui->questionTypeTitle = MenuWidgets::Label(canvas, "QuestionTypeTitle", {100, 600, 520, 60}, "",
-                                             40, GamePalette::kOnDark);
+  ui->questionTypeTitle = UiKit::Label(canvas, "QuestionTypeTitle", {100, 600, 520, 60}, 40,
+                                       GamePalette::kOnDark, UiKit::kMenuText);
   engine::Ref<SelectUI> self(ui);
   Arrow(canvas, "PrevEntry", {6, 330, 70, 100}, "<", "Left")->onClick.AddPersistentListener([self] {
     if (SelectUI* s = self.get()) s->FocusNext(-1);
@@ -190,13 +192,13 @@ DifficultySwitcher* BuildDifficulty(engine::GameObject& canvas, SelectUI& ui, fl
   engine::UiImage* card =
       MenuWidgets::Card(canvas, "Difficulty", {60, top, 600, 130}, GamePalette::kCard, 36);
   auto* switcher = card->gameObject().AddComponent<DifficultySwitcher>();
-  switcher->title = MenuWidgets::Label(card->gameObject(), "Title", {100, 10, 400, 40}, "", 26,
-                                       GamePalette::kInkSoft);
-  switcher->desc =
-      MenuWidgets::Label(card->gameObject(), "Desc", {100, 50, 400, 70}, "", 44, GamePalette::kInk);
+  switcher->title = UiKit::Label(card->gameObject(), "Title", {100, 10, 400, 40}, 26,
+                                 GamePalette::kInkSoft, UiKit::kMenuText);
+  switcher->desc = UiKit::Label(card->gameObject(), "Desc", {100, 50, 400, 70}, 44,
+                                GamePalette::kInk, UiKit::kMenuText);
   switcher->desc->style = engine::kStyleBold;
-  ui.difficulty = MenuWidgets::Label(canvas, "DifficultyName", {60, top - 68, 0, 0}, "", 1,
-                                     GamePalette::kOnDark);
+  ui.difficulty = UiKit::Label(canvas, "DifficultyName", {60, top - 68, 0, 0}, 1,
+                               GamePalette::kOnDark, UiKit::kMenuText);
   // Kept for the screen's difficulty text; the switcher's card shows the level.
   ui.difficulty->gameObject().SetActive(false);
   engine::Ref<DifficultySwitcher> self(switcher);
@@ -221,12 +223,12 @@ void BuildDuration(engine::GameObject& canvas, DifficultySwitcher& switcher) {
   engine::UiImage* card =
       MenuWidgets::Card(canvas, "Duration", {60, 830, 600, 120}, GamePalette::kCard, 36);
   engine::Text* caption =
-      MenuWidgets::Label(card->gameObject(), "Caption", {30, 10, 300, 44},
-                         GameText::Translate("Text_desc_time_seconds", true), 28,
-                         GamePalette::kInkSoft, engine::TextAlign::MiddleLeft);
+      UiKit::Label(card->gameObject(), "Caption", {30, 10, 300, 44}, 28, GamePalette::kInkSoft,
+                   {.align = engine::TextAlign::MiddleLeft, .shrinkTo = 0, .wrap = false},
+                   GameText::Translate("Text_desc_time_seconds", true));
   switcher.gamedurationTime =
-      MenuWidgets::Label(card->gameObject(), "Value", {420, 10, 150, 44}, "", 34, GamePalette::kInk,
-                         engine::TextAlign::MiddleRight);
+      UiKit::Label(card->gameObject(), "Value", {420, 10, 150, 44}, 34, GamePalette::kInk,
+                   {.align = engine::TextAlign::MiddleRight, .shrinkTo = 0, .wrap = false});
   // The caption and the seconds change sides in a right-to-left language.
   auto* row = caption->gameObject().AddComponent<MirroredRow>();
   row->items = {&caption->gameObject(), &switcher.gamedurationTime->gameObject()};

@@ -13,8 +13,8 @@
 #include "engine/ui/VirtualList.h"
 #include "match/ModeController.h"
 #include "menus/DifficultyControls.h"
-#include "menus/MenuWidgets.h"
 #include "services/AdController.h"
+#include "uikit/MenuWidgets.h"
 
 // ---- ModeListAdapter ---------------------------------------------------------------------------
 

@@ -12,24 +12,27 @@
 #include "crosspromotion/MoreGamesWall.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/popup/Popups.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiFactory.h"
 #include "engine/ui/UiImage.h"
+#include "friends/FooterMenuButtons.h"
 #include "hosted/realtime/RealtimeClient.h"
 #include "match/ModeController.h"
-#include "match_screens/GamePalette.h"
 #include "menus/DifficultyControls.h"
-#include "menus/FooterMenuButtons.h"
 #include "menus/HelpMenu.h"
-#include "menus/MenuButtons.h"
-#include "menus/MenuWidgets.h"
 #include "menus/TopBar.h"
 #include "menus/UIController.h"
 #include "profile/ProfileWidgets.h"
+#include "profile/SettingsControls.h"
 #include "profile/StartMenuEntries.h"
 #include "services/Analytics.h"
+#include "uikit/GamePalette.h"
+#include "uikit/MenuButtons.h"
+#include "uikit/MenuWidgets.h"
+#include "uikit/UiKit.h"
 
 using EventEnums::EventID;
 
@@ -115,6 +118,32 @@ void GoToModeSceneButton::GoToScene() {
   engine().Scenes().LoadScene(scene);
 }
 
+void StartMenuIdentity::OnEnable() {
+  EventDispatcherExtension::RegisterListener<&StartMenuIdentity::HandleNameChanged>(
+      this, EventEnums::EventID::OnNameChanged);
+  if (engine::Popup* popup = engine::Popups::Of(engine()).Get(SettingsButton::kPopupName)) {
+    engine::Ref<StartMenuIdentity> self(this);
+    hiddenListener_ = popup->onHidden.AddListener([self] {
+      if (StartMenuIdentity* s = self.get()) s->Refresh();
+    });
+  }
+}
+
+void StartMenuIdentity::OnDisable() {
+  EventDispatcherExtension::RemoveListener<&StartMenuIdentity::HandleNameChanged>(
+      this, EventEnums::EventID::OnNameChanged);
+  if (engine::Popup* popup = engine::Popups::Of(engine()).Get(SettingsButton::kPopupName))
+    popup->onHidden.RemoveListener(hiddenListener_);
+}
+
+void StartMenuIdentity::HandleNameChanged(const std::any& /*payload*/) {
+  Refresh();
+}
+
+void StartMenuIdentity::Refresh() {
+  if (auto* dialog = GetComponent<StartMenuDialog>()) dialog->RefreshUI({});
+}
+
 namespace StartMenuScreen {
 namespace {
 
@@ -134,7 +163,8 @@ void ModeCard(engine::GameObject& canvas, const ModeEntry& entry, float top) {
   engine::UiImage* badge =
       MenuWidgets::Card(object, "Badge", {22, 22, 106, 106}, GamePalette::kCard, 53);
   badge->shape = engine::ImageShape::Circle;
-  MenuWidgets::Label(badge->gameObject(), "Glyph", {0, 0, 106, 106}, entry.glyph, 50, entry.face);
+  UiKit::Label(badge->gameObject(), "Glyph", {0, 0, 106, 106}, 50, entry.face, UiKit::kMenuText,
+               entry.glyph);
   auto* go = object.AddComponent<GoToModeSceneButton>();
   go->modeType = entry.mode;
   go->scene = SceneEnums::GetSceneString(entry.scene);
@@ -165,8 +195,8 @@ void Build(engine::Engine& e) {
                            26, GamePalette::kInkSoft, engine::TextAlign::MiddleLeft)
       ->raycastTarget = false;
   engine::Text* identity =
-      MenuWidgets::Label(header->gameObject(), "Identity", {136, 52, 284, 64}, "", 38,
-                         GamePalette::kInk, engine::TextAlign::MiddleLeft);
+      UiKit::Label(header->gameObject(), "Identity", {136, 52, 284, 64}, 38, GamePalette::kInk,
+                   {.align = engine::TextAlign::MiddleLeft, .shrinkTo = 0, .wrap = false});
   identity->bestFit = true;
   identity->maxSize = 38;
   identity->minSize = 18;
@@ -187,10 +217,11 @@ void Build(engine::Engine& e) {
   bar->profileButton = profile;
 
   // Title.
-  engine::Text* title =
-      MenuWidgets::Label(*canvas, "Title", {40, 190, 640, 120}, "Arena", 110, GamePalette::kOnDark);
+  engine::Text* title = UiKit::Label(*canvas, "Title", {40, 190, 640, 120}, 110,
+                                     GamePalette::kOnDark, UiKit::kMenuText, "Arena");
   title->style = engine::kStyleBold;
-  MenuWidgets::Label(*canvas, "Tagline", {40, 306, 640, 46}, "12 x 4 = ?", 38, GamePalette::kTime);
+  UiKit::Label(*canvas, "Tagline", {40, 306, 640, 46}, 38, GamePalette::kTime, UiKit::kMenuText,
+               "12 x 4 = ?");
 
   // The three ways of playing.
   ModeCard(*canvas,
@@ -215,6 +246,7 @@ void Build(engine::Engine& e) {
   dialog->ourGamesDesc = ourGames;
   dialog->identity = identity;
   ProfileEntries::AddStartMenuButtons(*canvas);
+  canvas->AddComponent<StartMenuIdentity>();
   FooterMenuButtons::Build(*canvas);
   bar->profileDrawer = TopBar::BuildProfileDrawer(*canvas, *profile);
 

@@ -62,6 +62,19 @@ class GoToModeSceneButton : public engine::Component {
   int clickId_ = 0;
 };
 
+// Keeps the start menu's identity string current: it is written again when the profile and
+// settings screen closes (its name field saves the nickname) and when a new name is posted.
+class StartMenuIdentity : public engine::Component {
+ public:
+  void OnEnable() override;
+  void OnDisable() override;
+  void Refresh();
+
+ private:
+  void HandleNameChanged(const std::any& payload);
+  int hiddenListener_ = 0;
+};
+
 namespace StartMenuScreen {
 void Build(engine::Engine& engine);
 }

@@ -14,10 +14,11 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/UiFactory.h"
 #include "engine/ui/UiImage.h"
-#include "match_screens/GamePalette.h"
-#include "menus/MenuWidgets.h"
 #include "menus/StartMenu.h"
 #include "profile/ProfileEditing.h"
+#include "uikit/GamePalette.h"
+#include "uikit/MenuWidgets.h"
+#include "uikit/UiKit.h"
 
 // ---- Drawer -----------------------------------------------------------------------------------
 
@@ -109,16 +110,19 @@ Drawer* TopBar::BuildProfileDrawer(engine::GameObject& canvas, engine::Button& p
   card->outlineColor = GamePalette::kIdle;
   engine::GameObject& panel = card->gameObject();
   auto* content = panel.AddComponent<ProfileDrawerContent>();
-  content->identity = MenuWidgets::Label(panel, "Identity", {30, 16, 600, 56}, "", 36,
-                                         GamePalette::kInk, engine::TextAlign::MiddleLeft);
+  content->identity =
+      UiKit::Label(panel, "Identity", {30, 16, 600, 56}, 36, GamePalette::kInk,
+                   {.align = engine::TextAlign::MiddleLeft, .shrinkTo = 0, .wrap = false});
   content->identity->style = engine::kStyleBold;
   content->identity->bestFit = true;
   content->identity->maxSize = 36;
   content->identity->minSize = 18;
-  content->idTitle = MenuWidgets::Label(panel, "MyPlayerIdText", {30, 76, 300, 44}, "", 26,
-                                        GamePalette::kInkSoft, engine::TextAlign::MiddleLeft);
-  content->idValue = MenuWidgets::Label(panel, "Id", {330, 76, 300, 44}, "", 30, GamePalette::kIdle,
-                                        engine::TextAlign::MiddleRight);
+  content->idTitle =
+      UiKit::Label(panel, "MyPlayerIdText", {30, 76, 300, 44}, 26, GamePalette::kInkSoft,
+                   {.align = engine::TextAlign::MiddleLeft, .shrinkTo = 0, .wrap = false});
+  content->idValue =
+      UiKit::Label(panel, "Id", {330, 76, 300, 44}, 30, GamePalette::kIdle,
+                   {.align = engine::TextAlign::MiddleRight, .shrinkTo = 0, .wrap = false});
   engine::Button* edit = MenuWidgets::Button(panel, "EditProfileButton", {130, 140, 400, 88}, "",
                                              GamePalette::kIdle, 32);
   edit->gameObject().AddComponent<EditButton>();

@@ -2,12 +2,12 @@
 
 #include <utility>
 
-#include "cloud/InviteRoomPopup.h"
 #include "core/EventDispatcher.h"
 #include "core/GameConfig.h"
 #include "core/GameServices.h"
 #include "core/GameText.h"
 #include "core/PlayerData.h"
+#include "core/PopupHost.h"
 #include "core/RealtimeNetworkExtension.h"
 #include "core/SceneEnums.h"
 #include "core/SceneExtension.h"
@@ -20,16 +20,17 @@
 #include "engine/text/RichText.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
+#include "friends/InviteRoomPopup.h"
 #include "hosted/realtime/RealtimeClient.h"
 #include "match/ModeController.h"
 #include "match/ModeControllerExtension.h"
-#include "match_screens/HudText.h"
 #include "match_screens/InMatchPopups.h"
-#include "menus/BasePopup.h"
-#include "menus/PopupHostSeams.h"
+#include "menus/UIControllerTemplate.h"
 #include "menus/URLController.h"
 #include "online/PrivacyEnums.h"
 #include "online/RoomState.h"
+#include "uikit/BasePopup.h"
+#include "uikit/HudText.h"
 
 using EventEnums::EventID;
 using UIEnums::Popup;
@@ -52,6 +53,8 @@ engine::Button* ButtonOf(const engine::Ref<engine::GameObject>& part) {
 void UIController::Awake() {
   RealtimeCallbacks::Awake();
   woken_ = WakeTemplateManager();
+  // A host built by hand (not from the template) is found the same way.
+  if (woken_) RegisterPopupHost(engine());
 }
 
 void UIController::OnEnable() {

@@ -6,9 +6,10 @@
 #include <vector>
 
 #include "core/ManagerAccess.h"
+#include "core/PopupHost.h"
 #include "core/RealtimeCallbacks.h"
+#include "core/UIEnums.h"
 #include "engine/core/Ref.h"
-#include "menus/UIEnums.h"
 
 namespace engine {
 class Button;
@@ -22,7 +23,9 @@ class ConnectPlayerPopup;
 // events (OnConfirm, OnCancel, OnNo, OnQuit) into that kind's action. The kind stays current
 // after the panel is hidden, so a later event still acts on it. It also opens the named popups
 // of the popup package during a match.
-class UIController : public RealtimeCallbacks, public TemplateManager<UIController> {
+class UIController : public RealtimeCallbacks,
+                     public TemplateManager<UIController>,
+                     public IPopupHost {
  public:
   static constexpr const char* kTemplateName = "UIController";
   using Parts = std::vector<engine::Ref<engine::GameObject>>;
@@ -80,10 +83,10 @@ class UIController : public RealtimeCallbacks, public TemplateManager<UIControll
   // `kind` current with these parts (plus the basic ones) switched on, then writes its texts.
   void SetCurrents(const Parts& parts, UIEnums::Popup kind);
   void ShowAgeCategoriesPopup();
-  void ShowOptions();
-  void ShowInfo();
-  void ShowPlayerProfile();
-  void ShowSearchOpponentPopup();
+  void ShowOptions() override;
+  void ShowInfo() override;
+  void ShowPlayerProfile() override;
+  void ShowSearchOpponentPopup() override;
   void ShowDifficultyPopup();
 
   // Switches the current parts off, then the given parts and the basic ones on; returns them
@@ -92,14 +95,16 @@ class UIController : public RealtimeCallbacks, public TemplateManager<UIControll
   Parts EnableParts(const Parts& parts);
   Parts GetBasicParts();
   // Switches off the current parts; the kind stays.
-  void DisableCurrentActiveParts();
+  void DisableCurrentActiveParts() override;
   // Switches off every part of the panel and sets the kind to None.
   void DisableAllParts();
   // Writes the texts of the current kind.
-  void RefreshLanguage();
+  void RefreshLanguage() override;
   void SetTitle(const std::string& text);
   void SetDesc(const std::string& text);
-  bool CheckActivePopup(UIEnums::Popup kind) const { return kind == CurrentPopUp; }
+  bool CheckActivePopup(UIEnums::Popup kind) const override { return kind == CurrentPopUp; }
+  engine::GameObject* SearchOpponentPart() const override { return searchOpponent.get(); }
+  engine::GameObject& HostObject() override { return gameObject(); }
 
   // ---- Named popups of the challenges (UIControllerChallenges.cpp) ---------------------------
   // Opens the connection popup for a challenge this player accepted. Outside the online
@@ -109,27 +114,27 @@ class UIController : public RealtimeCallbacks, public TemplateManager<UIControll
   ConnectPlayerPopup* ShowConnectPlayerPopup();
 
   // Leaves the real-time service when connected and goes to the start menu.
-  void BackToHome();
-  void ShowAvatarTab();
+  void BackToHome() override;
+  void ShowAvatarTab() override;
 
   // ---- Named popups of the popup package ------------------------------------------------------
   // "NetworkError" at once; stops the connectivity probe and pauses the match.
-  void ShowNetworkDisconnectPopUp();
+  void ShowNetworkDisconnectPopUp() override;
   // Pauses the match, then shows "Pause" with its texts.
-  void ShowPausePopUp();
+  void ShowPausePopUp() override;
   void ShowPause();
-  void ShowAbandonPopUp();
+  void ShowAbandonPopUp() override;
   // "AdDemand" / "AdDemand2048" at once, pausing the match.
-  void ShowRewardAdPopup();
+  void ShowRewardAdPopup() override;
   void ShowRewardAd2048Popup();
-  void ShowInvitation(const std::string& name, const std::string& room);
+  void ShowInvitation(const std::string& name, const std::string& room) override;
   // "OpponentDisconnected", remembered: when its countdown ends the opponent has abandoned.
-  void ShowOpponentDisconnectedPopup();
+  void ShowOpponentDisconnectedPopup() override;
   // "OpponentDisconnected", not remembered: its countdown end only hides it.
   engine::Popup* ShowOpponentDisconnectedPopUp(const std::function<void()>& onDone = {});
-  void HideOpponentDisconnectedPopup();
+  void HideOpponentDisconnectedPopup() override;
   // "OpponentDisconnectedForever": its confirmation abandons for the opponent.
-  void ShowOpponentDisconnectedForeverPopUp();
+  void ShowOpponentDisconnectedForeverPopUp() override;
 
   // ---- Panel button events --------------------------------------------------------------------
   void HandleConfirm(const std::any& payload);

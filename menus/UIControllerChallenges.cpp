@@ -8,19 +8,9 @@
 #include "online/PrivateRoomConnection.h"
 
 ConnectPlayerPopup* UIController::ShowConnectPlayerPopup() {
-  engine::Popup* popup = engine::Popups::Of(engine()).Show(ConnectPlayerPopup::kPopupName);
-  return popup ? popup->GetComponent<ConnectPlayerPopup>() : nullptr;
+  return ConnectPlayerPopup::Open(engine());
 }
 
 ConnectPlayerPopup* UIController::ShowPrivateConnectPopup(const std::string& roomName) {
-  ConnectPlayerPopup* popup = ShowConnectPlayerPopup();
-  const std::string& lobby = SceneEnums::GetSceneString(SceneEnums::SceneID::SceneOnlineSelect);
-  // In the lobby its own room state joins the room; elsewhere a connection object does.
-  if (engine().Scenes().ActiveSceneName() == lobby) return popup;
-  engine::GameObject* object = engine().CreateObject(PrivateRoomConnection::kObjectName);
-  auto* connection = object->AddComponent<PrivateRoomConnection>();
-  connection->SetPopup(popup);
-  connection->Connect(roomName);
-  if (popup) popup->Show();
-  return popup;
+  return ConnectPlayerPopup::OpenPrivate(engine(), roomName);
 }

@@ -10,11 +10,11 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiImage.h"
-#include "match_screens/GamePalette.h"
-#include "match_screens/TermCaption.h"
-#include "menus/MenuButtons.h"
 #include "menus/UIController.h"
 #include "online/SearchOpponent.h"
+#include "uikit/GamePalette.h"
+#include "uikit/MenuButtons.h"
+#include "uikit/TermCaption.h"
 
 namespace {
 
@@ -183,4 +183,11 @@ engine::GameObject* BuildHost(engine::Engine& e, engine::GameObject* parent) {
 
 void RegisterUIControllerTemplate(engine::Engine& engine) {
   engine.Templates().Register(UIController::kTemplateName, BuildHost);
+  RegisterPopupHost(engine);
+}
+
+void RegisterPopupHost(engine::Engine& engine) {
+  PopupHost::Register(engine, [](bool create) -> IPopupHost* {
+    return create ? UIController::Instance() : UIController::Held();
+  });
 }

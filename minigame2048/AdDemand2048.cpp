@@ -6,6 +6,7 @@
 #include "core/GameServices.h"
 #include "core/GameText.h"
 #include "core/PlayerData.h"
+#include "core/PopupHost.h"
 #include "core/QuestionEnums.h"
 #include "core/RealtimeNetworkExtension.h"
 #include "core/SceneEnums.h"
@@ -16,9 +17,8 @@
 #include "engine/popup/Popups.h"
 #include "engine/ui/Button.h"
 #include "match/ModeControllerExtension.h"
-#include "match_screens/HudText.h"
-#include "menus/UIController.h"
 #include "minigame2048/GameController_2048Minigame.h"
+#include "uikit/HudText.h"
 
 using EventEnums::EventID;
 using Result = Minigame2048AdSeams::RewardedResult;
@@ -124,7 +124,7 @@ void AdDemand2048::HandleRewardedAdCompleted() {
 
 void AdDemand2048::HandleUndo() {
   HideSelf();
-  if (UIController* host = UIController::Instance()) host->DisableCurrentActiveParts();
+  if (IPopupHost* host = PopupHost::Instance(engine())) host->DisableCurrentActiveParts();
   // The offer paused the game when it opened; the advert watched, it is resumed.
   EventDispatcherExtension::PostEvent(this, EventID::OnPause, this, std::any(false));
   SetPlaying(true);

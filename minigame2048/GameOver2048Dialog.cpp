@@ -11,9 +11,9 @@
 #include "core/SoundManager.h"
 #include "engine/core/GameObject.h"
 #include "match/ModeControllerExtension.h"
-#include "match_screens/HudText.h"
 #include "services/Analytics.h"
 #include "services/AnalyticsEvents.h"
+#include "uikit/HudText.h"
 
 using EventEnums::EventID;
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/EventDispatcher.h"
+#include "core/PopupHost.h"
 #include "core/SceneEnums.h"
 #include "core/SoundManager.h"
 #include "engine/core/Engine.h"
@@ -14,11 +15,7 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/UiFactory.h"
 #include "engine/ui/UiImage.h"
-#include "match_screens/GamePalette.h"
 #include "match_screens/ShareButton.h"
-#include "match_screens/TermCaption.h"
-#include "menus/MenuWidgets.h"
-#include "menus/UIController.h"
 #include "minigame2048/AdDemand2048.h"
 #include "minigame2048/GameController_2048Minigame.h"
 #include "minigame2048/GameOver2048Dialog.h"
@@ -26,6 +23,10 @@
 #include "minigame2048/Square_2048Minigame.h"
 #include "minigame2048/SwipeGesture_2048Minigame.h"
 #include "minigame2048/Training2048MinigameUI.h"
+#include "uikit/GamePalette.h"
+#include "uikit/MenuWidgets.h"
+#include "uikit/TermCaption.h"
+#include "uikit/UiKit.h"
 
 namespace {
 
@@ -57,23 +58,12 @@ const std::vector<engine::Color>& TileFaces() {
   return faces;
 }
 
-GameObject* Node(GameObject& parent, const std::string& name, RectF r) {
-  return engine::ui::CreatePanel(parent, name, r);
-}
-
-engine::Text* Bold(GameObject& parent, const std::string& name, RectF r, float size,
-                   engine::Color color, const std::string& text = {}) {
-  engine::Text* label = MenuWidgets::Label(parent, name, r, text, size, color);
-  label->style = engine::kStyleBold;
-  label->bestFit = true;
-  label->maxSize = size;
-  label->minSize = size * 0.4f;
-  return label;
-}
+// Bold one-line texts of the 2048 screens, shrinking to 40%.
+constexpr UiKit::TextLook kBold{engine::kStyleBold, engine::TextAlign::MiddleCenter, 0.4f, false};
 
 engine::Text* Caption(GameObject& parent, const std::string& name, RectF r, float size,
                       engine::Color color, const char* term) {
-  engine::Text* label = Bold(parent, name, r, size, color);
+  engine::Text* label = UiKit::Label(parent, name, r, size, color, kBold);
   label->gameObject().AddComponent<TermCaption>()->term = term;
   return label;
 }
@@ -106,7 +96,7 @@ GameObject* BuildSquare(engine::Engine& e, GameObject* parent) {
 
 // The board's area: a rounded dark face the tiles sit on.
 Grid_2048Minigame* BoardArea(GameObject& parent, RectF r, bool preview) {
-  GameObject* area = Node(parent, "Grid", r);
+  GameObject* area = UiKit::Node(parent, "Grid", r);
   engine::UiImage* face = MenuWidgets::Card(*area, "Background", {0, 0, r.w, r.h}, kBoardFace, 28);
   face->raycastTarget = false;
   face->GetComponent<engine::RectTransform>()->SetStretch();
@@ -128,7 +118,7 @@ GameObject* BuildPreviewGrid(engine::Engine& e, GameObject* parent) {
 
 // The trophy of a best score: a cup with two handles on a stem and a base.
 GameObject* Trophy(GameObject& parent, RectF r) {
-  GameObject* trophy = Node(parent, "Trophy", r);
+  GameObject* trophy = UiKit::Node(parent, "Trophy", r);
   const auto part = [&](const char* name, RectF p, engine::ImageShape shape) {
     engine::UiImage* image = engine::ui::CreateImage(
         *trophy, name, {p.x * r.w, p.y * r.h, p.w * r.w, p.h * r.h}, GamePalette::kTime);
@@ -152,9 +142,9 @@ GameObject* Trophy(GameObject& parent, RectF r) {
 void HomeButton(GameObject& parent) {
   MenuWidgets::Button(parent, "HomeButton", {30, 40, 84, 84}, "<", GamePalette::kFalse, 40,
                       "Escape")
-      ->onClick.AddPersistentListener([] {
+      ->onClick.AddPersistentListener([&e = parent.engine()] {
         SoundManager::Instance().PlaySound(SoundName::sx_button_tap);
-        if (UIController* host = UIController::Instance()) host->BackToHome();
+        if (IPopupHost* host = PopupHost::Instance(e)) host->BackToHome();
       });
 }
 
@@ -180,7 +170,7 @@ class WinPopupTap : public engine::Component,
 // A full-screen dim with a card in the middle; starts hidden.
 GameObject* EndPopup(GameObject& parent, const std::string& name, float cardHeight,
                      engine::Color outline) {
-  GameObject* popup = Node(parent, name, {0, 0, 720, 1280});
+  GameObject* popup = UiKit::Node(parent, name, {0, 0, 720, 1280});
   popup->GetComponent<engine::RectTransform>()->SetStretch();
   popup->AddComponent<engine::UiImage>()->SetColor(GamePalette::kBackdrop);
   engine::UiImage* card = MenuWidgets::Card(
@@ -205,8 +195,8 @@ GameObject* BuildAdDemand(engine::Engine& e, GameObject* parent) {
   card->outlineColor = GamePalette::kTime;
   GameObject& c = card->gameObject();
   auto* offer = root->AddComponent<AdDemand2048>();
-  offer->undoText = Bold(c, "Title", {30, 40, 480, 80}, 60, GamePalette::kInk);
-  offer->askAdText = Bold(c, "Desc", {30, 140, 480, 120}, 38, GamePalette::kInkSoft);
+  offer->undoText = UiKit::Label(c, "Title", {30, 40, 480, 80}, 60, GamePalette::kInk, kBold);
+  offer->askAdText = UiKit::Label(c, "Desc", {30, 140, 480, 120}, 38, GamePalette::kInkSoft, kBold);
   engine::Button* watch = MenuWidgets::Button(c, "WatchAdButton", {70, 280, 400, 96}, "",
                                               GamePalette::kTrue, 36, "Return");
   offer->watchAdButton = watch;
@@ -234,7 +224,7 @@ void BuildGame(engine::Engine& e) {
 
   GameObject* canvas = MenuWidgets::Screen(e, "Training2048");
   // Every part of the screen lies on the swipe area, so a drag anywhere moves the board.
-  GameObject* swipeArea = Node(*canvas, "SwipeArea", {0, 0, 720, 1280});
+  GameObject* swipeArea = UiKit::Node(*canvas, "SwipeArea", {0, 0, 720, 1280});
   swipeArea->GetComponent<engine::RectTransform>()->SetStretch();
   swipeArea->AddComponent<engine::UiImage>()->SetColor(engine::colors::kClear);
   auto* swipe = swipeArea->AddComponent<SwipeGesture_2048Minigame>();
@@ -250,17 +240,17 @@ void BuildGame(engine::Engine& e) {
   scorePill->raycastTarget = false;
   Caption(scorePill->gameObject(), "Caption", {10, 6, 240, 36}, 26, GamePalette::kOnDarkSoft,
           "Text_desc_score");
-  ui->scoreText =
-      Bold(scorePill->gameObject(), "Score", {10, 40, 240, 78}, 64, GamePalette::kOnDark);
+  ui->scoreText = UiKit::Label(scorePill->gameObject(), "Score", {10, 40, 240, 78}, 64,
+                               GamePalette::kOnDark, kBold);
   engine::UiImage* bestPill =
       MenuWidgets::Card(*swipeArea, "BestPanel", {510, 56, 180, 84}, {0, 0, 0, 60}, 40);
   bestPill->raycastTarget = false;
   Trophy(bestPill->gameObject(), {18, 20, 42, 44});
-  ui->highestScoreText =
-      Bold(bestPill->gameObject(), "BestScore", {64, 0, 106, 84}, 44, GamePalette::kTime);
+  ui->highestScoreText = UiKit::Label(bestPill->gameObject(), "BestScore", {64, 0, 106, 84}, 44,
+                                      GamePalette::kTime, kBold);
 
-  engine::Text* hint =
-      MenuWidgets::Label(*swipeArea, "Hint", {60, 190, 600, 90}, "", 34, GamePalette::kOnDarkSoft);
+  engine::Text* hint = UiKit::Label(*swipeArea, "Hint", {60, 190, 600, 90}, 34,
+                                    GamePalette::kOnDarkSoft, UiKit::kMenuText);
   hint->bestFit = true;
   hint->maxSize = 34;
   hint->minSize = 20;
@@ -297,21 +287,22 @@ void BuildGame(engine::Engine& e) {
   GameObject* win = EndPopup(*canvas, "PopupWin", 360, GamePalette::kTime);
   GameObject& winCard = *win->Find("Card");
   Trophy(winCard, {220, 36, 100, 92});
-  ui->winText = Bold(winCard, "WinText", {30, 140, 480, 100}, 76, GamePalette::kInk);
-  ui->winLogText = Bold(winCard, "WinLogText", {30, 250, 480, 60}, 34, GamePalette::kInkSoft);
+  ui->winText = UiKit::Label(winCard, "WinText", {30, 140, 480, 100}, 76, GamePalette::kInk, kBold);
+  ui->winLogText =
+      UiKit::Label(winCard, "WinLogText", {30, 250, 480, 60}, 34, GamePalette::kInkSoft, kBold);
   win->AddComponent<WinPopupTap>()->flow = flow;
   flow->PopupWin = win;
 
   GameObject* lose = EndPopup(*canvas, "PopupLose", 240, GamePalette::kFalse);
-  ui->gameOverText =
-      Bold(*lose->Find("Card"), "GameOverText", {30, 60, 480, 120}, 76, GamePalette::kFalseDeep);
+  ui->gameOverText = UiKit::Label(*lose->Find("Card"), "GameOverText", {30, 60, 480, 120}, 76,
+                                  GamePalette::kFalseDeep, kBold);
   flow->PopupLose = lose;
 }
 
 void BuildGameOver(engine::Engine& e) {
   engine::Engine::BuildScope batch(e);
   GameObject* canvas = MenuWidgets::Screen(e, "GameOver2048");
-  GameObject* dialogObject = Node(*canvas, "GameOver2048Dialog", {0, 0, 720, 1280});
+  GameObject* dialogObject = UiKit::Node(*canvas, "GameOver2048Dialog", {0, 0, 720, 1280});
   auto* dialog = dialogObject->AddComponent<GameOver2048Dialog>();
   engine::UiImage* card =
       MenuWidgets::Card(*dialogObject, "Card", {50, 220, 620, 560}, GamePalette::kCard, 48);
@@ -320,12 +311,13 @@ void BuildGameOver(engine::Engine& e) {
   card->outlineColor = GamePalette::kIdle;
   GameObject& c = card->gameObject();
 
-  GameObject* mark = Node(c, "HighScore", {30, 30, 560, 200});
+  GameObject* mark = UiKit::Node(c, "HighScore", {30, 30, 560, 200});
   Trophy(*mark, {220, 0, 120, 110});
-  dialog->HighScoreText = Bold(*mark, "Text", {0, 124, 560, 64}, 46, GamePalette::kTimeDeep);
+  dialog->HighScoreText =
+      UiKit::Label(*mark, "Text", {0, 124, 560, 64}, 46, GamePalette::kTimeDeep, kBold);
   dialog->HighScore = mark;
   Caption(c, "Title", {30, 240, 560, 64}, 44, GamePalette::kInkSoft, "Text_desc_score");
-  dialog->scoreDesc = Bold(c, "Score", {30, 310, 560, 200}, 170, GamePalette::kIdle);
+  dialog->scoreDesc = UiKit::Label(c, "Score", {30, 310, 560, 200}, 170, GamePalette::kIdle, kBold);
 
   engine::Button* retry = MenuWidgets::Button(*dialogObject, "RetryButton", {70, 860, 330, 116}, "",
                                               GamePalette::kTrue, 44, "Return");

@@ -11,11 +11,11 @@
 #include "core/SoundManager.h"
 #include "engine/locale/Format.h"
 #include "match/ModeControllerExtension.h"
-#include "match_screens/HudText.h"
 #include "minigame2048/GameController_2048Minigame.h"
 #include "minigame2048/Minigame2048AdSeams.h"
 #include "services/Analytics.h"
 #include "services/AnalyticsEvents.h"
+#include "uikit/HudText.h"
 
 using EventEnums::EventID;
 

@@ -11,10 +11,10 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Text.h"
 #include "hosted/realtime/RealtimeClient.h"
-#include "match_screens/SkeletonGraphic.h"
 #include "online/OnlineSelectUI.h"
 #include "online/PrivateRoomConnection.h"
 #include "services/AdController.h"
+#include "uikit/SkeletonGraphic.h"
 
 namespace {
 
@@ -135,4 +135,23 @@ engine::Routine ConnectPlayerPopup::DelayDisconnect() {
     engine::Log::Debugf("[ConnectPopup]Wait:{}", counter);
   }
   PlayFailInvite();
+}
+
+ConnectPlayerPopup* ConnectPlayerPopup::Open(engine::Engine& e) {
+  engine::Popup* popup = engine::Popups::Of(e).Show(kPopupName);
+  return popup ? popup->GetComponent<ConnectPlayerPopup>() : nullptr;
+}
+
+ConnectPlayerPopup* ConnectPlayerPopup::OpenPrivate(engine::Engine& e,
+                                                    const std::string& roomName) {
+  ConnectPlayerPopup* popup = Open(e);
+  const std::string& lobby = SceneEnums::GetSceneString(SceneEnums::SceneID::SceneOnlineSelect);
+  // In the lobby its own room state joins the room; elsewhere a connection object does.
+  if (e.Scenes().ActiveSceneName() == lobby) return popup;
+  engine::GameObject* object = e.CreateObject(PrivateRoomConnection::kObjectName);
+  auto* connection = object->AddComponent<PrivateRoomConnection>();
+  connection->SetPopup(popup);
+  connection->Connect(roomName);
+  if (popup) popup->Show();
+  return popup;
 }

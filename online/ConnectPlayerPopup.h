@@ -5,9 +5,10 @@
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
 #include "engine/core/Scheduler.h"
-#include "menus/BasePopup.h"
+#include "uikit/BasePopup.h"
 
 namespace engine {
+class Engine;
 class GameObject;
 class Text;
 }  // namespace engine
@@ -52,6 +53,11 @@ class ConnectPlayerPopup : public BasePopup {
 
   // The popup in the current screens, or null.
   static ConnectPlayerPopup* Find();
+  // Opens "Connection" and returns its behaviour (null when the popup is not registered).
+  static ConnectPlayerPopup* Open(engine::Engine& engine);
+  // Opens it for a challenge this player accepted. Outside the online lobby a
+  // PrivateRoomConnection joins the room; in the lobby its room state does.
+  static ConnectPlayerPopup* OpenPrivate(engine::Engine& engine, const std::string& roomName);
 
  private:
   void Play(Look look, const char* animation, bool loop, const char* term, bool hideLoading);

@@ -1,5 +1,8 @@
 #include "online/ConnectPlayerPopupTemplate.h"
 
+#include <memory>
+
+#include "cloud/ChallengeRefusalView.h"
 #include "core/GameMessages.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -10,22 +13,28 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiImage.h"
-#include "match_screens/GamePalette.h"
-#include "match_screens/SkeletonGraphic.h"
-#include "match_screens/TermCaption.h"
 #include "online/ConnectPlayerPopup.h"
+#include "online/OnlineSelectUI.h"
 #include "online/RoomStateHost.h"
+#include "uikit/GamePalette.h"
+#include "uikit/SkeletonGraphic.h"
+#include "uikit/TermCaption.h"
+#include "uikit/UiKit.h"
 
 namespace {
 
+// A refusal plays on the "Connection" popup; the lobby tells a refusal of its own challenge from
+// a late one and shows it itself.
+class ConnectionRefusalView : public IChallengeRefusalView {
+ public:
+  void ShowRefusal(bool privately) override {
+    if (!privately && OnlineSelectUI::Instance()) return;
+    if (ConnectPlayerPopup* popup = ConnectPlayerPopup::Find()) popup->PlayFailInvite();
+  }
+};
+
 constexpr float kCardWidth = 600;
 constexpr float kCardHeight = 720;
-
-engine::GameObject* Node(engine::GameObject* parent, const char* name, engine::RectF r) {
-  engine::GameObject* object = parent->engine().CreateObject(name, parent);
-  object->AddComponent<engine::RectTransform>()->SetTopLeft(r.x, r.y, r.w, r.h);
-  return object;
-}
 
 engine::GameObject* BuildConnection(engine::Engine& e, engine::GameObject* parent) {
   engine::GameObject* root = e.CreateObject(ConnectPlayerPopup::kPopupName, parent);
@@ -45,23 +54,23 @@ engine::GameObject* BuildConnection(engine::Engine& e, engine::GameObject* paren
   face->outlineColor = GamePalette::kIdle;
 
   // The mascot on a soft violet disc.
-  engine::GameObject* halo = Node(card, "Halo", {150, 50, 300, 300});
+  engine::GameObject* halo = UiKit::Node(*card, "Halo", {150, 50, 300, 300});
   auto* disc = halo->AddComponent<engine::UiImage>();
   disc->shape = engine::ImageShape::Circle;
   disc->SetColor({232, 233, 255, 255});
   disc->raycastTarget = false;
-  engine::GameObject* brainObject = Node(card, "Brain", {160, 70, 280, 260});
+  engine::GameObject* brainObject = UiKit::Node(*card, "Brain", {160, 70, 280, 260});
   auto* brain = brainObject->AddComponent<SkeletonGraphic>();
   brain->raycastTarget = false;
 
-  engine::GameObject* loadingObject = Node(card, "Loading", {260, 372, 80, 80});
+  engine::GameObject* loadingObject = UiKit::Node(*card, "Loading", {260, 372, 80, 80});
   auto* loading = loadingObject->AddComponent<engine::ProgressIndicator>();
   loading->spinning = true;
   loading->SetColor(GamePalette::kIdle);
   loading->trackColor = {92, 108, 255, 40};
   loading->raycastTarget = false;
 
-  engine::GameObject* statusObject = Node(card, "Status", {40, 468, kCardWidth - 80, 110});
+  engine::GameObject* statusObject = UiKit::Node(*card, "Status", {40, 468, kCardWidth - 80, 110});
   auto* status = statusObject->AddComponent<engine::Text>();
   status->fontSize = 38;
   status->maxSize = 38;
@@ -71,7 +80,8 @@ engine::GameObject* BuildConnection(engine::Engine& e, engine::GameObject* paren
   status->SetColor(GamePalette::kInk);
   status->raycastTarget = false;
 
-  engine::GameObject* backObject = Node(card, "BackButton", {90, 598, kCardWidth - 180, 92});
+  engine::GameObject* backObject =
+      UiKit::Node(*card, "BackButton", {90, 598, kCardWidth - 180, 92});
   backObject->AddComponent<engine::CanvasGroup>();
   auto* backFace = backObject->AddComponent<engine::UiImage>();
   backFace->shape = engine::ImageShape::Rounded;
@@ -80,7 +90,8 @@ engine::GameObject* BuildConnection(engine::Engine& e, engine::GameObject* paren
   backFace->gradientTo = GamePalette::kFalseDeep;
   auto* back = backObject->AddComponent<engine::Button>();
   back->AddShortcut("Escape");
-  engine::GameObject* captionObject = Node(backObject, "Text", {0, 0, kCardWidth - 180, 92});
+  engine::GameObject* captionObject =
+      UiKit::Node(*backObject, "Text", {0, 0, kCardWidth - 180, 92});
   captionObject->GetComponent<engine::RectTransform>()->SetStretch({12, 6, 12, 6});
   auto* caption = captionObject->AddComponent<engine::Text>();
   caption->fontSize = 40;
@@ -114,4 +125,5 @@ engine::GameObject* BuildConnection(engine::Engine& e, engine::GameObject* paren
 
 void RegisterConnectPlayerPopup(engine::Engine& engine) {
   engine::Popups::Of(engine).Register(ConnectPlayerPopup::kPopupName, BuildConnection);
+  engine.SetService<IChallengeRefusalView>(std::make_shared<ConnectionRefusalView>());
 }

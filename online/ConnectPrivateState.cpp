@@ -4,12 +4,12 @@
 #include "core/SceneExtension.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
-#include "friends/FriendController.h"
 #include "hosted/realtime/RealtimeClient.h"
 #include "match/ModeController.h"
 #include "online/NetworkController.h"
 #include "online/RoomState.h"
 #include "online/RoomStateHost.h"
+#include "online/RoomTrace.h"
 #include "services/Analytics.h"
 
 namespace rt = hosted::realtime;
@@ -44,7 +44,7 @@ void ConnectPrivateState::OnDisconnected(rt::DisconnectCause cause) {
 void ConnectPrivateState::OnConnectedToMaster() {
   engine::Log::Debug("Join Private Room: " + room);
   GameServices::Realtime().JoinRoom(room);
-  FriendController::ChatPublic("Want to join" + room);
+  RoomTrace::ChatPublic("Want to join" + room);
 }
 
 void ConnectPrivateState::OnJoinedRoom() {

@@ -2,6 +2,7 @@
 
 #include "core/GameServices.h"
 #include "core/PlayerData.h"
+#include "core/PopupHost.h"
 #include "core/SceneEnums.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -9,7 +10,6 @@
 #include "engine/net/HttpClient.h"
 #include "hosted/realtime/RealtimeClient.h"
 #include "match/MatchModeSeams.h"
-#include "menus/UIController.h"
 
 namespace {
 
@@ -146,7 +146,7 @@ engine::Routine NetworkController::CheckConnection() {
     // Both must hold: the request failed, and the device says there is no network.
     if (outcome->done && !outcome->error.empty() && !CheckInternet()) {
       engine::Log::Debug("Disconnected Internet");
-      if (UIController* popups = UIController::Instance()) {
+      if (IPopupHost* popups = PopupHost::Instance(engine())) {
         popups->ShowNetworkDisconnectPopUp();
       } else {
         engine::Log::Warning("[NetworkController] No popup host to show the lost connection");

@@ -12,12 +12,12 @@
 
 #include "core/MMStateMachine.h"
 #include "core/ManagerAccess.h"
+#include "core/PopupHost.h"
 #include "engine/core/Component.h"
 #include "engine/core/Routine.h"
 #include "hosted/cloud/CloudTypes.h"
 #include "hosted/realtime/RealtimeTypes.h"
 #include "match/MatchMessages.h"
-#include "menus/PopupHostSeams.h"
 #include "online/PrivacyEnums.h"
 #include "online/WireStream.h"
 

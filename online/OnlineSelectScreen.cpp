@@ -11,18 +11,18 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/UiFactory.h"
 #include "engine/ui/UiImage.h"
-#include "friends/FriendOnlineSelectPopup.h"
-#include "match_screens/GamePalette.h"
-#include "match_screens/TermCaption.h"
-#include "menus/MenuButtons.h"
-#include "menus/MenuWidgets.h"
 #include "menus/SelectScreenParts.h"
-#include "menus/SubModeDialog.h"
 #include "online/OnlineSelectUI.h"
 #include "online/PlayWithFriendButton.h"
 #include "online/PreparationRoomScreen.h"
 #include "online/RoomStateHost.h"
+#include "online/SubModeDialog.h"
 #include "online/WaitingScreens.h"
+#include "uikit/GamePalette.h"
+#include "uikit/MenuButtons.h"
+#include "uikit/MenuWidgets.h"
+#include "uikit/TermCaption.h"
+#include "uikit/UiKit.h"
 
 namespace OnlineSelectScreen {
 namespace {
@@ -65,19 +65,20 @@ engine::GameObject* BuildFriend(engine::GameObject& canvas, OnlineSelectUI& lobb
   auto* friendButton = panel.AddComponent<PlayWithFriendButton>();
   friendButton->onlineSelectUI = &lobby;
 
-  engine::Text* title = MenuWidgets::Label(panel, "PlayWithFriendTitle", {30, 14, 580, 52}, "", 36,
-                                           GamePalette::kInk);
+  engine::Text* title = UiKit::Label(panel, "PlayWithFriendTitle", {30, 14, 580, 52}, 36,
+                                     GamePalette::kInk, UiKit::kMenuText);
   title->style = engine::kStyleBold;
   lobby.playWithFriendTitle = title;
   friendButton->playWithFriendTitle = title;
 
   engine::UiImage* idRow =
       MenuWidgets::Card(panel, "MyIdRow", {30, 74, 580, 52}, GamePalette::kCardShade, 26);
-  lobby.myPlayerIDTitle =
-      MenuWidgets::Label(idRow->gameObject(), "MyPlayerIdTitle", {20, 0, 300, 52}, "", 26,
-                         GamePalette::kInkSoft, engine::TextAlign::MiddleLeft);
-  engine::Text* id = MenuWidgets::Label(idRow->gameObject(), "MyPlayerId", {300, 0, 260, 52}, "",
-                                        32, GamePalette::kIdleDeep, engine::TextAlign::MiddleRight);
+  lobby.myPlayerIDTitle = UiKit::Label(
+      idRow->gameObject(), "MyPlayerIdTitle", {20, 0, 300, 52}, 26, GamePalette::kInkSoft,
+      {.align = engine::TextAlign::MiddleLeft, .shrinkTo = 0, .wrap = false});
+  engine::Text* id =
+      UiKit::Label(idRow->gameObject(), "MyPlayerId", {300, 0, 260, 52}, 32, GamePalette::kIdleDeep,
+                   {.align = engine::TextAlign::MiddleRight, .shrinkTo = 0, .wrap = false});
   id->style = engine::kStyleBold;
   lobby.numberID = id;
 
@@ -121,7 +122,8 @@ engine::GameObject* BuildFriend(engine::GameObject& canvas, OnlineSelectUI& lobb
       MenuWidgets::Card(fieldObject, "PlayIcon", {14, 14, 80, 80}, GamePalette::kIdle, 40);
   icon->shape = engine::ImageShape::Circle;
   icon->raycastTarget = false;
-  MenuWidgets::Label(icon->gameObject(), "Glyph", {0, 0, 80, 80}, "#", 40, GamePalette::kOnDark)
+  UiKit::Label(icon->gameObject(), "Glyph", {0, 0, 80, 80}, 40, GamePalette::kOnDark,
+               UiKit::kMenuText, "#")
       ->style = engine::kStyleBold;
   friendButton->playIcon = &icon->gameObject();
 
@@ -153,8 +155,8 @@ void BuildSubModes(engine::GameObject& canvas, engine::GameObject& content) {
   card->outlineWidth = 6;
   card->outlineColor = GamePalette::kIdle;
   auto* dialog = root->AddComponent<SubModeDialog>();
-  dialog->title =
-      MenuWidgets::Label(card->gameObject(), "Title", {30, 24, 500, 70}, "", 40, GamePalette::kInk);
+  dialog->title = UiKit::Label(card->gameObject(), "Title", {30, 24, 500, 70}, 40,
+                               GamePalette::kInk, UiKit::kMenuText);
   engine::GameObject* list =
       engine::ui::CreatePanel(card->gameObject(), "List", {40, 110, 480, 490});
   auto* layout = list->AddComponent<engine::VerticalLayoutGroup>();
@@ -216,7 +218,10 @@ void Build(engine::Engine& e) {
   BuildSubModes(*canvas, *content);
   // Over everything, the popup of the friends who are online.
   if (auto* challenge = canvas->GetComponentInChildren<PlayWithFriendButton>(true))
-    challenge->FriendOnlinePopup = FriendOnlineSelectPopup::Build(*canvas);
+    challenge->FriendOnlinePopup =
+        e.Templates().Has(PlayWithFriendButton::kFriendPopupTemplate)
+            ? e.Templates().Instantiate(PlayWithFriendButton::kFriendPopupTemplate, canvas)
+            : nullptr;
   // The field lifts the objects listed in its layout out of an on-screen keyboard's way. A
   // desktop has no such keyboard: nothing covers the field, so this layout lists none (lifting
   // the screen would only push the carousel off its top while the player types).

@@ -8,6 +8,7 @@
 #include "core/GameConfig.h"
 #include "core/GameText.h"
 #include "core/PlayerData.h"
+#include "core/PopupHost.h"
 #include "core/TextExtension.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -16,7 +17,6 @@
 #include "engine/ui/Text.h"
 #include "match/ModeController.h"
 #include "match/ModeControllerExtension.h"
-#include "menus/UIController.h"
 #include "online/ConnectPlayerPopup.h"
 #include "online/NetworkController.h"
 #include "online/PrivateRoomConnection.h"
@@ -180,8 +180,8 @@ void OnlineSelectUI::ChangeQuestionType(int index) {
 }
 
 void OnlineSelectUI::PlayRandom() {
-  UIController* popups = UIController::Instance();
-  connectPlayerPopup = popups ? popups->ShowConnectPlayerPopup() : nullptr;
+  IPopupHost* popups = PopupHost::Instance(engine());
+  connectPlayerPopup = popups ? ConnectPlayerPopup::Open(engine()) : nullptr;
   connectPlayerPopupHeld_ = connectPlayerPopup.get() != nullptr;
   // The host records the bot's match screen, forgets the last bot and plays the searching look.
   if (RoomStateHost* h = host.get()) h->PlayRandom();

@@ -14,7 +14,6 @@
 #include "engine/ui/InputField.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiSystem.h"
-#include "friends/FriendOnlineSelectPopup.h"
 #include "online/NetworkController.h"
 #include "online/OnlineSelectUI.h"
 
@@ -84,9 +83,9 @@ void PlayWithFriendButton::HandleValueChanged(const std::string& text) {
 
 void PlayWithFriendButton::OpenFriendConnectedPopup() {
   engine::Log::Debug("??");
-  if (FriendOnlineSelectPopup* popup = FriendOnlinePopup.get()) {
-    popup->gameObject().SetAsLastSibling();
-    popup->gameObject().SetActive(true);
+  if (engine::GameObject* popup = FriendOnlinePopup.get()) {
+    popup->SetAsLastSibling();
+    popup->SetActive(true);
   }
 }
 

@@ -16,7 +16,6 @@ class InputField;
 class Text;
 }  // namespace engine
 class OnlineSelectUI;
-class FriendOnlineSelectPopup;
 
 // The lobby's challenge by id: the field where the player types a friend's numeric id and the
 // invite button that looks the id up among the players' documents and starts the challenge.
@@ -39,8 +38,11 @@ class PlayWithFriendButton : public engine::Component {
   engine::Ref<engine::Button> inviteButton;
   engine::Ref<engine::GameObject> textArea;
   engine::Ref<OnlineSelectUI> onlineSelectUI;
-  // The popup of the friends who are online, to challenge one of them.
-  engine::Ref<FriendOnlineSelectPopup> FriendOnlinePopup;
+  // The stored template of the popup of the friends who are online (the friends' screens
+  // register it), built over the lobby to challenge one of them.
+  static constexpr const char* kFriendPopupTemplate = "FriendOnlineSelectPopup";
+  // That popup's root (null when no template is registered).
+  engine::Ref<engine::GameObject> FriendOnlinePopup;
   std::vector<engine::Ref<engine::GameObject>> objectNeedToMoveWhileKeyboard;
   // Rest positions of the lifted objects, recorded before the first lift.
   std::vector<engine::Vec3> originPosList;

@@ -11,18 +11,18 @@
 #include "core/GameConfig.h"
 #include "core/GameServices.h"
 #include "core/PlayerData.h"
+#include "core/PopupHost.h"
 #include "core/SceneExtension.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
-#include "friends/FriendController.h"
 #include "hosted/realtime/RealtimeClient.h"
 #include "match/ModeController.h"
 #include "match/ModeControllerExtension.h"
-#include "menus/UIController.h"
 #include "online/NetworkController.h"
 #include "online/RoomState.h"
-#include "online/ServicesConnection.h"
+#include "online/RoomTrace.h"
+#include "services/ServicesConnection.h"
 
 namespace rt = hosted::realtime;
 using PreparationEnums::State;
@@ -192,7 +192,7 @@ void PreparationController::StartTimer(const char* tag, double seconds,
 void PreparationController::Retry(std::function<void()> attempt) {
   if (retries_ >= kMaxRetries) {
     engine::Log::Warningf("[PreparationController] Gave up after {} attempts", retries_);
-    if (UIController* ui = UIController::Instance()) ui->ShowNetworkDisconnectPopUp();
+    if (IPopupHost* ui = PopupHost::Instance(engine())) ui->ShowNetworkDisconnectPopUp();
     return;
   }
   const double delay = std::min(kLongestRetryDelay, kFirstRetryDelay * std::pow(2.0, retries_));
@@ -254,7 +254,7 @@ void PreparationController::JoinPrivateRoom() {
   const std::string& name = PlayerData::_TempPrivateRoomName;
   Trace("Join private room " + name);
   GameServices::Realtime().JoinRoom(name);
-  FriendController::ChatPublic("Want to join" + name);
+  RoomTrace::ChatPublic("Want to join" + name);
 }
 
 void PreparationController::GoInGame() {
@@ -295,7 +295,7 @@ void PreparationController::OnDisconnected(rt::DisconnectCause cause) {
   Trace(fmt::format("OnDisconnected: {}", rt::DisconnectCauseName(cause)));
   engine().Scheduler().KillOwner(this);
   if (cause != rt::DisconnectCause::ClientRequested) {
-    if (UIController* ui = UIController::Instance()) ui->ShowNetworkDisconnectPopUp();
+    if (IPopupHost* ui = PopupHost::Instance(engine())) ui->ShowNetworkDisconnectPopUp();
     return;
   }
   AfterDisconnect();
@@ -360,8 +360,8 @@ void PreparationController::OnJoinRandomFailed(int returnCode, const std::string
 void PreparationController::OnPlayerEnteredRoom(const rt::Player& newPlayer) {
   RealtimeCallbacks::OnPlayerEnteredRoom(newPlayer);
   Trace("OnPlayerEnteredRoom");
-  if (UIController* ui = UIController::Instance()) {
-    engine::GameObject* panel = ui->searchOpponent.get();
+  if (IPopupHost* ui = PopupHost::Instance(engine())) {
+    engine::GameObject* panel = ui->SearchOpponentPart();
     if (ui->CheckActivePopup(UIEnums::Popup::SearchOpponent) && panel && panel->activeSelf()) {
       ui->DisableCurrentActiveParts();
     }

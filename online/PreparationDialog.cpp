@@ -7,6 +7,7 @@
 #include "core/GameServices.h"
 #include "core/GameText.h"
 #include "core/PlayerData.h"
+#include "core/PopupHost.h"
 #include "core/SumoraUtils.h"
 #include "core/TextExtension.h"
 #include "engine/core/Engine.h"
@@ -19,14 +20,13 @@
 #include "engine/ui/UiImage.h"
 #include "hosted/realtime/RealtimeClient.h"
 #include "match/ModeController.h"
-#include "menus/MenuWidgets.h"
-#include "menus/UIController.h"
 #include "online/NetworkController.h"
 #include "online/PreparationController.h"
 #include "services/AdController.h"
 #include "services/Analytics.h"
 #include "services/AnalyticsEvents.h"
 #include "services/TavlinAdvertising.h"
+#include "uikit/MenuWidgets.h"
 
 namespace rt = hosted::realtime;
 using PreparationEnums::State;
@@ -296,7 +296,7 @@ void PreparationDialog::OnJoinRoomFailed(int returnCode, const std::string& mess
   BaseDialog::OnJoinRoomFailed(returnCode, message);
   if (NetworkController::PrivacyStateMachine().CurrentState != PrivacyState::JoinPrivateRoom)
     return;
-  if (UIController* ui = UIController::Instance()) ui->ShowOpponentDisconnectedForeverPopUp();
+  if (IPopupHost* ui = PopupHost::Instance(engine())) ui->ShowOpponentDisconnectedForeverPopUp();
 }
 
 void PreparationDialog::OnPlayerEnteredRoom(const rt::Player& newPlayer) {
@@ -305,7 +305,7 @@ void PreparationDialog::OnPlayerEnteredRoom(const rt::Player& newPlayer) {
   const rt::RealtimeClient& client = GameServices::Realtime();
   if (NetworkController::PrivacyStateMachine().CurrentState == PrivacyState::JoinPrivateRoom &&
       client.CountOfPlayersInRooms() <= 1) {
-    if (UIController* ui = UIController::Instance()) ui->ShowOpponentDisconnectedForeverPopUp();
+    if (IPopupHost* ui = PopupHost::Instance(engine())) ui->ShowOpponentDisconnectedForeverPopUp();
   }
   ShowSearchButton(false);
   if (State() == State::InOwnRoom) {

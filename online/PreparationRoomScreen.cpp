@@ -9,11 +9,12 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/UiFactory.h"
 #include "engine/ui/UiImage.h"
-#include "match_screens/GamePalette.h"
-#include "menus/MenuButtons.h"
-#include "menus/MenuWidgets.h"
 #include "online/PreparationController.h"
 #include "online/PreparationDialog.h"
+#include "uikit/GamePalette.h"
+#include "uikit/MenuButtons.h"
+#include "uikit/MenuWidgets.h"
+#include "uikit/UiKit.h"
 
 namespace PreparationRoomScreen {
 namespace {
@@ -53,17 +54,19 @@ Side BuildSide(engine::GameObject& parent, const std::string& name, float top, b
   avatar->raycastTarget = false;
   side.avatar = avatar;
 
-  side.name = MenuWidgets::Label(*side.card, "Name", {textX, 44, textW, 70}, "", 44,
-                                 GamePalette::kInk, align);
+  side.name = UiKit::Label(*side.card, "Name", {textX, 44, textW, 70}, 44, GamePalette::kInk,
+                           {.align = align, .shrinkTo = 0, .wrap = false});
   side.name->style = engine::kStyleBold;
   side.name->richText = false;
   engine::UiImage* line =
       MenuWidgets::Card(*side.card, "Rule", {textX, 126, textW, 4}, GamePalette::kCardShade, 2);
   line->raycastTarget = false;
-  side.victories = MenuWidgets::Label(*side.card, "Victories", {textX, 148, textW, 50}, "", 32,
-                                      GamePalette::kTrueDeep, align);
-  side.defeats = MenuWidgets::Label(*side.card, "Defeats", {textX, 204, textW, 50}, "", 32,
-                                    GamePalette::kFalseDeep, align);
+  side.victories =
+      UiKit::Label(*side.card, "Victories", {textX, 148, textW, 50}, 32, GamePalette::kTrueDeep,
+                   {.align = align, .shrinkTo = 0, .wrap = false});
+  side.defeats =
+      UiKit::Label(*side.card, "Defeats", {textX, 204, textW, 50}, 32, GamePalette::kFalseDeep,
+                   {.align = align, .shrinkTo = 0, .wrap = false});
   return side;
 }
 
@@ -80,8 +83,8 @@ void BuildEmptySeat(engine::GameObject& parent, float top) {
   ring->shape = engine::ImageShape::Circle;
   ring->outlineWidth = 4;
   ring->outlineColor = GamePalette::kOnDarkSoft;
-  MenuWidgets::Label(ring->gameObject(), "Unknown", {0, 0, kAvatar + 16, kAvatar + 16}, "?", 110,
-                     GamePalette::kOnDarkSoft)
+  UiKit::Label(ring->gameObject(), "Unknown", {0, 0, kAvatar + 16, kAvatar + 16}, 110,
+               GamePalette::kOnDarkSoft, UiKit::kMenuText, "?")
       ->style = engine::kStyleBold;
 }
 
@@ -120,8 +123,8 @@ void Build(engine::Engine& e) {
   badge->shape = engine::ImageShape::Circle;
   badge->outlineWidth = 6;
   badge->outlineColor = GamePalette::kOnDark;
-  MenuWidgets::Label(badge->gameObject(), "VersusText", {0, 0, 140, 140}, "VS", 56,
-                     GamePalette::kOnDark)
+  UiKit::Label(badge->gameObject(), "VersusText", {0, 0, 140, 140}, 56, GamePalette::kOnDark,
+               UiKit::kMenuText, "VS")
       ->style = engine::kStyleBold;
 
   BuildEmptySeat(*content, kOpponentTop);
@@ -132,8 +135,8 @@ void Build(engine::Engine& e) {
   dialog->opponentDefeatDesc = other.defeats;
   dialog->opponentAvatar = other.avatar;
 
-  dialog->networkStatus = MenuWidgets::Label(*content, "NetworkStatus", {40, 980, 640, 70}, "", 34,
-                                             GamePalette::kOnDark);
+  dialog->networkStatus = UiKit::Label(*content, "NetworkStatus", {40, 980, 640, 70}, 34,
+                                       GamePalette::kOnDark, UiKit::kMenuText);
 
   engine::Button* search = MenuWidgets::Button(*content, "SearchButton", {110, 1090, 500, 120}, "",
                                                GamePalette::kTrue, 40, "Return");

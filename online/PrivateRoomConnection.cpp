@@ -9,11 +9,11 @@
 #include "core/SceneExtension.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
-#include "friends/FriendController.h"
 #include "hosted/realtime/RealtimeClient.h"
 #include "online/ConnectPlayerPopup.h"
-#include "online/ServicesConnection.h"
+#include "online/RoomTrace.h"
 #include "services/Analytics.h"
+#include "services/ServicesConnection.h"
 
 namespace rt = hosted::realtime;
 
@@ -76,7 +76,7 @@ engine::Routine PrivateRoomConnection::ReconnectAfter(double seconds) {
 void PrivateRoomConnection::OnConnectedToMaster() {
   engine::Log::Debug("Join Private Room: " + room);
   GameServices::Realtime().JoinRoom(room);
-  FriendController::ChatPublic("Want to join" + room);
+  RoomTrace::ChatPublic("Want to join" + room);
 }
 
 void PrivateRoomConnection::OnJoinRoomFailed(int returnCode, const std::string& message) {

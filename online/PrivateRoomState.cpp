@@ -4,12 +4,12 @@
 #include "core/SceneExtension.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
-#include "friends/FriendController.h"
 #include "hosted/realtime/RealtimeClient.h"
 #include "match/ModeController.h"
 #include "online/NetworkController.h"
 #include "online/RoomState.h"
 #include "online/RoomStateHost.h"
+#include "online/RoomTrace.h"
 #include "services/Analytics.h"
 
 namespace rt = hosted::realtime;
@@ -46,7 +46,7 @@ void PrivateRoomState::CreateRoom() {
   GameServices::Realtime().CreateRoom(name, options, rt::TypedLobby::Default());
   // The trace names the room: it stays in the local debug log unless a developer publishes
   // the traces.
-  FriendController::ChatPublic("Create Room " + name);
+  RoomTrace::ChatPublic("Create Room " + name);
 }
 
 void PrivateRoomState::OnCreateRoomFailed(int code, const std::string& message) {

@@ -16,7 +16,7 @@
 #include "hosted/realtime/RealtimeClient.h"
 #include "match/ModeController.h"
 #include "online/RoomStateHost.h"
-#include "online/ServicesConnection.h"
+#include "services/ServicesConnection.h"
 
 namespace rt = hosted::realtime;
 

@@ -3,6 +3,7 @@
 #include "core/GameMessages.h"
 #include "core/GameServices.h"
 #include "core/PlayerData.h"
+#include "core/PopupHost.h"
 #include "core/SceneExtension.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -10,7 +11,6 @@
 #include "match/BotMessage.h"
 #include "match/ModeController.h"
 #include "match/ModeControllerExtension.h"
-#include "menus/UIController.h"
 #include "online/NetworkController.h"
 #include "services/Analytics.h"
 
@@ -196,7 +196,7 @@ void RoomStateHost::OnDisconnected(rt::DisconnectCause cause) {
     // A connection lost without asking: matchmaking stops here.
     engine::Log::Warningf("[RoomStateHost] Disconnected: {}", rt::DisconnectCauseName(cause));
     KillTimers();
-    if (UIController* popups = UIController::Instance()) popups->ShowNetworkDisconnectPopUp();
+    if (IPopupHost* popups = PopupHost::Instance(engine())) popups->ShowNetworkDisconnectPopUp();
     return;
   }
   if (joinState_) joinState_->OnDisconnected(cause);

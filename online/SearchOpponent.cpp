@@ -19,10 +19,10 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/UiFactory.h"
 #include "engine/ui/UiImage.h"
-#include "match_screens/GamePalette.h"
-#include "menus/MenuWidgets.h"
 #include "online/NetworkController.h"
 #include "services/Analytics.h"
+#include "uikit/GamePalette.h"
+#include "uikit/MenuWidgets.h"
 
 using EventEnums::EventID;
 

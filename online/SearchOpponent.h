@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "core/PopupHost.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Scheduler.h"
-#include "menus/PopupHostSeams.h"
 
 namespace engine {
 class Engine;

@@ -17,10 +17,11 @@
 #include "engine/ui/UiImage.h"
 #include "hosted/realtime/RealtimeClient.h"
 #include "match/ModeController.h"
-#include "match_screens/GamePalette.h"
-#include "menus/MenuWidgets.h"
 #include "online/RoomState.h"
 #include "services/Analytics.h"
+#include "uikit/GamePalette.h"
+#include "uikit/MenuWidgets.h"
+#include "uikit/UiKit.h"
 
 namespace {
 
@@ -139,8 +140,8 @@ engine::GameObject* BuildWaitingPopup(engine::Engine& e, engine::GameObject* par
       MenuWidgets::Card(*root, "Card", {110, 520, 500, 240}, GamePalette::kCard, 48);
   card->outlineWidth = 8;
   card->outlineColor = GamePalette::kIdle;
-  engine::Text* title = MenuWidgets::Label(card->gameObject(), "Title", {30, 40, 440, 160}, "", 40,
-                                           GamePalette::kInk);
+  engine::Text* title = UiKit::Label(card->gameObject(), "Title", {30, 40, 440, 160}, 40,
+                                     GamePalette::kInk, UiKit::kMenuText);
   title->wrap = true;
   auto* content = root->AddComponent<WaitingPopup>();
   content->title = title;

@@ -15,13 +15,13 @@
 #include "hosted/realtime/RealtimeClient.h"
 #include "match/ModeController.h"
 #include "match/ModeControllerExtension.h"
-#include "menus/MenuWidgets.h"
 #include "online/NetworkController.h"
 #include "online/PrivateRoomConnection.h"
 #include "online/RoomStateHost.h"
 #include "services/AdController.h"
 #include "services/Analytics.h"
 #include "services/AnalyticsEvents.h"
+#include "uikit/MenuWidgets.h"
 
 using EventEnums::EventID;
 

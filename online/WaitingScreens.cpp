@@ -10,13 +10,14 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/UiFactory.h"
 #include "engine/ui/UiImage.h"
-#include "match_screens/GamePalette.h"
-#include "menus/MenuButtons.h"
-#include "menus/MenuWidgets.h"
 #include "online/NetworkDialog.h"
 #include "online/RoomStateHost.h"
 #include "online/WaitingComponents.h"
 #include "online/WaitingRoom.h"
+#include "uikit/GamePalette.h"
+#include "uikit/MenuButtons.h"
+#include "uikit/MenuWidgets.h"
+#include "uikit/UiKit.h"
 
 using EventEnums::EventID;
 
@@ -76,7 +77,7 @@ class SearchStarter : public engine::Component {
 
 engine::Text* Caption(engine::GameObject& parent, const char* name, engine::RectF rect, float size,
                       engine::Color color = GamePalette::kOnDark) {
-  engine::Text* label = MenuWidgets::Label(parent, name, rect, "", size, color);
+  engine::Text* label = UiKit::Label(parent, name, rect, size, color, UiKit::kMenuText);
   label->wrap = true;
   return label;
 }
@@ -116,11 +117,11 @@ void BuildWaitingRoom(engine::Engine& e) {
 
   engine::UiImage* idCard =
       MenuWidgets::Card(*canvas, "MyIdCard", {60, 290, 600, 90}, GamePalette::kCard, 30);
-  room->myPlayerIdText =
-      MenuWidgets::Label(idCard->gameObject(), "MyPlayerIdText", {24, 0, 300, 90}, "", 28,
-                         GamePalette::kInkSoft, engine::TextAlign::MiddleLeft);
-  room->id = MenuWidgets::Label(idCard->gameObject(), "Id", {300, 0, 276, 90}, "", 36,
-                                GamePalette::kIdle, engine::TextAlign::MiddleRight);
+  room->myPlayerIdText = UiKit::Label(
+      idCard->gameObject(), "MyPlayerIdText", {24, 0, 300, 90}, 28, GamePalette::kInkSoft,
+      {.align = engine::TextAlign::MiddleLeft, .shrinkTo = 0, .wrap = false});
+  room->id = UiKit::Label(idCard->gameObject(), "Id", {300, 0, 276, 90}, 36, GamePalette::kIdle,
+                          {.align = engine::TextAlign::MiddleRight, .shrinkTo = 0, .wrap = false});
   room->id->style = engine::kStyleBold;
 
   engine::Button* random = MenuWidgets::Button(*canvas, "PlayRandomButton", {60, 410, 600, 110}, "",
@@ -179,13 +180,14 @@ void BuildWaitingView(engine::Engine& e) {
   auto* host = canvas->AddComponent<RoomStateHost>();
   auto* view = canvas->AddComponent<WaitingView>();
   view->host = host;
-  MenuWidgets::Label(*canvas, "Waiting", {60, 460, 600, 120}, "...", 72, GamePalette::kOnDark);
+  UiKit::Label(*canvas, "Waiting", {60, 460, 600, 120}, 72, GamePalette::kOnDark, UiKit::kMenuText,
+               "...");
   // The stages of the search, and the way back to the start menu.
   engine::GameObject* panel =
       engine::ui::CreatePanel(*canvas, "NetworkDialog", {60, 620, 600, 560});
   auto* dialog = panel->AddComponent<NetworkDialog>();
   dialog->statusText =
-      MenuWidgets::Label(*panel, "Status", {0, 0, 600, 90}, "", 34, GamePalette::kOnDark);
+      UiKit::Label(*panel, "Status", {0, 0, 600, 90}, 34, GamePalette::kOnDark, UiKit::kMenuText);
   dialog->statusText->richText = false;
   dialog->disconnectButton = kDisconnectTemplate;
   canvas->AddComponent<SearchStarter>()->view = view;

@@ -5,6 +5,7 @@
 #include "core/GameServices.h"
 #include "core/GameText.h"
 #include "core/PlayerData.h"
+#include "core/PopupHost.h"
 #include "core/TextExtension.h"
 #include "core/WebcamDevices.h"
 #include "engine/core/Engine.h"
@@ -14,7 +15,6 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiImage.h"
-#include "menus/UIController.h"
 #include "profile/GalleryPicker.h"
 #include "profile/ProfileWidgets.h"
 #include "profile/WebcamPicture.h"
@@ -418,5 +418,5 @@ void ImageCropperMenu::OnEnable() {
 }
 
 void EditImageButton::Interact() {
-  if (UIController* host = UIController::Instance()) host->ShowAvatarTab();
+  if (IPopupHost* host = PopupHost::Instance(engine())) host->ShowAvatarTab();
 }

@@ -15,9 +15,10 @@
 #include "engine/ui/UiFactory.h"
 #include "engine/ui/UiImage.h"
 #include "engine/ui/VirtualList.h"
-#include "match_screens/GamePalette.h"
-#include "menus/MenuWidgets.h"
 #include "profile/ProfileWidgets.h"
+#include "uikit/GamePalette.h"
+#include "uikit/MenuWidgets.h"
+#include "uikit/UiKit.h"
 
 namespace {
 
@@ -32,8 +33,9 @@ engine::GameObject* CreateRow(engine::GameObject& content) {
   engine::UiImage* thumb = engine::ui::CreateImage(card->gameObject(), "Thumbnail", {14, 4, 96, 96},
                                                    engine::colors::kWhite);
   thumb->raycastTarget = false;
-  engine::Text* name = MenuWidgets::Label(card->gameObject(), "Name", {130, 0, 490, 104}, "", 30,
-                                          GamePalette::kInk, engine::TextAlign::MiddleLeft);
+  engine::Text* name =
+      UiKit::Label(card->gameObject(), "Name", {130, 0, 490, 104}, 30, GamePalette::kInk,
+                   {.align = engine::TextAlign::MiddleLeft, .shrinkTo = 0, .wrap = false});
   name->richText = false;
   name->raycastTarget = false;
   return row;
@@ -83,13 +85,13 @@ GalleryPicker* GalleryPicker::Open(engine::Engine& e, const std::string& title, 
   if (picker->pictures.empty()) {
     engine::UiImage* card =
         MenuWidgets::Card(*root, "EmptyMessage", {60, 220, 600, 300}, GamePalette::kCard, 36);
-    engine::Text* message = MenuWidgets::Label(card->gameObject(), "Message", {30, 24, 540, 170},
-                                               "", 32, GamePalette::kInk);
+    engine::Text* message = UiKit::Label(card->gameObject(), "Message", {30, 24, 540, 170}, 32,
+                                         GamePalette::kInk, UiKit::kMenuText);
     message->wrap = true;
     ProfileWidgets::SetTerm(message, "Text_desc_gallery_empty");
     const std::filesystem::path folder = gallery ? gallery->Folder() : std::filesystem::path();
-    engine::Text* where = MenuWidgets::Label(card->gameObject(), "Folder", {30, 200, 540, 70}, "",
-                                             30, GamePalette::kIdleDeep);
+    engine::Text* where = UiKit::Label(card->gameObject(), "Folder", {30, 200, 540, 70}, 30,
+                                       GamePalette::kIdleDeep, UiKit::kMenuText);
     where->richText = false;
     where->wrap = false;
     where->bestFit = true;

@@ -8,6 +8,7 @@
 #include "core/LanguageEnums.h"
 #include "core/LanguageIcon.h"
 #include "core/PlayerData.h"
+#include "core/PopupHost.h"
 #include "core/SoundManager.h"
 #include "core/TextExtension.h"
 #include "engine/core/Engine.h"
@@ -18,7 +19,6 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiImage.h"
-#include "menus/UIController.h"
 
 using EventEnums::EventID;
 
@@ -251,7 +251,7 @@ void LanguageSwitcher::RefreshUI(int index) {
     TextExtension::SetText(name, LanguageDropdown::EntryName(code), name->style, name->fontSize,
                            nullptr, true);
   }
-  if (UIController* host = UIController::Instance()) host->RefreshLanguage();
+  if (IPopupHost* host = PopupHost::Instance(engine())) host->RefreshLanguage();
 }
 
 void LanguageSwitcher::HandleNextButton() {

@@ -5,6 +5,7 @@
 #include "core/GameConfig.h"
 #include "core/GameText.h"
 #include "core/PlayerData.h"
+#include "core/PopupHost.h"
 #include "core/SumoraUtils.h"
 #include "core/TextExtension.h"
 #include "engine/core/Engine.h"
@@ -16,7 +17,6 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/UiImage.h"
 #include "hosted/cloud/CloudTypes.h"
-#include "menus/UIController.h"
 #include "online/NetworkController.h"
 #include "profile/ProfileHooks.h"
 #include "profile/ProfileWidgets.h"
@@ -214,8 +214,8 @@ void ProfileEditor::HandleValueChanged(const std::string& text) {
 }
 
 void ProfileEditor::ShowAvatarTab() {
-  UIController* host = UIController::Instance();
-  engine::GameObject* parent = host ? &host->gameObject() : nullptr;
+  IPopupHost* host = PopupHost::Instance(engine());
+  engine::GameObject* parent = host ? &host->HostObject() : nullptr;
   engine::GameObject* window = engine().Templates().Instantiate(avatarTab, parent);
   Tabs* chooser = window ? window->GetComponentInChildren<Tabs>(true) : nullptr;
   if (!chooser) {
@@ -343,5 +343,5 @@ void ProfileMenu::RefreshText() {
 // ---- EditButton -----------------------------------------------------------------------------
 
 void EditButton::Interact() {
-  if (UIController* host = UIController::Instance()) host->ShowPlayerProfile();
+  if (IPopupHost* host = PopupHost::Instance(engine())) host->ShowPlayerProfile();
 }

@@ -8,10 +8,10 @@
 #include <variant>
 
 #include "core/BaseButton.h"
+#include "core/PopupHost.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/render/Image.h"
-#include "menus/PopupHostSeams.h"
 #include "profile/AvatarChoice.h"
 
 namespace engine {

@@ -19,14 +19,14 @@
 #include "engine/ui/Toggle.h"
 #include "engine/ui/UiFactory.h"
 #include "engine/ui/UiImage.h"
-#include "match_screens/GamePalette.h"
-#include "menus/MenuWidgets.h"
-#include "menus/UIController.h"
 #include "profile/AvatarChoice.h"
 #include "profile/LanguageSelectors.h"
 #include "profile/ProfileEditing.h"
 #include "profile/ProfileWidgets.h"
 #include "profile/SettingsControls.h"
+#include "uikit/GamePalette.h"
+#include "uikit/MenuWidgets.h"
+#include "uikit/UiKit.h"
 
 namespace ProfileScreens {
 namespace {
@@ -35,7 +35,8 @@ using engine::TextAlign;
 
 engine::Text* Caption(engine::GameObject& parent, const std::string& name, engine::RectF rect,
                       float size, engine::Color color, TextAlign align = TextAlign::MiddleLeft) {
-  engine::Text* label = MenuWidgets::Label(parent, name, rect, "", size, color, align);
+  engine::Text* label =
+      UiKit::Label(parent, name, rect, size, color, {.align = align, .shrinkTo = 0, .wrap = false});
   label->bestFit = true;
   label->maxSize = size;
   label->minSize = size * 0.6f;
@@ -137,8 +138,9 @@ void BuildIdentityCard(engine::GameObject& root, ProfileMenu& menu) {
   }
   copy->gameObject().AddComponent<CopyButton>();
   edit->copyButton = &copy->gameObject();
-  engine::Text* message = MenuWidgets::Label(c, "ValidCheck", {222, 214, 414, 70}, "", 24,
-                                             GamePalette::kFalseDeep, TextAlign::UpperLeft);
+  engine::Text* message =
+      UiKit::Label(c, "ValidCheck", {222, 214, 414, 70}, 24, GamePalette::kFalseDeep,
+                   {.align = TextAlign::UpperLeft, .shrinkTo = 0, .wrap = false});
   message->wrap = true;
   edit->validCheck = message;
 }
@@ -236,12 +238,14 @@ void BuildSoundCard(engine::GameObject& root, ProfileMenu& menu) {
       engine::ui::CreateImage(box->gameObject(), "Flag", {14, 14, 60, 40}, engine::colors::kWhite);
   dropdown->captionImage->preserveAspect = true;
   dropdown->captionImage->raycastTarget = false;
-  engine::Text* shown = MenuWidgets::Label(box->gameObject(), "Label", {86, 0, 230, 68}, "", 28,
-                                           GamePalette::kInk, TextAlign::MiddleLeft);
+  engine::Text* shown =
+      UiKit::Label(box->gameObject(), "Label", {86, 0, 230, 68}, 28, GamePalette::kInk,
+                   {.align = TextAlign::MiddleLeft, .shrinkTo = 0, .wrap = false});
   shown->richText = false;
   shown->raycastTarget = false;
   dropdown->captionText = shown;
-  MenuWidgets::Label(box->gameObject(), "Arrow", {318, 0, 40, 68}, "v", 28, GamePalette::kIdle);
+  UiKit::Label(box->gameObject(), "Arrow", {318, 0, 40, 68}, 28, GamePalette::kIdle,
+               UiKit::kMenuText, "v");
   dropdown->itemHeight = 72;
   dropdown->maxVisibleItems = 8;
   dropdown->listColor = GamePalette::kCard;
@@ -484,8 +488,9 @@ void FillProfileEditor(engine::GameObject& part) {
   field->textComponent->SetColor(GamePalette::kInk);
   field->placeholder->style = engine::kStyleNormal;
   editor->playerNameField = field;
-  engine::Text* message = MenuWidgets::Label(part, "ValidCheck", {190, 108, 358, 80}, "", 24,
-                                             GamePalette::kFalseDeep, TextAlign::UpperLeft);
+  engine::Text* message =
+      UiKit::Label(part, "ValidCheck", {190, 108, 358, 80}, 24, GamePalette::kFalseDeep,
+                   {.align = TextAlign::UpperLeft, .shrinkTo = 0, .wrap = false});
   message->wrap = true;
   editor->validCheck = message;
 }
@@ -522,17 +527,17 @@ void FillSounds(engine::GameObject& part) {
 
 }  // namespace
 
-void FillPanelParts(UIController& host) {
-  if (engine::GameObject* part = host.pictureAndNameEdit.get();
+void FillPanelParts(engine::GameObject* nameEdit, engine::GameObject* language,
+                    engine::GameObject* sounds) {
+  if (engine::GameObject* part = nameEdit;
       part && !part->GetComponentInChildren<ProfileEditor>(true)) {
     FillProfileEditor(*part);
   }
-  if (engine::GameObject* part = host.flagLanguage.get();
+  if (engine::GameObject* part = language;
       part && !part->GetComponentInChildren<LanguageSwitcher>(true)) {
     FillLanguage(*part);
   }
-  if (engine::GameObject* part = host.sfxList.get();
-      part && !part->GetComponentInChildren<SoundToggle>(true)) {
+  if (engine::GameObject* part = sounds; part && !part->GetComponentInChildren<SoundToggle>(true)) {
     FillSounds(*part);
   }
 }

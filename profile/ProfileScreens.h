@@ -4,7 +4,6 @@ namespace engine {
 class Engine;
 class GameObject;
 }  // namespace engine
-class UIController;
 
 // The builders of the profile screens: the popup "Settings" (the profile and settings screen),
 // the popup "FloatSharing", the avatar chooser window "AvatarTab" and the parts of the popup
@@ -17,7 +16,9 @@ inline constexpr const char* kAvatarTab = "AvatarTab";
 engine::GameObject* BuildSettings(engine::Engine& engine, engine::GameObject* parent);
 engine::GameObject* BuildSharing(engine::Engine& engine, engine::GameObject* parent);
 engine::GameObject* BuildAvatarTab(engine::Engine& engine, engine::GameObject* parent);
-// Fills the host's name editor, language switcher and sound toggles parts (once).
-void FillPanelParts(UIController& host);
+// Fills the popup host's name editor, language switcher and sound toggles parts (once each;
+// a missing part is skipped).
+void FillPanelParts(engine::GameObject* nameEdit, engine::GameObject* language,
+                    engine::GameObject* sounds);
 
 }  // namespace ProfileScreens

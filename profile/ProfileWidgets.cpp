@@ -11,8 +11,9 @@
 #include "engine/ui/Toggle.h"
 #include "engine/ui/UiFactory.h"
 #include "engine/ui/UiImage.h"
-#include "match_screens/GamePalette.h"
-#include "menus/MenuWidgets.h"
+#include "uikit/GamePalette.h"
+#include "uikit/MenuWidgets.h"
+#include "uikit/UiKit.h"
 
 void TermLabel::OnEnable() {
   Refresh();
@@ -123,8 +124,8 @@ engine::Text* TopBar(engine::GameObject& canvas, const std::string& backName,
   engine::Button* button = MenuWidgets::Button(canvas, backName, {30, 60, 84, 84}, "<",
                                                GamePalette::kFalse, 40, "Escape");
   button->onClick.AddPersistentListener(std::move(back));
-  engine::Text* title =
-      MenuWidgets::Label(canvas, "Title", {130, 50, 460, 104}, "", 54, GamePalette::kOnDark);
+  engine::Text* title = UiKit::Label(canvas, "Title", {130, 50, 460, 104}, 54, GamePalette::kOnDark,
+                                     UiKit::kMenuText);
   title->style = engine::kStyleBold;
   title->bestFit = true;
   title->maxSize = 54;
@@ -135,7 +136,8 @@ engine::Text* TopBar(engine::GameObject& canvas, const std::string& backName,
 engine::Text* TermText(engine::GameObject& parent, const std::string& name, engine::RectF rect,
                        const std::string& term, float size, engine::Color color,
                        engine::TextAlign align) {
-  engine::Text* label = MenuWidgets::Label(parent, name, rect, "", size, color, align);
+  engine::Text* label =
+      UiKit::Label(parent, name, rect, size, color, {.align = align, .shrinkTo = 0, .wrap = false});
   label->gameObject().AddComponent<TermLabel>()->term = term;
   return label;
 }

@@ -5,6 +5,7 @@
 #include "core/GameConfig.h"
 #include "core/GameServices.h"
 #include "core/GameText.h"
+#include "core/MenuText.h"
 #include "core/OperationEnums.h"
 #include "core/PlayerData.h"
 #include "core/SceneEnums.h"
@@ -24,7 +25,6 @@
 #include "engine/ui/UiImage.h"
 #include "match/ModeController.h"
 #include "match/ModeControllerExtension.h"
-#include "menus/DifficultyControls.h"
 #include "profile/ProfileWidgets.h"
 #include "services/Analytics.h"
 

@@ -10,40 +10,13 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/UiFactory.h"
 #include "engine/ui/UiImage.h"
-#include "match_screens/GamePalette.h"
-#include "menus/MenuWidgets.h"
-#include "menus/StartMenu.h"
 #include "profile/AvatarChoice.h"
 #include "profile/ProfileEditing.h"
 #include "profile/ProfileWidgets.h"
 #include "profile/SettingsControls.h"
 #include "profile/SettingsIcons.h"
-
-void StartMenuIdentity::OnEnable() {
-  EventDispatcherExtension::RegisterListener<&StartMenuIdentity::HandleNameChanged>(
-      this, EventEnums::EventID::OnNameChanged);
-  if (engine::Popup* popup = engine::Popups::Of(engine()).Get(SettingsButton::kPopupName)) {
-    engine::Ref<StartMenuIdentity> self(this);
-    hiddenListener_ = popup->onHidden.AddListener([self] {
-      if (StartMenuIdentity* s = self.get()) s->Refresh();
-    });
-  }
-}
-
-void StartMenuIdentity::OnDisable() {
-  EventDispatcherExtension::RemoveListener<&StartMenuIdentity::HandleNameChanged>(
-      this, EventEnums::EventID::OnNameChanged);
-  if (engine::Popup* popup = engine::Popups::Of(engine()).Get(SettingsButton::kPopupName))
-    popup->onHidden.RemoveListener(hiddenListener_);
-}
-
-void StartMenuIdentity::HandleNameChanged(const std::any& /*payload*/) {
-  Refresh();
-}
-
-void StartMenuIdentity::Refresh() {
-  if (auto* dialog = GetComponent<StartMenuDialog>()) dialog->RefreshUI({});
-}
+#include "uikit/GamePalette.h"
+#include "uikit/MenuWidgets.h"
 
 namespace ProfileEntries {
 namespace {
@@ -59,7 +32,6 @@ void AddStartMenuButtons(engine::GameObject& canvas) {
   engine::Button* settings = MenuWidgets::Button(canvas, "SettingsButton", {70, 978, 580, 96}, "",
                                                  GamePalette::kIdle, 36, "P");
   settings->gameObject().AddComponent<SettingsButton>()->text = CaptionOf(*settings);
-  canvas.AddComponent<StartMenuIdentity>();
 
   // The header's picture is the player's avatar; a tap on it opens the profile panel.
   engine::GameObject* avatar = canvas.Find("Header/Avatar");

@@ -1,6 +1,7 @@
 // The statistics screen: the general page with its three views, the paged mode cards and the
 // chart of correct answers per operation.
 #include "core/OperationEnums.h"
+#include "core/PopupHost.h"
 #include "engine/core/Engine.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -12,12 +13,12 @@
 #include "engine/ui/UiFactory.h"
 #include "engine/ui/UiImage.h"
 #include "engine/ui/VirtualList.h"
-#include "match_screens/GamePalette.h"
-#include "menus/FooterMenuButtons.h"
-#include "menus/MenuWidgets.h"
-#include "menus/UIController.h"
+#include "friends/FooterMenuButtons.h"
 #include "profile/ProfileWidgets.h"
 #include "profile/StatisticScreens.h"
+#include "uikit/GamePalette.h"
+#include "uikit/MenuWidgets.h"
+#include "uikit/UiKit.h"
 
 namespace StatisticScene {
 namespace {
@@ -65,8 +66,9 @@ engine::GameObject* Section(engine::GameObject& card, const std::string& name, i
   const float height = kRowHeight + rows * kRowHeight;
   engine::GameObject* section =
       engine::ui::CreatePanel(card, name, {0, 0, kCardWidth - 48, height});
-  title = MenuWidgets::Label(*section, "Title", {0, 0, kCardWidth - 48, kRowHeight}, "", 32,
-                             GamePalette::kIdleDeep, engine::TextAlign::MiddleLeft);
+  title = UiKit::Label(*section, "Title", {0, 0, kCardWidth - 48, kRowHeight}, 32,
+                       GamePalette::kIdleDeep,
+                       {.align = engine::TextAlign::MiddleLeft, .shrinkTo = 0, .wrap = false});
   return section;
 }
 
@@ -75,10 +77,12 @@ void Row(engine::GameObject& section, const std::string& name, int row,
   const float y = kRowHeight + row * kRowHeight;
   engine::UiImage* line = MenuWidgets::Card(section, name, {0, y, kCardWidth - 48, kRowHeight - 6},
                                             GamePalette::kCardShade, 14);
-  label = MenuWidgets::Label(line->gameObject(), "Title", {16, 0, 380, kRowHeight - 6}, "", 26,
-                             GamePalette::kInkSoft, engine::TextAlign::MiddleLeft);
-  value = MenuWidgets::Label(line->gameObject(), "Value", {380, 0, 156, kRowHeight - 6}, "", 28,
-                             GamePalette::kInk, engine::TextAlign::MiddleRight);
+  label = UiKit::Label(line->gameObject(), "Title", {16, 0, 380, kRowHeight - 6}, 26,
+                       GamePalette::kInkSoft,
+                       {.align = engine::TextAlign::MiddleLeft, .shrinkTo = 0, .wrap = false});
+  value = UiKit::Label(line->gameObject(), "Value", {380, 0, 156, kRowHeight - 6}, 28,
+                       GamePalette::kInk,
+                       {.align = engine::TextAlign::MiddleRight, .shrinkTo = 0, .wrap = false});
   value->style = engine::kStyleBold;
 }
 
@@ -120,8 +124,8 @@ engine::GameObject* ModeCard(engine::GameObject& content) {
   engine::GameObject* row =
       engine::ui::CreatePanel(content, "ModeCard", {0, 0, kModeCardWidth, kModeCardHeight});
   MenuWidgets::Card(*row, "Card", {0, 0, kModeCardWidth, kModeCardHeight}, GamePalette::kCard, 36);
-  MenuWidgets::Label(*row, "TitleMode", {24, 8, 472, 48}, "", 34, GamePalette::kInk,
-                     engine::TextAlign::MiddleLeft);
+  UiKit::Label(*row, "TitleMode", {24, 8, 472, 48}, 34, GamePalette::kInk,
+               {.align = engine::TextAlign::MiddleLeft, .shrinkTo = 0, .wrap = false});
   constexpr float kBoxWidth = kModeCardWidth - 32;
   constexpr float kBoxHeight = 128;
   for (const auto& [column, titleName, y, tint] :
@@ -130,8 +134,9 @@ engine::GameObject* ModeCard(engine::GameObject& content) {
     engine::UiImage* box = MenuWidgets::Card(*row, column, {16, y, kBoxWidth, kBoxHeight},
                                              GamePalette::kCardShade, 24);
     engine::GameObject& b = box->gameObject();
-    engine::Text* title = MenuWidgets::Label(b, titleName, {16, 4, kBoxWidth - 32, 36}, "", 26,
-                                             tint, engine::TextAlign::MiddleLeft);
+    engine::Text* title =
+        UiKit::Label(b, titleName, {16, 4, kBoxWidth - 32, 36}, 26, tint,
+                     {.align = engine::TextAlign::MiddleLeft, .shrinkTo = 0, .wrap = false});
     title->bestFit = true;
     title->maxSize = 26;
     title->minSize = 16;
@@ -139,8 +144,9 @@ engine::GameObject* ModeCard(engine::GameObject& content) {
     // the line pitch, so scripts with tall lines (Arabic, Thai) keep the size too.
     float lineY = 40;
     for (const char* line : {"RatioDesc", "AverageScore", "AverageSpeed"}) {
-      engine::Text* label = MenuWidgets::Label(b, line, {16, lineY - 8, kBoxWidth - 32, 44}, "", 22,
-                                               GamePalette::kInk, engine::TextAlign::MiddleLeft);
+      engine::Text* label =
+          UiKit::Label(b, line, {16, lineY - 8, kBoxWidth - 32, 44}, 22, GamePalette::kInk,
+                       {.align = engine::TextAlign::MiddleLeft, .shrinkTo = 0, .wrap = false});
       label->wrap = false;
       label->bestFit = true;
       label->maxSize = 22;
@@ -198,9 +204,9 @@ void BuildChart(engine::GameObject& canvas) {
     engine::UiImage* dot = MenuWidgets::Card(c, std::string("Legend") + categories[i],
                                              {270, y + 6, 30, 30}, OperationColor(op), 15);
     dot->shape = engine::ImageShape::Circle;
-    engine::Text* name =
-        MenuWidgets::Label(c, std::string("LegendText") + categories[i], {316, y, 270, 42}, "", 28,
-                           GamePalette::kInk, engine::TextAlign::MiddleLeft);
+    engine::Text* name = UiKit::Label(
+        c, std::string("LegendText") + categories[i], {316, y, 270, 42}, 28, GamePalette::kInk,
+        {.align = engine::TextAlign::MiddleLeft, .shrinkTo = 0, .wrap = false});
     MenuWidgets::SetLabel(name, OperationEnums::GetOperationSymbol(op) + "  " +
                                     OperationEnums::GetOperationStringRAW(op));
   }
@@ -213,8 +219,8 @@ void Build(engine::Engine& e) {
   engine::GameObject* canvas = MenuWidgets::Screen(e, "Statistic");
   canvas->AddComponent<StatisticDialog>();
   auto* stats = canvas->AddComponent<StatsGeneral>();
-  stats->statistic = ProfileWidgets::TopBar(*canvas, "HomeButton", [] {
-    if (UIController* host = UIController::Instance()) host->BackToHome();
+  stats->statistic = ProfileWidgets::TopBar(*canvas, "HomeButton", [&e] {
+    if (IPopupHost* host = PopupHost::Instance(e)) host->BackToHome();
   });
   BuildGeneral(*canvas, *stats);
   stats->modeCards = BuildModeCards(*canvas);

@@ -10,8 +10,8 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/UiFactory.h"
 #include "engine/ui/UiImage.h"
-#include "match_screens/GamePalette.h"
-#include "menus/MenuWidgets.h"
+#include "uikit/GamePalette.h"
+#include "uikit/MenuWidgets.h"
 
 namespace {
 

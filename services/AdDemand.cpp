@@ -5,6 +5,7 @@
 #include "core/EventDispatcher.h"
 #include "core/GameText.h"
 #include "core/PlayerData.h"
+#include "core/PopupHost.h"
 #include "core/RealtimeNetworkExtension.h"
 #include "core/SceneEnums.h"
 #include "core/TextExtension.h"
@@ -18,8 +19,7 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/UiImage.h"
 #include "hosted/realtime/RealtimeClient.h"
-#include "match/MatchModeSeams.h"
-#include "menus/UIController.h"
+#include "services/RewardedAdSeams.h"
 #include "services/TavlinAdvertising.h"
 
 using EventEnums::EventID;
@@ -58,7 +58,7 @@ void AdDemand::OnEnable() {
   const auto onCompleted = [self] {
     if (AdDemand* offer = self.get()) offer->HandleRewardAdCompleted();
   };
-  MatchModeSeams& seams = MatchModeSeams::Get();
+  RewardedAdSeams& seams = RewardedAdSeams::Get();
   completedThroughSeam_ = static_cast<bool>(seams.subscribeRewardedAdCompleted);
   completed_ = completedThroughSeam_
                    ? seams.subscribeRewardedAdCompleted(onCompleted)
@@ -77,7 +77,7 @@ void AdDemand::OnEnable() {
 void AdDemand::OnDisable() {
   if (engine::Button* button = watchAdButton.get()) button->onClick.RemoveListener(clickListener_);
   clickListener_ = 0;
-  MatchModeSeams& seams = MatchModeSeams::Get();
+  RewardedAdSeams& seams = RewardedAdSeams::Get();
   if (!completedThroughSeam_) {
     TavlinAdvertising::RewardedAdCompleted().Unsubscribe(completed_);
   } else if (seams.unsubscribeRewardedAdCompleted) {
@@ -118,7 +118,7 @@ void AdDemand::HandleRewardAdCompleted() {
   // end the match while the popup is still closing.
   engine().Scheduler().Kill(WATCH_AD_TAG);
   HidePopup();
-  if (UIController* host = UIController::Instance()) host->DisableCurrentActiveParts();
+  if (IPopupHost* host = PopupHost::Instance(engine())) host->DisableCurrentActiveParts();
 }
 
 void AdDemand::HandleResume(const char* line) {

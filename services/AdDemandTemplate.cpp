@@ -11,54 +11,27 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiImage.h"
-#include "match_screens/GamePalette.h"
-#include "match_screens/TermCaption.h"
 #include "services/AdDemand.h"
+#include "uikit/GamePalette.h"
+#include "uikit/TermCaption.h"
+#include "uikit/UiKit.h"
 
 namespace {
 
 constexpr float kCardWidth = 600;
 constexpr float kCardHeight = 620;
 
-engine::GameObject* Node(engine::GameObject* parent, const std::string& name, engine::RectF r) {
-  engine::GameObject* object = parent->engine().CreateObject(name, parent);
-  object->AddComponent<engine::RectTransform>()->SetTopLeft(r.x, r.y, r.w, r.h);
-  return object;
-}
-
-engine::UiImage* Shape(engine::GameObject* object, engine::Color color, engine::ImageShape shape,
-                       float radius = 0) {
-  auto* image = object->AddComponent<engine::UiImage>();
-  image->shape = shape;
-  image->cornerRadius = radius;
-  image->SetColor(color);
-  return image;
-}
-
-engine::Text* Label(engine::GameObject* parent, const std::string& name, engine::RectF r,
-                    float size, engine::Color color, int style = engine::kStyleNormal) {
-  engine::GameObject* object = Node(parent, name, r);
-  auto* text = object->AddComponent<engine::Text>();
-  text->fontSize = size;
-  text->maxSize = size;
-  text->minSize = size * 0.5f;
-  text->bestFit = true;
-  text->style = style;
-  text->alignment = engine::TextAlign::MiddleCenter;
-  text->SetColor(color);
-  text->raycastTarget = false;
-  return text;
-}
-
 engine::GameObject* Build(engine::Engine& e, engine::GameObject* parent) {
   engine::GameObject* root = e.CreateObject(AdDemand::kName, parent);
   root->AddComponent<engine::RectTransform>()->SetStretch();
-  Shape(root, GamePalette::kBackdrop, engine::ImageShape::Rectangle);  // takes the taps beside
+  UiKit::Shape(*root, engine::ImageShape::Rectangle, GamePalette::kBackdrop, 0,
+               /*takesHits=*/true);  // takes the taps beside
   auto* offer = root->AddComponent<AdDemand>();
 
   engine::GameObject* card = e.CreateObject("Card", root);
   card->AddComponent<engine::RectTransform>()->SetAnchored({0.5f, 0.5f}, kCardWidth, kCardHeight);
-  auto* face = Shape(card, GamePalette::kCard, engine::ImageShape::Rounded, 48);
+  auto* face =
+      UiKit::Shape(*card, engine::ImageShape::Rounded, GamePalette::kCard, 48, /*takesHits=*/true);
   face->gradientTo = GamePalette::kCardShade;
   face->outlineWidth = 8;
   face->outlineColor = GamePalette::kTime;
@@ -66,26 +39,29 @@ engine::GameObject* Build(engine::Engine& e, engine::GameObject* parent) {
   // A play sign on an amber disc on the card's top edge.
   engine::GameObject* badge = e.CreateObject("Badge", card);
   badge->AddComponent<engine::RectTransform>()->SetAnchored({0.5f, 0}, 132, 132);
-  auto* disc = Shape(badge, GamePalette::kTime, engine::ImageShape::Circle);
+  auto* disc =
+      UiKit::Shape(*badge, engine::ImageShape::Circle, GamePalette::kTime, 0, /*takesHits=*/true);
   disc->outlineWidth = 8;
   disc->outlineColor = GamePalette::kCard;
-  engine::Text* play =
-      Label(badge, "Play", {0, 0, 132, 132}, 64, GamePalette::kOnDark, engine::kStyleBold);
+  engine::Text* play = UiKit::Label(*badge, "Play", {0, 0, 132, 132}, 64, GamePalette::kOnDark,
+                                    {.style = engine::kStyleBold});
   play->SetText("\u25B6");
 
-  engine::Text* title = Label(card, "Title", {40, 90, kCardWidth - 80, 130}, 48, GamePalette::kInk,
-                              engine::kStyleBold);
+  engine::Text* title = UiKit::Label(*card, "Title", {40, 90, kCardWidth - 80, 130}, 48,
+                                     GamePalette::kInk, {.style = engine::kStyleBold});
   title->wrap = true;
   title->gameObject().AddComponent<TermCaption>()->term = "Text_title_popup_watchad";
 
   // The countdown bar: an amber fill on a grey track that shrinks as the offer runs out.
-  engine::GameObject* track = Node(card, "Slider", {70, 250, kCardWidth - 140, 34});
-  Shape(track, GamePalette::kLocked, engine::ImageShape::Rounded, 17)->raycastTarget = false;
-  engine::GameObject* area = Node(track, "Fill Area", {0, 0, 0, 0});
+  engine::GameObject* track = UiKit::Node(*card, "Slider", {70, 250, kCardWidth - 140, 34});
+  UiKit::Shape(*track, engine::ImageShape::Rounded, GamePalette::kLocked, 17, /*takesHits=*/true)
+      ->raycastTarget = false;
+  engine::GameObject* area = UiKit::Node(*track, "Fill Area", {0, 0, 0, 0});
   area->GetComponent<engine::RectTransform>()->SetStretch();
-  engine::GameObject* fill = Node(area, "Fill", {0, 0, 0, 0});
+  engine::GameObject* fill = UiKit::Node(*area, "Fill", {0, 0, 0, 0});
   fill->GetComponent<engine::RectTransform>()->SetStretch();
-  auto* fillImage = Shape(fill, GamePalette::kTime, engine::ImageShape::Rounded, 17);
+  auto* fillImage =
+      UiKit::Shape(*fill, engine::ImageShape::Rounded, GamePalette::kTime, 17, /*takesHits=*/true);
   fillImage->gradientTo = GamePalette::kTimeDeep;
   fillImage->raycastTarget = false;
   auto* bar = track->AddComponent<engine::Slider>();
@@ -94,27 +70,29 @@ engine::GameObject* Build(engine::Engine& e, engine::GameObject* parent) {
   offer->slider = bar;
 
   // The watch button: the watch caption over the resume caption.
-  engine::GameObject* watch = Node(card, "WatchAdButton", {60, 330, kCardWidth - 120, 150});
-  auto* watchFace = Shape(watch, GamePalette::kTrue, engine::ImageShape::Rounded, 40);
+  engine::GameObject* watch = UiKit::Node(*card, "WatchAdButton", {60, 330, kCardWidth - 120, 150});
+  auto* watchFace =
+      UiKit::Shape(*watch, engine::ImageShape::Rounded, GamePalette::kTrue, 40, /*takesHits=*/true);
   watchFace->gradientTo = GamePalette::kTrueDeep;
   auto* watchButton = watch->AddComponent<engine::Button>();
   watchButton->AddShortcut("Return");
   offer->watchAdButton = watchButton;
   auto* watchBase = watch->AddComponent<WatchAdButton>();
-  offer->watchAdText = Label(watch, "WatchAdText", {20, 14, kCardWidth - 160, 70}, 46,
-                             GamePalette::kOnDark, engine::kStyleBold);
+  offer->watchAdText = UiKit::Label(*watch, "WatchAdText", {20, 14, kCardWidth - 160, 70}, 46,
+                                    GamePalette::kOnDark, {.style = engine::kStyleBold});
   watchBase->text = offer->watchAdText;
-  offer->continueText =
-      Label(watch, "ContinueText", {20, 84, kCardWidth - 160, 52}, 32, GamePalette::kOnDark);
+  offer->continueText = UiKit::Label(*watch, "ContinueText", {20, 84, kCardWidth - 160, 52}, 32,
+                                     GamePalette::kOnDark);
 
   // Refuses the offer: the match ends at once.
-  engine::GameObject* skip = Node(card, "SkipButton", {60, 510, kCardWidth - 120, 80});
-  auto* skipFace = Shape(skip, GamePalette::kLocked, engine::ImageShape::Rounded, 40);
+  engine::GameObject* skip = UiKit::Node(*card, "SkipButton", {60, 510, kCardWidth - 120, 80});
+  auto* skipFace = UiKit::Shape(*skip, engine::ImageShape::Rounded, GamePalette::kLocked, 40,
+                                /*takesHits=*/true);
   skipFace->gradientTo = GamePalette::kLockedDeep;
   auto* skipButton = skip->AddComponent<engine::Button>();
   skipButton->AddShortcut("Escape");
-  engine::Text* skipText = Label(skip, "Text", {0, 0, kCardWidth - 120, 80}, 36,
-                                 GamePalette::kOnDark, engine::kStyleBold);
+  engine::Text* skipText = UiKit::Label(*skip, "Text", {0, 0, kCardWidth - 120, 80}, 36,
+                                        GamePalette::kOnDark, {.style = engine::kStyleBold});
   skipText->gameObject().GetComponent<engine::RectTransform>()->SetStretch({12, 6, 12, 6});
   skipText->gameObject().AddComponent<TermCaption>()->term = "Text_desc_button_quit";
   engine::Ref<AdDemand> self(offer);

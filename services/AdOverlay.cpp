@@ -11,6 +11,7 @@
 #include "hosted/ads/BannerView.h"
 #include "services/AdSurfaceStyle.h"
 #include "services/AdsManager.h"
+#include "uikit/UiKit.h"
 
 using namespace AdSurfaceStyle;
 using hosted::ads::AdKind;
@@ -39,21 +40,22 @@ bool Rewarded(AdKind kind) {
 
 // The sample creative the built-in ad service serves: a drawn app icon.
 void AppArt(engine::GameObject& parent, engine::RectF r, float radius) {
-  engine::GameObject* art = Node(parent, "Art");
-  Rect(*art).SetTopLeft(r.x, r.y, r.w, r.h);
+  engine::GameObject* art = UiKit::Node(parent, "Art");
+  UiKit::Rect(*art).SetTopLeft(r.x, r.y, r.w, r.h);
   engine::UiImage* face = Face(*art, kArtA, radius);
   face->gradientTo = engine::Color{30, 110, 80, 255};
   face->raycastTarget = false;
   const float big = std::min(r.w, r.h) * 0.56f;
-  engine::GameObject* sun = Node(*art, "Disc");
-  Rect(*sun).SetAnchored({0.5f, 0.5f}, big, big);
+  engine::GameObject* sun = UiKit::Node(*art, "Disc");
+  UiKit::Rect(*sun).SetAnchored({0.5f, 0.5f}, big, big);
   auto* disc = sun->AddComponent<engine::UiImage>();
   disc->shape = engine::ImageShape::Circle;
   disc->SetColor(kArtB);
   disc->raycastTarget = false;
-  engine::Text* digits = Label(*sun, "Digits", {0, 0, big, big}, big * 0.42f,
-                               engine::Color{30, 110, 80, 255}, engine::kStyleBold);
-  Rect(digits->gameObject()).SetStretch();
+  engine::Text* digits =
+      UiKit::Label(*sun, "Digits", {0, 0, big, big}, big * 0.42f, engine::Color{30, 110, 80, 255},
+                   {.style = engine::kStyleBold, .shrinkTo = 0.5f, .wrap = false});
+  UiKit::Rect(digits->gameObject()).SetStretch();
   digits->SetText("1+2");
   digits->raycastTarget = false;
 }
@@ -76,11 +78,11 @@ void AdOverlay::Build() {
   engine::GameObject& root = gameObject();
 
   // ---- The banner strip.
-  engine::GameObject* banner = Node(root, "AdBanner");
-  Rect(*banner).SetTopLeft(0, 0, kWidth, 100);
+  engine::GameObject* banner = UiKit::Node(root, "AdBanner");
+  UiKit::Rect(*banner).SetTopLeft(0, 0, kWidth, 100);
   Face(*banner, kPaper, 0);
-  engine::GameObject* edge = Node(*banner, "Edge");
-  Rect(*edge).SetStretch();
+  engine::GameObject* edge = UiKit::Node(*banner, "Edge");
+  UiKit::Rect(*edge).SetStretch();
   auto* line = Face(*edge, engine::Color{0, 0, 0, 0}, 0, kLine);
   line->raycastTarget = false;
   auto* tap = banner->AddComponent<engine::Button>();
@@ -90,31 +92,42 @@ void AdOverlay::Build() {
   });
   AdBadge(*banner, {10, 8, 46, 28});
   AppArt(*banner, {66, 12, 76, 76}, 18);
-  Label(*banner, "Headline", {158, 12, 390, 42}, 32, kInk, engine::kStyleBold,
-        engine::TextAlign::MiddleLeft)
+  UiKit::Label(*banner, "Headline", {158, 12, 390, 42}, 32, kInk,
+               {.style = engine::kStyleBold,
+                .align = engine::TextAlign::MiddleLeft,
+                .shrinkTo = 0.5f,
+                .wrap = false})
       ->SetText("Number Garden");
-  Label(*banner, "Line", {158, 54, 390, 34}, 24, kInkSoft, engine::kStyleNormal,
-        engine::TextAlign::MiddleLeft)
+  UiKit::Label(*banner, "Line", {158, 54, 390, 34}, 24, kInkSoft,
+               {.style = engine::kStyleNormal,
+                .align = engine::TextAlign::MiddleLeft,
+                .shrinkTo = 0.5f,
+                .wrap = false})
       ->SetText("Counting games for curious kids");
-  engine::GameObject* open = Node(*banner, "Open");
-  Rect(*open).SetTopLeft(566, 22, 136, 56);
+  engine::GameObject* open = UiKit::Node(*banner, "Open");
+  UiKit::Rect(*open).SetTopLeft(566, 22, 136, 56);
   Face(*open, kAction, 28)->raycastTarget = false;
-  engine::Text* openText = Label(*open, "Text", {0, 0, 136, 56}, 28, kPaper, engine::kStyleBold);
-  Rect(openText->gameObject()).SetStretch();
+  engine::Text* openText =
+      UiKit::Label(*open, "Text", {0, 0, 136, 56}, 28, kPaper,
+                   {.style = engine::kStyleBold, .shrinkTo = 0.5f, .wrap = false});
+  UiKit::Rect(openText->gameObject()).SetStretch();
   openText->SetText("Open");
   banner->SetActive(false);
   banner_ = banner;
 
   // ---- The full-screen panel.
-  engine::GameObject* full = Node(root, "AdFullScreen");
-  Rect(*full).SetStretch();
+  engine::GameObject* full = UiKit::Node(root, "AdFullScreen");
+  UiKit::Rect(*full).SetStretch();
   Face(*full, kScrim, 0);  // takes every tap: nothing under an advert is reachable
   AdBadge(*full, {28, 44, 70, 40});
-  kindText_ = Label(*full, "Kind", {112, 40, 420, 48}, 30, engine::Color{220, 222, 226, 255},
-                    engine::kStyleNormal, engine::TextAlign::MiddleLeft);
+  kindText_ = UiKit::Label(*full, "Kind", {112, 40, 420, 48}, 30, engine::Color{220, 222, 226, 255},
+                           {.style = engine::kStyleNormal,
+                            .align = engine::TextAlign::MiddleLeft,
+                            .shrinkTo = 0.5f,
+                            .wrap = false});
 
-  engine::GameObject* close = Node(*full, "AdClose");
-  Rect(*close).SetTopLeft(616, 28, 80, 80);
+  engine::GameObject* close = UiKit::Node(*full, "AdClose");
+  UiKit::Rect(*close).SetTopLeft(616, 28, 80, 80);
   auto* ring = close->AddComponent<engine::UiImage>();
   ring->shape = engine::ImageShape::Circle;
   ring->SetColor(engine::Color{60, 62, 66, 255});
@@ -125,27 +138,31 @@ void AdOverlay::Build() {
   closeTap->onClick.AddPersistentListener([self] {
     if (AdOverlay* o = self.get()) o->TapClose();
   });
-  closeText_ = Label(*close, "Text", {0, 0, 80, 80}, 40, kPaper, engine::kStyleBold);
-  Rect(closeText_->gameObject()).SetStretch();
+  closeText_ = UiKit::Label(*close, "Text", {0, 0, 80, 80}, 40, kPaper,
+                            {.style = engine::kStyleBold, .shrinkTo = 0.5f, .wrap = false});
+  UiKit::Rect(closeText_->gameObject()).SetStretch();
   closeButton_ = close;
 
-  engine::GameObject* card = Node(*full, "Card");
-  Rect(*card).SetTopLeft(60, 170, 600, 860);
+  engine::GameObject* card = UiKit::Node(*full, "Card");
+  UiKit::Rect(*card).SetTopLeft(60, 170, 600, 860);
   Face(*card, kPaper, 36)->raycastTarget = false;
   AppArt(*card, {0, 0, 600, 440}, 36);
-  Label(*card, "Headline", {40, 470, 520, 70}, 52, kInk, engine::kStyleBold)
+  UiKit::Label(*card, "Headline", {40, 470, 520, 70}, 52, kInk,
+               {.style = engine::kStyleBold, .shrinkTo = 0.5f, .wrap = false})
       ->SetText("Number Garden");
-  Label(*card, "Advertiser", {40, 540, 520, 46}, 30, kInkSoft)->SetText("Sample Studio");
-  noteText_ = Label(*card, "Note", {40, 606, 520, 56}, 32, kInk);
-  engine::GameObject* install = Node(*card, "Install");
-  Rect(*install).SetTopLeft(150, 700, 300, 96);
+  UiKit::Label(*card, "Advertiser", {40, 540, 520, 46}, 30, kInkSoft, UiKit::kAdText)
+      ->SetText("Sample Studio");
+  noteText_ = UiKit::Label(*card, "Note", {40, 606, 520, 56}, 32, kInk, UiKit::kAdText);
+  engine::GameObject* install = UiKit::Node(*card, "Install");
+  UiKit::Rect(*install).SetTopLeft(150, 700, 300, 96);
   Face(*install, kAction, 48)->raycastTarget = false;
   engine::Text* installText =
-      Label(*install, "Text", {0, 0, 300, 96}, 40, kPaper, engine::kStyleBold);
-  Rect(installText->gameObject()).SetStretch();
+      UiKit::Label(*install, "Text", {0, 0, 300, 96}, 40, kPaper,
+                   {.style = engine::kStyleBold, .shrinkTo = 0.5f, .wrap = false});
+  UiKit::Rect(installText->gameObject()).SetStretch();
   installText->SetText("Install");
-  countdownText_ =
-      Label(*full, "Title", {0, 1080, kWidth, 60}, 30, engine::Color{190, 192, 198, 255});
+  countdownText_ = UiKit::Label(*full, "Title", {0, 1080, kWidth, 60}, 30,
+                                engine::Color{190, 192, 198, 255}, UiKit::kAdText);
   full->SetActive(false);
   fullScreen_ = full;
 }
@@ -182,7 +199,7 @@ void AdOverlay::RefreshBanner() {
     const float height = banner->GetHeightInPixels();
     if (bannerPosition_ != position || bannerHeight_ != height) {
       const float top = position == AdPosition::Top ? 0.0f : 1280.0f - height;
-      Rect(*strip).SetTopLeft(0, top, kWidth, height);
+      UiKit::Rect(*strip).SetTopLeft(0, top, kWidth, height);
       bannerPosition_ = position;
       bannerHeight_ = height;
     }

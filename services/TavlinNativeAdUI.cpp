@@ -10,6 +10,7 @@
 #include "hosted/ads/NativeAd.h"
 #include "services/AdSurfaceStyle.h"
 #include "services/TavlinAdvertising.h"
+#include "uikit/UiKit.h"
 
 namespace {
 
@@ -59,11 +60,11 @@ void TavlinNativeAdUI::Tap(const std::string& part) {
 
 TavlinNativeAdUI* TavlinNativeAdUI::Build(engine::GameObject& parent, float top, float height) {
   using namespace AdSurfaceStyle;
-  engine::GameObject* root = Node(parent, "NativeAd");
+  engine::GameObject* root = UiKit::Node(parent, "NativeAd");
   root->GetComponent<engine::RectTransform>()->SetTopLeft(24, top, 720 - 48, height);
   auto* ui = root->AddComponent<TavlinNativeAdUI>();
 
-  engine::GameObject* panel = Node(*root, "AdNativePanel");
+  engine::GameObject* panel = UiKit::Node(*root, "AdNativePanel");
   panel->GetComponent<engine::RectTransform>()->SetStretch();
   Face(*panel, kPaper, 28, kLine);
   panel->SetActive(false);
@@ -77,7 +78,7 @@ TavlinNativeAdUI* TavlinNativeAdUI::Build(engine::GameObject& parent, float top,
     });
   };
   const float icon = height - 40;
-  engine::GameObject* iconObject = Node(*panel, "AdIcon");
+  engine::GameObject* iconObject = UiKit::Node(*panel, "AdIcon");
   iconObject->GetComponent<engine::RectTransform>()->SetTopLeft(20, 20, icon, icon);
   ui->adIcon = iconObject->AddComponent<engine::UiImage>();
   ui->adIcon->shape = engine::ImageShape::Rounded;
@@ -86,32 +87,41 @@ TavlinNativeAdUI* TavlinNativeAdUI::Build(engine::GameObject& parent, float top,
 
   const float textLeft = 40 + icon;
   const float textWidth = 720 - 48 - textLeft - 200;
-  ui->adHeadline = Label(*panel, "AdHeadline", {textLeft, 22, textWidth, 52}, 36, kInk,
-                         engine::kStyleBold, engine::TextAlign::MiddleLeft);
+  ui->adHeadline = UiKit::Label(*panel, "AdHeadline", {textLeft, 22, textWidth, 52}, 36, kInk,
+                                {.style = engine::kStyleBold,
+                                 .align = engine::TextAlign::MiddleLeft,
+                                 .shrinkTo = 0.5f,
+                                 .wrap = false});
   tappable(ui->adHeadline->gameObject(), "headline");
-  ui->adAdvertiser = Label(*panel, "AdAdvertiser", {textLeft, 76, textWidth, 40}, 28, kInkSoft,
-                           engine::kStyleNormal, engine::TextAlign::MiddleLeft);
+  ui->adAdvertiser =
+      UiKit::Label(*panel, "AdAdvertiser", {textLeft, 76, textWidth, 40}, 28, kInkSoft,
+                   {.style = engine::kStyleNormal,
+                    .align = engine::TextAlign::MiddleLeft,
+                    .shrinkTo = 0.5f,
+                    .wrap = false});
   tappable(ui->adAdvertiser->gameObject(), "advertiser");
 
-  engine::GameObject* cta = Node(*panel, "AdCallToAction");
+  engine::GameObject* cta = UiKit::Node(*panel, "AdCallToAction");
   cta->GetComponent<engine::RectTransform>()->SetTopLeft(720 - 48 - 190, (height - 72) / 2, 170,
                                                          72);
   Face(*cta, kAction, 36);
-  ui->adCallToAction = Label(*cta, "Text", {0, 0, 170, 72}, 32, kPaper, engine::kStyleBold);
+  ui->adCallToAction = UiKit::Label(*cta, "Text", {0, 0, 170, 72}, 32, kPaper,
+                                    {.style = engine::kStyleBold, .shrinkTo = 0.5f, .wrap = false});
   ui->adCallToAction->gameObject().GetComponent<engine::RectTransform>()->SetStretch();
   tappable(*cta, "callToAction");
 
-  engine::GameObject* choices = Node(*panel, "AdChoices");
+  engine::GameObject* choices = UiKit::Node(*panel, "AdChoices");
   choices->GetComponent<engine::RectTransform>()->SetTopLeft(720 - 48 - 40, 8, 28, 28);
   ui->adChoices = choices->AddComponent<engine::UiImage>();
   tappable(*choices, "adChoices");
   AdBadge(*panel, {textLeft + textWidth - 70, 8, 64, 34});
 
   // Shown until an ad is drawn: a plain cover with the maker's name.
-  engine::GameObject* cover = Node(*root, "Mask");
+  engine::GameObject* cover = UiKit::Node(*root, "Mask");
   cover->GetComponent<engine::RectTransform>()->SetStretch();
   ui->mask = Face(*cover, kCover, 28);
-  ui->TavlinGame = Label(*cover, "TavlinGame", {0, 0, 720 - 48, height}, 30, kInkSoft);
+  ui->TavlinGame =
+      UiKit::Label(*cover, "TavlinGame", {0, 0, 720 - 48, height}, 30, kInkSoft, UiKit::kAdText);
   ui->TavlinGame->gameObject().GetComponent<engine::RectTransform>()->SetStretch();
   ui->TavlinGame->SetText("Sumora");
   return ui;

@@ -8,11 +8,11 @@
 #include <cmath>
 #include <ctime>
 
-#include "cloud/HostedServices.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "hosted/cloud/RemoteConfig.h"
 #include "services/AdsState.h"
+#include "services/HostedServices.h"
 #include "services/TavlinServiceState.h"
 #include "services/WaitForCloudInit.h"
 

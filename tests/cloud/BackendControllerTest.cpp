@@ -4,9 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "boot/CloudBoot.h"
 #include "cloud/BackendController.h"
-#include "cloud/CloudBoot.h"
-#include "cloud/HostedServices.h"
 #include "core/GameServices.h"
 #include "core/PlayerData.h"
 #include "engine/device/DeviceServices.h"
@@ -15,6 +14,7 @@
 #include "hosted/backend/BackendClient.h"
 #include "hosted/service/Rpc.h"
 #include "match/MatchSeams.h"
+#include "services/HostedServices.h"
 #include "tests/cloud/CloudWorld.h"
 
 namespace cloudtest {

@@ -3,9 +3,9 @@
 #include <memory>
 #include <string>
 
+#include "boot/GameBoot.h"
 #include "cloud/NetworkControllerChat.h"
 #include "core/CoreHooks.h"
-#include "core/GameBoot.h"
 #include "core/GameServices.h"
 #include "core/PlayerData.h"
 #include "hosted/chat/ChatService.h"

@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "cloud/Data.h"
-#include "cloud/InviteRoomPopupTemplate.h"
 #include "cloud/NetworkControllerChat.h"
 #include "core/CoreFixture.h"
 #include "core/PlayerData.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/popup/Popups.h"
+#include "friends/InviteRoomPopupTemplate.h"
 #include "hosted/InProcessServices.h"
 #include "hosted/backend/BackendClient.h"
 #include "hosted/backend/BackendService.h"

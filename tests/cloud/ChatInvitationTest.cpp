@@ -1,11 +1,11 @@
 #include <any>
 
 #include "ChatFixture.h"
-#include "cloud/InviteRoomPopup.h"
 #include "core/EventDispatcher.h"
 #include "core/SceneEnums.h"
 #include "engine/core/Log.h"
 #include "engine/ui/Button.h"
+#include "friends/InviteRoomPopup.h"
 #include "match/ModeController.h"
 
 namespace chattest {

@@ -8,13 +8,13 @@
 #include <memory>
 #include <string>
 
-#include "cloud/HostedServices.h"
 #include "core/PlayerData.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "hosted/backend/BackendService.h"
 #include "hosted/cloud/CloudService.h"
 #include "hosted/service/HostedJsonService.h"
+#include "services/HostedServices.h"
 #include "tests/hosted/InProcessServices.h"
 #include "tests/hosted/TempDir.h"
 

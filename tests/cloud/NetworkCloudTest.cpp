@@ -8,11 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "cloud/CloudBoot.h"
-#include "cloud/HostedServices.h"
+#include "boot/CloudBoot.h"
+#include "boot/GameBoot.h"
 #include "cloud/NetworkCloud.h"
 #include "core/CoreHooks.h"
-#include "core/GameBoot.h"
 #include "core/GameConfig.h"
 #include "core/GameServices.h"
 #include "core/PlayerController.h"
@@ -23,6 +22,7 @@
 #include "hosted/cloud/RemoteConfig.h"
 #include "match/MatchSeams.h"
 #include "online/NetworkController.h"
+#include "services/HostedServices.h"
 #include "tests/cloud/CloudWorld.h"
 
 namespace cloudtest {

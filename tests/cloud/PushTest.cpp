@@ -9,9 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "cloud/CloudBoot.h"
+#include "boot/CloudBoot.h"
 #include "cloud/Data.h"
-#include "cloud/HostedServices.h"
 #include "cloud/NetworkCloud.h"
 #include "cloud/NetworkControllerChat.h"
 #include "cloud/NetworkControllerPush.h"
@@ -22,6 +21,7 @@
 #include "hosted/push/PushEndpoint.h"
 #include "match/MatchSeams.h"
 #include "online/NetworkController.h"
+#include "services/HostedServices.h"
 #include "tests/cloud/CloudWorld.h"
 #include "tests/support/LoopbackHttpServer.h"
 

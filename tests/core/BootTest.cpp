@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "CoreFixture.h"
-#include "core/GameBoot.h"
+#include "boot/GameBoot.h"
 #include "core/PlayerController.h"
 #include "core/PlayerData.h"
 #include "core/RootManager.h"

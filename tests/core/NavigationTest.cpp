@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "CoreFixture.h"
+#include "boot/GameBoot.h"
 #include "core/CoreHooks.h"
-#include "core/GameBoot.h"
 #include "core/PlayerData.h"
 #include "core/SceneExtension.h"
 #include "core/ScreenLinks.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "CoreFixture.h"
-#include "core/GameBoot.h"
+#include "boot/GameBoot.h"
 #include "core/PlayerData.h"
 #include "core/SoundController.h"
 #include "core/SoundManager.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "CoreFixture.h"
-#include "core/GameBoot.h"
+#include "boot/GameBoot.h"
 #include "core/StartMenuPlaceholder.h"
 #include "engine/render/Renderer.h"
 #include "engine/storage/SaveStore.h"

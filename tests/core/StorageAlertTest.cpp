@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "CoreFixture.h"
-#include "core/GameBoot.h"
+#include "boot/GameBoot.h"
 #include "core/GameText.h"
 #include "core/PlayerData.h"
 #include "core/StorageAlert.h"

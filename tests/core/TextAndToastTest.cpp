@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "CoreFixture.h"
-#include "core/GameBoot.h"
+#include "boot/GameBoot.h"
 #include "core/GameText.h"
 #include "core/HindiDemo.h"
 #include "core/TextExtension.h"

@@ -3,12 +3,12 @@
 #include <vector>
 
 #include "CoreFixture.h"
+#include "boot/GameBoot.h"
 #include "core/BaseButton.h"
 #include "core/BaseDialog.h"
 #include "core/CoreHooks.h"
 #include "core/CoroutineUtils.h"
 #include "core/EventDispatcher.h"
-#include "core/GameBoot.h"
 #include "engine/core/Log.h"
 #include "engine/input/InputRouter.h"
 #include "engine/ui/Button.h"

@@ -9,8 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "cloud/HostedServices.h"
-#include "core/GameBoot.h"
+#include "boot/GameBoot.h"
 #include "core/GameConfig.h"
 #include "core/GameServices.h"
 #include "core/PlayerData.h"
@@ -22,6 +21,7 @@
 #include "hosted/analytics/CloudDependencyCheck.h"
 #include "hosted/cloud/CloudService.h"
 #include "match/ModeAssets.h"
+#include "services/HostedServices.h"
 #include "tests/hosted/InProcessServices.h"
 #include "tests/hosted/TempDir.h"
 

@@ -3,10 +3,10 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
-#include "cloud/HostedServices.h"
 #include "crosspromotion/CrossPromotionManager.h"
 #include "crosspromotion/CrossPromotionRemoteSettings.h"
 #include "hosted/cloud/RemoteConfig.h"
+#include "services/HostedServices.h"
 #include "tests/crosspromotion/CrossPromotionFixture.h"
 
 namespace crosspromotiontest {

@@ -4,13 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "cloud/InviteRoomPopup.h"
 #include "cloud/NetworkControllerChat.h"
 #include "core/SceneEnums.h"
 #include "engine/script/TestDriver.h"
 #include "friends/FriendChallengeHost.h"
 #include "friends/FriendController.h"
 #include "friends/FriendIdentity.h"
+#include "friends/InviteRoomPopup.h"
 #include "online/ConnectPlayerPopup.h"
 #include "online/DuelWorld.h"
 #include "online/OnlineSelectUI.h"

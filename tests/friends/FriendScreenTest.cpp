@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "cloud/BackendController.h"
-#include "cloud/InviteRoomPopup.h"
 #include "cloud/NetworkControllerChat.h"
 #include "core/SceneEnums.h"
 #include "engine/core/GameObject.h"
@@ -18,6 +17,7 @@
 #include "engine/ui/UiImage.h"
 #include "engine/ui/UiSystem.h"
 #include "friends/FriendUI.h"
+#include "friends/InviteRoomPopup.h"
 #include "online/ConnectPlayerPopup.h"
 #include "tests/friends/FriendsWorld.h"
 

@@ -11,9 +11,9 @@
 #include "engine/device/ShareService.h"
 #include "engine/ui/Text.h"
 #include "friends/FriendOnlineSelectPopup.h"
-#include "menus/MenuWidgets.h"
 #include "online/OnlineSelectUI.h"
 #include "tests/friends/FriendsWorld.h"
+#include "uikit/MenuWidgets.h"
 
 namespace friendstest {
 namespace {

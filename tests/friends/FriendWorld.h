@@ -9,7 +9,6 @@
 
 #include "cloud/BackendController.h"
 #include "cloud/Data.h"
-#include "cloud/HostedServices.h"
 #include "cloud/NetworkControllerChat.h"
 #include "core/CoreFixture.h"
 #include "core/PlayerData.h"
@@ -21,6 +20,7 @@
 #include "hosted/backend/BackendService.h"
 #include "hosted/chat/ChatClient.h"
 #include "hosted/chat/ChatService.h"
+#include "services/HostedServices.h"
 #include "tests/hosted/InProcessServices.h"
 
 namespace friendtest {

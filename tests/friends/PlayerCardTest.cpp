@@ -7,8 +7,8 @@
 #include "engine/ui/UiFactory.h"
 #include "friends/DetailFriendPopup.h"
 #include "friends/PlayerDetail.h"
-#include "menus/MenuWidgets.h"
 #include "tests/friends/FriendsWorld.h"
+#include "uikit/MenuWidgets.h"
 
 namespace friendstest {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <set>
 
-#include "core/GameBoot.h"
+#include "boot/GameBoot.h"
 #include "core/GameText.h"
 #include "core/PlayerData.h"
 #include "engine/popup/Popups.h"

@@ -10,10 +10,10 @@
 #include "engine/render/Renderer.h"
 #include "engine/ui/UiSystem.h"
 #include "match_screens/BaseUI.h"
-#include "match_screens/GamePalette.h"
 #include "match_screens/ResultButton.h"
 #include "tests/languages/SampleTables.h"
 #include "tests/profile/ProfileFixture.h"
+#include "uikit/GamePalette.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include "match/MatchModeSeams.h"
 #include "match/TrainingController.h"
 #include "match/TrainingQuestionController.h"
+#include "services/RewardedAdSeams.h"
 
 namespace matchtest {
 namespace {
@@ -34,7 +35,7 @@ class SecondChance : public MatchTest, public testing::WithParamInterface<Second
 TEST_P(SecondChance, AWrongAnswerIsHeldOnlyWhileTheSecondChanceIsOnOffer) {
   const SecondChanceCase& c = GetParam();
   std::function<void()> advertCompleted;
-  MatchModeSeams& seams = MatchModeSeams::Get();
+  RewardedAdSeams& seams = RewardedAdSeams::Get();
   seams.advertisingExists = [&] { return c.facade; };
   seams.subscribeRewardedAdCompleted = [&](std::function<void()> handler) {
     advertCompleted = std::move(handler);

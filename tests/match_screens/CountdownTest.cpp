@@ -3,8 +3,8 @@
 #include "engine/core/Log.h"
 #include "match_screens/CountdownEffect.h"
 #include "match_screens/SkeletonCountdown.h"
-#include "match_screens/SkeletonGraphic.h"
 #include "tests/match_screens/HudFixture.h"
+#include "uikit/SkeletonGraphic.h"
 
 using EventEnums::EventID;
 using hudtest::BusRecorder;

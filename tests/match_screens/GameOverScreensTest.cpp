@@ -12,10 +12,10 @@
 #include "match/ModeController.h"
 #include "match_screens/GameOverDialogTraining.h"
 #include "match_screens/GameOverTwoPlayerDialog.h"
-#include "match_screens/GamePalette.h"
 #include "match_screens/ResultView.h"
-#include "match_screens/SkeletonGraphic.h"
 #include "tests/match_screens/ScreenFixture.h"
+#include "uikit/GamePalette.h"
+#include "uikit/SkeletonGraphic.h"
 
 using SceneEnums::SceneID;
 

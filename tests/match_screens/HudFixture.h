@@ -22,11 +22,11 @@
 #include "match/ModeController.h"
 #include "match_screens/AnswerGrid.h"
 #include "match_screens/BaseUI.h"
-#include "match_screens/GlyphLabel.h"
-#include "match_screens/HudText.h"
 #include "match_screens/ResultButton.h"
 #include "match_screens/ResultButtonTemplates.h"
 #include "tests/core/CoreFixture.h"
+#include "uikit/GlyphLabel.h"
+#include "uikit/HudText.h"
 
 namespace hudtest {
 

@@ -2,9 +2,9 @@
 
 #include <optional>
 
+#include "core/PopupHost.h"
 #include "core/RemoteConfigDefaults.h"
 #include "match_screens/InMatchPopups.h"
-#include "menus/PopupHostSeams.h"
 #include "menus/UIController.h"
 #include "tests/match_screens/ScreenFixture.h"
 

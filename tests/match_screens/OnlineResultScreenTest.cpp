@@ -12,8 +12,8 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "match_screens/OnlineGameOverDialog.h"
-#include "match_screens/SkeletonGraphic.h"
 #include "tests/match_screens/ScreenFixture.h"
+#include "uikit/SkeletonGraphic.h"
 
 using SceneEnums::SceneID;
 

@@ -13,10 +13,10 @@
 #include "match/EmotionController.h"
 #include "match/ModeController.h"
 #include "match_screens/EmotionEffect.h"
-#include "match_screens/GamePalette.h"
-#include "match_screens/HudText.h"
 #include "match_screens/OnlineUI.h"
 #include "tests/match_screens/ScreenFixture.h"
+#include "uikit/GamePalette.h"
+#include "uikit/HudText.h"
 
 using SceneEnums::SceneID;
 

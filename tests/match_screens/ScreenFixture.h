@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "core/GameBoot.h"
+#include "boot/GameBoot.h"
 #include "core/SceneEnums.h"
 #include "engine/core/Engine.h"
 #include "engine/popup/Popups.h"

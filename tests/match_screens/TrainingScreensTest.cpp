@@ -4,10 +4,11 @@
 #include "match/ModeControllerExtension.h"
 #include "match_screens/CountdownEffect.h"
 #include "match_screens/SkeletonCountdown.h"
-#include "match_screens/SkeletonGraphic.h"
 #include "match_screens/TrainingMultipleChoicesUI.h"
 #include "match_screens/TrainingTrueFalseUI.h"
+#include "services/RewardedAdSeams.h"
 #include "tests/match_screens/ScreenFixture.h"
+#include "uikit/SkeletonGraphic.h"
 
 using EventEnums::EventID;
 using hudtest::BusRecorder;
@@ -207,7 +208,7 @@ TEST_F(TrainingScreensTest, TheMascotIdlesAndReactsToAnswers) {
 
 TEST_F(TrainingScreensTest, WithAdvertsTheFirstWrongTrueFalseAnswerOffersASecondChance) {
   engine::UiEvent<> rewarded;  // the advertising facade, present
-  MatchModeSeams& seams = MatchModeSeams::Get();
+  RewardedAdSeams& seams = RewardedAdSeams::Get();
   seams.advertisingExists = [] { return true; };
   seams.subscribeRewardedAdCompleted = [&](std::function<void()> fn) {
     return rewarded.AddListener(std::move(fn));

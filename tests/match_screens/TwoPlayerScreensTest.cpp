@@ -12,11 +12,11 @@
 #include "match/MatchMessages.h"
 #include "match/ModeControllerExtension.h"
 #include "match_screens/GameOverTwoPlayerDialog.h"
-#include "match_screens/GamePalette.h"
 #include "match_screens/ResultView.h"
-#include "match_screens/SkeletonGraphic.h"
 #include "match_screens/TwoPlayerUI.h"
 #include "tests/match_screens/ScreenFixture.h"
+#include "uikit/GamePalette.h"
+#include "uikit/SkeletonGraphic.h"
 
 using EventEnums::EventID;
 using hudtest::BusRecorder;

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/GameBoot.h"
+#include "boot/GameBoot.h"
 #include "core/PlayerData.h"
 #include "core/SceneEnums.h"
 #include "engine/core/Engine.h"
@@ -10,10 +10,10 @@
 #include "engine/script/TestDriver.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
+#include "friends/FooterMenuButtons.h"
 #include "friends/FriendController.h"
-#include "menus/FooterMenuButtons.h"
-#include "menus/MenuWidgets.h"
 #include "tests/core/CoreFixture.h"
+#include "uikit/MenuWidgets.h"
 
 namespace {
 

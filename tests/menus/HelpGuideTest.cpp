@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "boot/GameBoot.h"
 #include "core/EventDispatcher.h"
-#include "core/GameBoot.h"
 #include "core/GameServices.h"
 #include "core/GameText.h"
 #include "core/PlayerData.h"
@@ -22,7 +22,7 @@
 #include "hosted/realtime/RealtimeClient.h"
 #include "match/ModeAssets.h"
 #include "match/ModeController.h"
-#include "menus/AbandonPopup.h"
+#include "match_screens/AbandonPopup.h"
 #include "menus/GuidePopup.h"
 #include "menus/HelpMenu.h"
 #include "menus/InputForcus.h"

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "boot/GameBoot.h"
 #include "core/EventDispatcher.h"
-#include "core/GameBoot.h"
 #include "core/GameServices.h"
 #include "core/PlayerData.h"
 #include "core/SceneEnums.h"
@@ -21,13 +21,13 @@
 #include "engine/ui/UiFactory.h"
 #include "hosted/realtime/RealtimeClient.h"
 #include "match/ModeAssets.h"
-#include "match_screens/GamePalette.h"
-#include "menus/AbandonPopup.h"
-#include "menus/MenuButtons.h"
-#include "menus/MenuWidgets.h"
-#include "menus/SubModeDialog.h"
+#include "match_screens/AbandonPopup.h"
 #include "menus/UIController.h"
+#include "online/SubModeDialog.h"
 #include "tests/core/CoreFixture.h"
+#include "uikit/GamePalette.h"
+#include "uikit/MenuButtons.h"
+#include "uikit/MenuWidgets.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "core/GameBoot.h"
+#include "boot/GameBoot.h"
 #include "core/GameServices.h"
 #include "core/PlayerData.h"
 #include "engine/core/Engine.h"

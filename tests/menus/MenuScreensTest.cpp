@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "boot/GameBoot.h"
 #include "core/EventDispatcher.h"
-#include "core/GameBoot.h"
 #include "core/PlayerData.h"
 #include "core/SceneEnums.h"
 #include "engine/core/Engine.h"

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "boot/GameBoot.h"
 #include "core/EventDispatcher.h"
-#include "core/GameBoot.h"
 #include "core/PlayerData.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -13,10 +13,11 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/UiFactory.h"
 #include "match/ModeController.h"
-#include "match_screens/GamePalette.h"
-#include "menus/MenuWidgets.h"
 #include "menus/QuestionTypeControls.h"
 #include "tests/core/CoreFixture.h"
+#include "uikit/GamePalette.h"
+#include "uikit/MenuWidgets.h"
+#include "uikit/UiKit.h"
 
 namespace {
 
@@ -113,7 +114,7 @@ TEST_F(QuestionTypeControlsTest, TheDialogListsEveryTypeOnceUnderTheModesName) {
   canvas->SetActive(false);
   auto* dialog = canvas->AddComponent<QuestionTypeDialog>();
   dialog->questionTypeTitle =
-      MenuWidgets::Label(*canvas, "Title", {60, 40, 600, 80}, "", 40, GamePalette::kOnDark);
+      UiKit::Label(*canvas, "Title", {60, 40, 600, 80}, 40, GamePalette::kOnDark, UiKit::kMenuText);
   dialog->questionTypeParent = engine::ui::CreatePanel(*canvas, "List", {0, 200, 720, 900});
   dialog->questionTypePrefab = "TypeButton";
   canvas->SetActive(true);

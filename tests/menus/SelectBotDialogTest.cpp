@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/GameBoot.h"
+#include "boot/GameBoot.h"
 #include "engine/core/Engine.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/UiFactory.h"

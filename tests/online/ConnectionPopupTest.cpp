@@ -6,9 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "cloud/InviteRoomPopup.h"
+#include "boot/GameBoot.h"
 #include "cloud/NetworkControllerChat.h"
-#include "core/GameBoot.h"
 #include "core/GameMessages.h"
 #include "core/GameText.h"
 #include "core/SceneEnums.h"
@@ -22,17 +21,18 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiSystem.h"
+#include "friends/InviteRoomPopup.h"
 #include "hosted/chat/ChatClient.h"
 #include "hosted/service/MessageServices.h"
 #include "match/ModeAssets.h"
 #include "match/ModeController.h"
-#include "match_screens/SkeletonGraphic.h"
 #include "menus/UIController.h"
 #include "online/ConnectPlayerPopup.h"
 #include "online/PrivateRoomConnection.h"
 #include "online/RoomStateHost.h"
 #include "tests/core/CoreFixture.h"
 #include "tests/online/DuelWorld.h"
+#include "uikit/SkeletonGraphic.h"
 
 namespace {
 

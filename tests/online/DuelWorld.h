@@ -10,16 +10,16 @@
 #include <thread>
 
 #include "OnlineWorld.h"
-#include "core/GameBoot.h"
+#include "boot/GameBoot.h"
 #include "core/SceneEnums.h"
 #include "engine/popup/Popups.h"
 #include "engine/render/Renderer.h"
 #include "match/ModeController.h"
-#include "match_screens/HudText.h"
 #include "match_screens/OnlineGameOverDialog.h"
 #include "match_screens/OnlineUI.h"
 #include "match_screens/ResultButton.h"
 #include "online/RoomStateHost.h"
+#include "uikit/HudText.h"
 
 namespace onlinetest {
 

@@ -9,8 +9,6 @@
 
 #include "DuelWorld.h"
 #include "cloud/Data.h"
-#include "cloud/HostedServices.h"
-#include "cloud/InviteRoomPopup.h"
 #include "cloud/NetworkCloud.h"
 #include "cloud/NetworkControllerChat.h"
 #include "core/GameConfig.h"
@@ -25,6 +23,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiSystem.h"
+#include "friends/InviteRoomPopup.h"
 #include "match/ModeController.h"
 #include "match_screens/InMatchPopups.h"
 #include "menus/UIController.h"
@@ -35,6 +34,7 @@
 #include "online/RoomStateHost.h"
 #include "online/WaitingScreens.h"
 #include "services/AdOverlay.h"
+#include "services/HostedServices.h"
 
 namespace onlinetest {
 namespace {

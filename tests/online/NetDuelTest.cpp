@@ -8,16 +8,16 @@
 #include <string>
 
 #include "NetDuelWorld.h"
-#include "cloud/HostedServices.h"
-#include "cloud/InviteRoomPopup.h"
 #include "cloud/NetworkControllerChat.h"
 #include "core/GameServices.h"
 #include "engine/script/TestDriver.h"
+#include "friends/InviteRoomPopup.h"
 #include "match/ModeController.h"
 #include "match/ModeControllerExtension.h"
 #include "match_screens/InMatchPopups.h"
 #include "online/OnlineSelectUI.h"
 #include "online/RoomState.h"
+#include "services/HostedServices.h"
 
 namespace onlinetest {
 namespace {
@@ -67,11 +67,14 @@ TEST_P(NetDuelLoss, TheCutSideSeesItsOwnConnectionGoAndTheOtherWinsAtOnce) {
   std::unique_ptr<BootedSide>& cut = c.masterCut ? alice : bob;
   std::unique_ptr<BootedSide>& stays = c.masterCut ? bob : alice;
   cutThread.Run([&] { EXPECT_TRUE(cut->Answer(true)); });
-  ASSERT_TRUE(RunUntil([](BootedSide&) { return PlayerData::_TempScoreLocalPlayer +
-                                                    PlayerData::_TempScorePlayer2 >= 1; },
-                       [](BootedSide&) { return PlayerData::_TempScoreLocalPlayer +
-                                                    PlayerData::_TempScorePlayer2 >= 1; },
-                       5));
+  ASSERT_TRUE(RunUntil(
+      [](BootedSide&) {
+        return PlayerData::_TempScoreLocalPlayer + PlayerData::_TempScorePlayer2 >= 1;
+      },
+      [](BootedSide&) {
+        return PlayerData::_TempScoreLocalPlayer + PlayerData::_TempScorePlayer2 >= 1;
+      },
+      5));
   stayThread.Run([&] { stays->Side().posts.clear(); });
 
   testsupport::TcpProxy& network = c.masterCut ? *aliceNet : *bobNet;
@@ -121,13 +124,14 @@ TEST_P(NetDuelLoss, TheCutSideSeesItsOwnConnectionGoAndTheOtherWinsAtOnce) {
   });
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Losses, NetDuelLoss,
-    testing::Values(LossCase{"MasterReset", Loss::Reset, true, 3},
-                    LossCase{"JoinerReset", Loss::Reset, false, 3},
-                    LossCase{"MasterSilent", Loss::Silence, true, 8},
-                    LossCase{"JoinerSilent", Loss::Silence, false, 8}),
-    [](const testing::TestParamInfo<LossCase>& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(Losses, NetDuelLoss,
+                         testing::Values(LossCase{"MasterReset", Loss::Reset, true, 3},
+                                         LossCase{"JoinerReset", Loss::Reset, false, 3},
+                                         LossCase{"MasterSilent", Loss::Silence, true, 8},
+                                         LossCase{"JoinerSilent", Loss::Silence, false, 8}),
+                         [](const testing::TestParamInfo<LossCase>& param) {
+                           return std::string(param.param.name);
+                         });
 
 // The winner quits a moment after the point that decides the match, before the end reaches
 // anybody: both sides keep the result the scores give, and nobody's statistics count an
@@ -232,8 +236,7 @@ TEST_F(NetDuel, AChallengeByIdBeforeTheSignInRunsOnceSignedIn) {
     ASSERT_FALSE(HostedServices::Cloud().CurrentUser().has_value()) << "still not signed in";
   });
   ASSERT_TRUE(RunUntil([](BootedSide&) { return true; },
-                       [](BootedSide& s) { return s.PopupShown(InviteRoomPopup::kPopupName); },
-                       25))
+                       [](BootedSide& s) { return s.PopupShown(InviteRoomPopup::kPopupName); }, 25))
       << "the lookup ran once the sign-in came, and the challenge went out";
   a.Run([&] {
     EXPECT_EQ(OnlineSelectUI::currentRoomType(), RoomType::Private);

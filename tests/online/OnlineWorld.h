@@ -24,7 +24,7 @@
 #include "hosted/service/MessageServices.h"
 #include "match/ModeAssets.h"
 #include "online/NetworkController.h"
-#include "online/ServicesConnection.h"
+#include "services/ServicesConnection.h"
 
 namespace onlinetest {
 

@@ -8,8 +8,6 @@
 
 #include "DuelWorld.h"
 #include "cloud/Data.h"
-#include "cloud/HostedServices.h"
-#include "cloud/InviteRoomPopup.h"
 #include "cloud/NetworkControllerChat.h"
 #include "core/EventDispatcher.h"
 #include "core/GameMessages.h"
@@ -22,6 +20,7 @@
 #include "engine/ui/InputField.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "friends/InviteRoomPopup.h"
 #include "match/ModeController.h"
 #include "menus/UIController.h"
 #include "online/RoomStateHost.h"
@@ -30,6 +29,7 @@
 #include "online/WaitingRoom.h"
 #include "online/WaitingScreens.h"
 #include "services/AdOverlay.h"
+#include "services/HostedServices.h"
 
 namespace onlinetest {
 namespace {

@@ -15,13 +15,13 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiImage.h"
 #include "engine/ui/UiSystem.h"
-#include "match_screens/GamePalette.h"
 #include "menus/UIController.h"
 #include "profile/AvatarChoice.h"
 #include "profile/GalleryPicker.h"
 #include "profile/ProfileEditing.h"
 #include "profile/WebcamPicture.h"
 #include "tests/profile/ProfileFixture.h"
+#include "uikit/GamePalette.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "core/GameBoot.h"
+#include "boot/GameBoot.h"
 #include "core/PlayerData.h"
 #include "engine/core/Engine.h"
 #include "engine/input/InputRouter.h"

@@ -12,9 +12,9 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/UiImage.h"
 #include "engine/ui/VirtualList.h"
-#include "match_screens/GamePalette.h"
 #include "profile/StatisticScreens.h"
 #include "tests/profile/ProfileFixture.h"
+#include "uikit/GamePalette.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "core/GameBoot.h"
+#include "boot/GameBoot.h"
 #include "core/PlayerData.h"
 #include "engine/device/DeviceServices.h"
 #include "engine/popup/Popups.h"

@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <random>
 
+#include "boot/GameBoot.h"
 #include "core/CoreHooks.h"
-#include "core/GameBoot.h"
 #include "core/PlayerData.h"
 #include "engine/core/Engine.h"
 #include "hosted/analytics/AnalyticsCollector.h"

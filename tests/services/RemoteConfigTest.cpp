@@ -2,8 +2,8 @@
 #include <fstream>
 
 #include "AdsFixture.h"
-#include "cloud/HostedServices.h"
 #include "hosted/cloud/RemoteConfig.h"
+#include "services/HostedServices.h"
 #include "services/TavlinRemoteConfig.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "core/GameBoot.h"
+#include "boot/GameBoot.h"
 #include "core/GameText.h"
 #include "core/PlayerData.h"
 #include "core/ToastUI.h"
