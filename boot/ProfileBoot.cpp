@@ -3,7 +3,7 @@
 #include "core/SceneEnums.h"
 #include "engine/core/Engine.h"
 #include "engine/popup/Popups.h"
-#include "menus/DifficultyControls.h"
+#include "menus/MenuPanels.h"
 #include "menus/UIController.h"
 #include "profile/ProfileScreens.h"
 #include "profile/SettingsControls.h"

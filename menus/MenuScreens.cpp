@@ -11,12 +11,12 @@
 #include "match_screens/AbandonPopup.h"
 #include "match_screens/GameOverScenes.h"
 #include "match_screens/TwoPlayerScenes.h"
-#include "menus/GuidePopup.h"
 #include "menus/HelpMenu.h"
-#include "menus/SelectUI.h"
+#include "menus/SelectScreens.h"
 #include "menus/StartMenu.h"
 #include "menus/UIController.h"
 #include "menus/UIControllerTemplate.h"
+#include "online/GuidePopup.h"
 
 namespace {
 

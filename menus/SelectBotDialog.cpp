@@ -2,10 +2,10 @@
 
 #include <string>
 
+#include "core/MenuText.h"
 #include "engine/core/Log.h"
 #include "engine/ui/InputField.h"
 #include "match/BotController.h"
-#include "menus/DifficultyControls.h"
 
 void SelectBotDialog::EnableHud() {
   BaseDialog::EnableHud();

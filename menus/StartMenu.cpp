@@ -21,8 +21,8 @@
 #include "friends/FooterMenuButtons.h"
 #include "hosted/realtime/RealtimeClient.h"
 #include "match/ModeController.h"
-#include "menus/DifficultyControls.h"
 #include "menus/HelpMenu.h"
+#include "menus/MenuPanels.h"
 #include "menus/TopBar.h"
 #include "menus/UIController.h"
 #include "profile/ProfileWidgets.h"
@@ -260,3 +260,14 @@ void Build(engine::Engine& e) {
 }
 
 }  // namespace StartMenuScreen
+
+// ---- FirstStartDialog --------------------------------------------------------------------------
+
+void FirstStartDialog::EnableHud() {
+  BaseDialog::EnableHud();
+  Analytics::SetCurrentScreen("Scene_FirstChooseDifficultyMenu");
+  UIController* host = UIController::Instance();
+  if (!host) return;
+  MenuPanels::Fill(*host);
+  host->ShowDifficultyPopup();
+}

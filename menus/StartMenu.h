@@ -62,6 +62,12 @@ class GoToModeSceneButton : public engine::Component {
   int clickId_ = 0;
 };
 
+// The first-start flow: opens the difficulty panel.
+class FirstStartDialog : public BaseDialog {
+ public:
+  void EnableHud() override;
+};
+
 // Keeps the start menu's identity string current: it is written again when the profile and
 // settings screen closes (its name field saves the nickname) and when a new name is posted.
 class StartMenuIdentity : public engine::Component {

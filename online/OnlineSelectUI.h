@@ -4,8 +4,8 @@
 #include <string>
 
 #include "engine/core/Ref.h"
-#include "menus/SelectUI.h"
 #include "online/RoomState.h"
+#include "online/SelectUI.h"
 
 class ConnectPlayerPopup;
 class RoomStateHost;

@@ -23,11 +23,11 @@
 #include "match/ModeAssets.h"
 #include "match/ModeController.h"
 #include "match_screens/AbandonPopup.h"
-#include "menus/GuidePopup.h"
 #include "menus/HelpMenu.h"
 #include "menus/InputForcus.h"
 #include "menus/Test.h"
 #include "menus/UIController.h"
+#include "online/GuidePopup.h"
 #include "tests/core/CoreFixture.h"
 
 namespace {

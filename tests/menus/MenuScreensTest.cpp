@@ -14,10 +14,10 @@
 #include "match/ModeAssets.h"
 #include "match/ModeController.h"
 #include "match/ModeControllerExtension.h"
-#include "menus/DifficultyControls.h"
-#include "menus/SelectUI.h"
 #include "menus/StartMenu.h"
 #include "menus/UIController.h"
+#include "online/DifficultyControls.h"
+#include "online/SelectUI.h"
 #include "tests/core/CoreFixture.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "menus/GuidePopup.h"
+#include "online/GuidePopup.h"
 
 #include <array>
 #include <utility>

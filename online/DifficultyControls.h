@@ -1,7 +1,6 @@
 #pragma once
 
 #include <any>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,8 +22,6 @@ class Toggle;
 class ToggleGroup;
 class UiImage;
 }  // namespace engine
-
-class UIController;
 
 // The age slider of the age-category panel: whole steps 0..3, one per age band, starting at the
 // stored difficulty (the oldest band when none is stored), its description following the value.
@@ -109,18 +106,3 @@ class DifficultySwitcher : public engine::Component {
  private:
   int listener_ = 0;
 };
-
-// The first-start flow: opens the difficulty panel.
-class FirstStartDialog : public BaseDialog {
- public:
-  void EnableHud() override;
-};
-
-namespace MenuPanels {
-// Puts the age slider and the difficulty toggles on the popup host's panel parts (once), then
-// lets the other screens fill theirs.
-void Fill(UIController& host);
-// The profile and settings parts (name editor, language switcher, sound toggles); installed by
-// the profile screens. Per thread, like the current engine.
-inline thread_local std::function<void(UIController&)> fillProfileParts;
-}  // namespace MenuPanels

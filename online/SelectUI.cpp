@@ -1,8 +1,9 @@
-#include "menus/SelectUI.h"
+#include "online/SelectUI.h"
 
 #include <algorithm>
 
 #include "core/CoreHooks.h"
+#include "core/MenuText.h"
 #include "core/PlayerData.h"
 #include "core/SceneExtension.h"
 #include "engine/core/Engine.h"
@@ -12,7 +13,6 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/VirtualList.h"
 #include "match/ModeController.h"
-#include "menus/DifficultyControls.h"
 #include "services/AdController.h"
 #include "uikit/MenuWidgets.h"
 

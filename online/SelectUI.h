@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,10 @@ class ModeListAdapter : public engine::Component {
   ModeParams Parameters;
   std::vector<ModeListItemModel> Data;
   engine::Ref<engine::VirtualList> list;
+  // What a screen adds to its cards: `addFaceParts` puts parts on a new card's face (under its
+  // guide button), `bindFaceParts` updates them when the row is bound to an entry.
+  std::function<void(engine::GameObject& face)> addFaceParts;
+  std::function<void(engine::GameObject& row, const ModeListItemModel& item)> bindFaceParts;
 
   // Places the entries (and makes the data the list shows from them).
   void SetEntries(std::vector<ModeItem> entries);
@@ -67,9 +72,10 @@ class ModeListAdapter : public engine::Component {
   void Start() override;
   // The entry index a row of the list shows; -1 for none.
   int IndexOfRow(const engine::GameObject* row) const;
-  static ModeListItemViewsHolder CreateViewsHolder(engine::GameObject& content);
-  static void UpdateViewsHolder(const ModeListItemViewsHolder& holder,
-                                const ModeListItemModel& item);
+  // A new card on the list's content, and the parts of it a bound entry fills.
+  ModeListItemViewsHolder CreateViewsHolder(engine::GameObject& content) const;
+  void UpdateViewsHolder(const ModeListItemViewsHolder& holder,
+                         const ModeListItemModel& item) const;
 
  private:
   std::vector<ModeListItemModel> models_;
@@ -128,8 +134,3 @@ class TwoPlayerSelectUI : public SelectUI {
  protected:
   ModeEnums::Type ScreenMode() const override { return ModeEnums::Type::TwoPlayer; }
 };
-
-namespace SelectScreens {
-void BuildTrainingSelect(engine::Engine& engine);
-void BuildTwoPlayerSelect(engine::Engine& engine);
-}  // namespace SelectScreens

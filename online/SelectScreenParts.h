@@ -3,13 +3,20 @@
 #include <vector>
 
 #include "engine/core/GameObject.h"
-#include "menus/SelectUI.h"
+#include "online/SelectUI.h"
 
 class DifficultySwitcher;
 
 // The parts every select screen is built from: the carousel of entries with its titles, arrows
 // and home button, the difficulty card. Each screen builder adds its own controls around them.
 namespace SelectScreenParts {
+
+// The size of a carousel card's face.
+inline constexpr float kCardWidth = 520;
+inline constexpr float kCardHeight = 420;
+
+// The colour of a card's face for its question type.
+engine::Color FaceOf(QuestionEnums::Type type);
 
 // The carousel with its arrows, titles and home button (Escape), wired to `ui`; with
 // `startButton` also the PLAY button (Return) that launches the entry in focus.
