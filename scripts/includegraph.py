@@ -29,6 +29,10 @@ the moves before it) is reported, so the plan stays in step with the tree.
 
 --check exits with status 1 when an include goes against the order (or, without --order,
 when the folder graph has a cycle).
+
+--allow FOLDER:HEADER tolerates the includes of HEADER from FOLDER that go against the order
+(listed as allowed, not failing --check); an allowance that no include uses any more is a
+problem, so it goes as soon as the include does.
 """
 import argparse
 import collections
@@ -186,6 +190,8 @@ def main():
     ap.add_argument("--root", default=".", help="source root (default: current folder)")
     ap.add_argument("--order", help="allowed order, bottom to top (see above)")
     ap.add_argument("--check", action="store_true", help="exit 1 on any include against the order")
+    ap.add_argument("--allow", nargs="*", default=[], metavar="FOLDER:HEADER",
+                    help="includes of HEADER from FOLDER that may go against the order")
     ap.add_argument("--plan", help="simulate planned moves/drops first")
     ap.add_argument("--with-tests", action="store_true", help="also scan tests/, bench/, fuzz/")
     ap.add_argument("--files", nargs="*", default=None, metavar="A:B",
@@ -233,11 +239,27 @@ def main():
             return True
         return level[b] >= level[a]
 
+    allowed = set()
+    for entry in args.allow:
+        folder, sep, header = entry.partition(":")
+        if not sep or not folder or not header:
+            problems.append(f"allowance {entry!r} is not FOLDER:HEADER")
+            continue
+        allowed.add((folder, header))
+
+    def refused(pair):
+        """The include lines of a pair against the order that no allowance covers."""
+        if not against(*pair):
+            return []
+        return [(f, h) for f, h in graph[pair] if (pair[0], h) not in allowed]
+
     print("# folder pairs: A -> B  (include lines, files in A)")
     for (a, b), items in sorted(graph.items()):
         mark = ""
-        if against(a, b):
+        if refused((a, b)):
             mark = "  AGAINST ORDER"
+        elif against(a, b):
+            mark = "  against the order, allowed"
         elif level is None and a in in_cycle and in_cycle.get(b) == in_cycle[a]:
             mark = "  in cycle"
         print(f"{a:15} -> {b:15} {len(items):4}  {len({f for f, _ in items}):3}{mark}")
@@ -262,7 +284,11 @@ def main():
         missing = sorted(f for f in folders if f not in level and f not in TESTS)
         for m in missing:
             problems.append(f"folder {m} is not in the order")
-        bad = [(a, b) for (a, b) in graph if against(a, b)]
+        bad = [pair for pair in graph if refused(pair)]
+        used = {(a, h) for pair in graph if against(*pair) for _, h in graph[pair]
+                for a in [pair[0]]}
+        for folder, header in sorted(allowed - used):
+            problems.append(f"allowance {folder}:{header} is not used by any include")
     shown = set()
     if args.files is not None:
         if args.files == ["all"] or args.files == []:
@@ -271,7 +297,7 @@ def main():
             shown = {(a, b) for (a, b) in graph if a in in_cycle and in_cycle.get(b) == in_cycle[a]}
         else:
             shown = {tuple(x.split(":", 1)) for x in args.files}
-    shown |= set(bad)
+    shown |= set(bad) | {pair for pair in graph if against(*pair)}
     if shown:
         print()
         print("# file-level includes" + (" against the order" if bad and not args.files else ""))
@@ -284,7 +310,9 @@ def main():
             for f, h in graph[pair]:
                 by_file[f].append(h)
             for f in sorted(by_file):
-                print(f"  {f}: {', '.join(sorted(set(by_file[f])))}")
+                names = [h + (" (allowed)" if against(a, b) and (a, h) in allowed else "")
+                         for h in sorted(set(by_file[f]))]
+                print(f"  {f}: {', '.join(names)}")
     if args.test_links and level is not None:
         print()
         print("# test files: the highest folder each includes (what its program must link)")
@@ -340,7 +368,7 @@ def main():
             print(p)
     if args.check:
         if level is not None and (bad or problems):
-            print(f"\nFAIL: {sum(len(graph[p]) for p in bad)} include(s) against the order"
+            print(f"\nFAIL: {sum(len(refused(p)) for p in bad)} include(s) against the order"
                   f" in {len(bad)} folder pair(s); {len(problems)} other problem(s)")
             return 1
         if level is None and comps:
