@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(
-  cmake ninja-build g++ pkg-config git
+  cmake ninja-build g++ pkg-config git python3
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev libharfbuzz-dev
   libfribidi-dev libunibreak-dev libthai-dev
   libsqlite3-dev nlohmann-json3-dev libfmt-dev libcli11-dev
