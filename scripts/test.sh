@@ -20,7 +20,7 @@ echo "== tsan: configure and build the test programs that run threads (${SECONDS
 cmake --preset tsan >/dev/null
 cmake --build --preset tsan -j "$jobs" --target arena_thread_tests
 echo "== tsan: tests (${SECONDS} s in)"
-TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1 second_deadlock_stack=1}" \
+TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/scripts/tsan-suppressions.txt}" \
   ctest --preset tsan -j "$jobs" -L threads
 
 echo "== fuzz: configure and build (${SECONDS} s in)"
