@@ -23,14 +23,6 @@ namespace {
 
 class GameOverScreensTest : public screentest::ScreenTest {
  protected:
-  static std::string Text(const engine::Ref<engine::Graphic>& label) {
-    const auto* text = dynamic_cast<const engine::Text*>(label.get());
-    return text ? text->text : std::string("<no label>");
-  }
-  static std::string Animation(const engine::Ref<SkeletonGraphic>& mascot) {
-    const SkeletonGraphic::TrackEntry* track = mascot ? mascot->Track(0) : nullptr;
-    return track ? track->animation : std::string();
-  }
   static void Push(int index, bool one, bool two, int number2 = 3) {
     PlayerData::_TempResults.push({std::to_string(index), std::to_string(index * 10),
                                    std::to_string(number2), "+",

@@ -21,14 +21,6 @@ namespace {
 
 class OnlineResultScreenTest : public screentest::ScreenTest {
  protected:
-  static std::string Text(const engine::Ref<engine::Graphic>& label) {
-    const auto* text = dynamic_cast<const engine::Text*>(label.get());
-    return text ? text->text : std::string("<no label>");
-  }
-  static std::string Animation(const engine::Ref<SkeletonGraphic>& mascot) {
-    const SkeletonGraphic::TrackEntry* track = mascot ? mascot->Track(0) : nullptr;
-    return track ? track->animation : std::string();
-  }
   static engine::Color Pixel(const engine::Image& image, engine::PointF at) {
     const size_t i =
         (static_cast<size_t>(at.y) * static_cast<size_t>(image.width) + static_cast<size_t>(at.x)) *

@@ -125,24 +125,13 @@ TEST_F(OnlineScreenTest, TheBubblesStayClearOfTheQuestion) {
 // true/false question keeps its spaces before it instead of sliding over the first number.
 TEST_F(OnlineScreenTest, TheQuestionReadsLeftToRightInArabic) {
   SetLanguage("ar");
-  const auto visual = [&](const engine::Ref<engine::Graphic>& g) {
-    const auto* label = dynamic_cast<const engine::Text*>(g.get());
-    if (!label) return std::string("<no label>");
-    const engine::Vec2 box = label->GetComponent<engine::RectTransform>()->Size();
-    const auto layout = label->Layout(engine::UiSystem::Of(Engine()).Text(),
-                                      &GameServices::Localization(), box.x, box.y);
-    std::string text;
-    for (const auto& line : layout->lines)
-      for (const auto& run : line.runs) text += run.text;
-    return text;
-  };
   StartBotMatch();
-  const std::string online = visual(hud_->symbol);
+  const std::string online = VisualText(hud_->symbol);
   ASSERT_FALSE(online.empty());
   EXPECT_EQ(online.front(), ' ') << online;
   Load(SceneID::SceneTrainingTrueFalse);
   ASSERT_TRUE(StepUntil([&] { return QuestionOpen(); }, 10));
-  const std::string training = visual(Hud()->symbol);
+  const std::string training = VisualText(Hud()->symbol);
   ASSERT_FALSE(training.empty());
   EXPECT_EQ(training.front(), ' ') << training;
 }

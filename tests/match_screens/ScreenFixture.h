@@ -12,11 +12,13 @@
 #include "engine/popup/Popups.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/UiSystem.h"
 #include "match/MatchModeSeams.h"
 #include "match_screens/BaseUI.h"
 #include "match_screens/ResultButton.h"
 #include "tests/match_screens/HudFixture.h"
+#include "uikit/SkeletonGraphic.h"
 
 namespace screentest {
 
@@ -105,6 +107,29 @@ class ScreenTest : public coretest::CoreTest {
   }
   bool PopupVisible(const std::string& name) {
     return engine::Popups::Of(Engine()).IsVisible(name);
+  }
+
+  // A label's text as set, or "<no label>" where the part is not a label.
+  static std::string Text(const engine::Ref<engine::Graphic>& label) {
+    const auto* text = dynamic_cast<const engine::Text*>(label.get());
+    return text ? text->text : std::string("<no label>");
+  }
+  // The animation a mascot plays on its first track ("" for none).
+  static std::string Animation(const engine::Ref<SkeletonGraphic>& mascot) {
+    const SkeletonGraphic::TrackEntry* track = mascot ? mascot->Track(0) : nullptr;
+    return track ? track->animation : std::string();
+  }
+  // A label's text in the order it is drawn, left to right, as laid out in its box.
+  std::string VisualText(const engine::Ref<engine::Graphic>& g) {
+    const auto* label = dynamic_cast<const engine::Text*>(g.get());
+    if (!label) return std::string("<no label>");
+    const engine::Vec2 box = label->GetComponent<engine::RectTransform>()->Size();
+    const auto layout = label->Layout(engine::UiSystem::Of(Engine()).Text(),
+                                      &GameServices::Localization(), box.x, box.y);
+    std::string text;
+    for (const auto& line : layout->lines)
+      for (const auto& run : line.runs) text += run.text;
+    return text;
   }
 };
 

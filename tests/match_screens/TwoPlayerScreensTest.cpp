@@ -233,21 +233,10 @@ TEST_F(TwoPlayerScreensTest, BothHalvesStandUprightAndTheKeysStayAsTheyWere) {
 // spaces before it (so it does not slide over the first number) and a result row reads "= 14".
 TEST_F(TwoPlayerScreensTest, TheArithmeticReadsLeftToRightInArabic) {
   SetLanguage("ar");
-  const auto visual = [&](const engine::Ref<engine::Graphic>& g) {
-    const auto* label = dynamic_cast<const engine::Text*>(g.get());
-    if (!label) return std::string("<no label>");
-    const engine::Vec2 box = label->GetComponent<engine::RectTransform>()->Size();
-    const auto layout = label->Layout(engine::UiSystem::Of(Engine()).Text(),
-                                      &GameServices::Localization(), box.x, box.y);
-    std::string text;
-    for (const auto& line : layout->lines)
-      for (const auto& run : line.runs) text += run.text;
-    return text;
-  };
   StartMatch(SceneID::SceneTwoPlayerTrueFalse);
   Seconds(0.5);
   for (const auto* symbol : {&Ui()->symbol, &Ui()->cloneSymbol}) {
-    const std::string shown = visual(*symbol);
+    const std::string shown = VisualText(*symbol);
     ASSERT_FALSE(shown.empty());
     EXPECT_EQ(shown.front(), ' ') << "the spaces come first: " << shown;
     EXPECT_NE(shown.back(), ' ') << shown;
@@ -258,7 +247,7 @@ TEST_F(TwoPlayerScreensTest, TheArithmeticReadsLeftToRightInArabic) {
   Seconds(0.5);
   for (MiniResultView* view : Engine().FindObjectsOfType<MiniResultView>()) {
     MiniResultView::MiniResultViewHolder holder(*view->list->RowFor(0));
-    EXPECT_EQ(visual(holder.result), "= 14");
+    EXPECT_EQ(VisualText(holder.result), "= 14");
   }
 }
 
