@@ -9,7 +9,7 @@ packages=(
   libsqlite3-dev nlohmann-json3-dev libfmt-dev libcli11-dev
   libcurl4-openssl-dev libcpp-httplib-dev libzip-dev libasio-dev
   googletest libgmock-dev libbenchmark-dev
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format
   fonts-noto-core fonts-noto-cjk
 )
 

@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test: a debug build with warnings as
-# errors, then the same tests under the address and undefined-behaviour sanitizers, the tests
-# that run threads (servers, transports, workers) under the thread sanitizer, and each fuzz
-# target for a short fixed time (ARENA_FUZZ_SECONDS, 20 by default).
+# Installs what is missing, checks the C++ formatting, builds, and runs every test: a debug
+# build with warnings as errors, then the same tests under the address and undefined-behaviour
+# sanitizers, the tests that run threads (servers, transports, workers) under the thread
+# sanitizer, and each fuzz target for a short fixed time (ARENA_FUZZ_SECONDS, 20 by default).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
+
+echo "== format"
+scripts/format-check.sh
 
 jobs=$(nproc)
 for preset in ci asan; do

@@ -19,8 +19,8 @@ class UiSystem;
 std::string DumpUi(UiSystem& ui, const Letterbox& letterbox);
 
 // Runs a script of player actions, one command a line ('#' starts a comment):
-//   click NAME | key KEYNAME (modifiers first: Shift+Tab) | type TEXT | wait SECONDS | frames N | scene NAME |
-//   screenshot FILE | dump-ui FILE | expect-text NAME TEXT | expect-active NAME |
+//   click NAME | key KEYNAME (modifiers first: Shift+Tab) | type TEXT | wait SECONDS | frames N |
+//   scene NAME | screenshot FILE | dump-ui FILE | expect-text NAME TEXT | expect-active NAME |
 //   wait-for NAME SECONDS (step until NAME is active, failing after SECONDS of game time) |
 //   pace real|fast (frames follow the wall clock, or run as fast as they can) | quit
 // NAME and TEXT may be quoted ("Play Button"). A missing object or a failed expectation ends

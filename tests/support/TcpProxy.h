@@ -159,8 +159,8 @@ class TcpProxy {
     while (!queue.empty() && queue.front().due <= now) {
       Piece& piece = queue.front();
       // send, not write: a peer that has gone must not raise SIGPIPE in the test process.
-      const ssize_t n = send(to, piece.bytes.data() + piece.sent, piece.bytes.size() - piece.sent,
-                             MSG_NOSIGNAL);
+      const ssize_t n =
+          send(to, piece.bytes.data() + piece.sent, piece.bytes.size() - piece.sent, MSG_NOSIGNAL);
       if (n < 0) return errno == EAGAIN || errno == EWOULDBLOCK;
       piece.sent += static_cast<std::size_t>(n);
       if (piece.sent < piece.bytes.size()) return true;
