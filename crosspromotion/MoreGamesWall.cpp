@@ -91,10 +91,12 @@ void AddWall(engine::GameObject& canvas) {
   engine::UiImage* card =
       MenuWidgets::Card(*panel, "Card", {50, 210, 620, 840}, GamePalette::kCard, 48);
   engine::GameObject& c = card->gameObject();
-  engine::Text* title =
-      UiKit::Label(c, "Title", {40, 34, 470, 64}, 36, GamePalette::kInk,
-                   {.align = engine::TextAlign::MiddleLeft, .shrinkTo = 0, .wrap = false},
-                   GameText::Translate("Text_title_ourgames", true));
+  // The title starts where the language reads from; the close button keeps its corner.
+  const engine::TextAlign titleAlign =
+      GameText::IsRightToLeft() ? engine::TextAlign::MiddleRight : engine::TextAlign::MiddleLeft;
+  engine::Text* title = UiKit::Label(c, "Title", {40, 34, 470, 64}, 36, GamePalette::kInk,
+                                     {.align = titleAlign, .shrinkTo = 0, .wrap = false},
+                                     GameText::Translate("Text_title_ourgames", true));
   title->style = engine::kStyleBold;
   title->bestFit = true;
   title->minSize = 20;

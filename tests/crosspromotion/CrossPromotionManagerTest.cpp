@@ -9,9 +9,11 @@
 #include "crosspromotion/MoreGamesWall.h"
 #include "crosspromotion/PromotionAnimation.h"
 #include "engine/device/DeviceServices.h"
+#include "engine/locale/Localization.h"
 #include "engine/render/Renderer.h"
 #include "engine/script/TestDriver.h"
 #include "engine/storage/Preferences.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/UiSystem.h"
 #include "tests/crosspromotion/CrossPromotionFixture.h"
 
@@ -242,6 +244,22 @@ TEST_F(WallTest, WithNoGameToShowTheButtonLeadsNowhere) {
   EXPECT_EQ(Wall().itemPromotionalWalls.size(), 5u);
   Move("BtnNext");
   EXPECT_EQ(Weights().GetWeight("N0"), 10);
+}
+
+// The title starts where the language reads from.
+TEST_F(WallTest, TheTitleStartsOnTheSideTheLanguageReadsFrom) {
+  const struct {
+    const char* language;
+    engine::TextAlign align;
+  } cases[] = {{"en", engine::TextAlign::MiddleLeft}, {"ar", engine::TextAlign::MiddleRight}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.language);
+    beforeBoot = [&c] { GameServices::Localization().SetCurrentLanguage(c.language); };
+    StartWall(ListJson(kEight, kRules));
+    engine::GameObject* title = driver_->Find("CrossPromotionView/Card/Title");
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->GetComponent<engine::Text>()->alignment, c.align);
+  }
 }
 
 // Saves the wall over the start menu for a look (build/<preset>/screens/more-games.png).
