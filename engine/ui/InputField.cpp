@@ -1,12 +1,16 @@
 #include "engine/ui/InputField.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "engine/core/Engine.h"
 #include "engine/device/Clipboard.h"
 #include "engine/input/InputRouter.h"
 #include "engine/render/Renderer.h"
+#include "engine/text/Bidi.h"
 #include "engine/text/TextSystem.h"
+#include "engine/text/Unicode.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/UiSystem.h"
 
@@ -120,10 +124,13 @@ bool InputField::OnKey(const InputEvent& key) {
     buffer_.Backspace();
   } else if (SameKey(k, "Delete")) {
     buffer_.DeleteForward();
-  } else if (SameKey(k, "Left")) {
-    buffer_.MoveLeft(key.shift);
-  } else if (SameKey(k, "Right")) {
-    buffer_.MoveRight(key.shift);
+  } else if (SameKey(k, "Left") || SameKey(k, "Right")) {
+    // The arrows move the caret the way they point: through right-to-left text, Left goes on
+    // to the next character.
+    if (SameKey(k, "Left") != ReadsBackwardsAtCaret())
+      buffer_.MoveLeft(key.shift);
+    else
+      buffer_.MoveRight(key.shift);
   } else if (SameKey(k, "Home")) {
     buffer_.MoveHome(key.shift);
   } else if (SameKey(k, "End")) {
@@ -145,6 +152,16 @@ bool InputField::OnKey(const InputEvent& key) {
   return true;
 }
 
+bool InputField::ReadsBackwardsAtCaret() const {
+  const Text* label = textComponent.get();
+  if (!label || buffer_.Length() == 0) return false;
+  const bool rightToLeft = label->Settings(UiSystem::Of(engine()).Locale()).rightToLeft;
+  const std::vector<uint8_t> levels =
+      bidi::ParagraphLevels(unicode::Decode(buffer_.Text()), rightToLeft);
+  const size_t beside = std::min(buffer_.Caret(), levels.size() - 1);
+  return levels[beside] % 2 == 1;
+}
+
 void InputField::OnTextInput(const std::string& text) {
   const std::string before = buffer_.Text();
   buffer_.Insert(text);
@@ -161,18 +178,29 @@ void InputField::DrawOverlay(UiDrawContext& context, const RectF& rect) {
   const auto full = system.Layout(buffer_.Text(), settings, box.w, box.h);
   const float lineX = full->lines.empty() ? 0 : full->lines[0].x;
   const float lineY = full->lines.empty() ? 0 : full->lines[0].y;
+  const float lineW = full->lines.empty() ? 0 : full->lines[0].width;
   const float lineH = full->lines.empty() ? settings.size * 1.2f : full->lines[0].height;
+  // Which way each character reads: a caret after right-to-left text stands on the left of
+  // what it follows, counted from the line's right edge.
+  const std::vector<uint8_t> levels =
+      bidi::ParagraphLevels(unicode::Decode(buffer_.Text()), settings.rightToLeft);
   settings.align = TextAlign::UpperLeft;
   auto prefixWidth = [&](size_t chars) {
     if (chars == 0) return 0.0f;
     return system.Layout(buffer_.TextBefore(chars), settings, 0, 0)->width;
+  };
+  auto caretX = [&](size_t position) {
+    const size_t beside = position > 0 ? position - 1 : 0;
+    const bool backwards = beside < levels.size() && levels[beside] % 2 == 1;
+    const float before = prefixWidth(position);
+    return backwards ? lineX + lineW - before : lineX + before;
   };
   if (pendingClickX_ >= 0) {
     // The caret goes to the character boundary nearest the click.
     size_t best = 0;
     float bestDist = 1e9f;
     for (size_t i = 0; i <= buffer_.Length(); ++i) {
-      const float d = std::abs(lineX + prefixWidth(i) - pendingClickX_);
+      const float d = std::abs(caretX(i) - pendingClickX_);
       if (d < bestDist) bestDist = d, best = i;
     }
     buffer_.SetCaret(best);
@@ -181,16 +209,16 @@ void InputField::DrawOverlay(UiDrawContext& context, const RectF& rect) {
   Renderer& r = context.renderer;
   const float top = box.y + lineY;
   if (buffer_.HasSelection()) {
-    const float x0 = box.x + lineX + prefixWidth(buffer_.SelectionStart());
-    const float x1 = box.x + lineX + prefixWidth(buffer_.SelectionEnd());
-    r.FillRect({x0, top, x1 - x0, lineH}, selectionColor);
+    const float a = caretX(buffer_.SelectionStart());
+    const float b = caretX(buffer_.SelectionEnd());
+    r.FillRect({box.x + std::min(a, b), top, std::abs(b - a), lineH}, selectionColor);
     return;
   }
   const double t = engine().Time().unscaledTime() - blinkStart_;
   // The caret's next blink is a change on screen nothing else announces.
   if (caretBlinkSeconds > 0) engine().WakeIn(caretBlinkSeconds - std::fmod(t, caretBlinkSeconds));
   if (caretBlinkSeconds > 0 && static_cast<long>(t / caretBlinkSeconds) % 2 == 1) return;
-  const float x = box.x + lineX + prefixWidth(buffer_.Caret());
+  const float x = box.x + caretX(buffer_.Caret());
   r.FillRect({x, top, caretWidth, lineH}, caretColor);
 }
 

@@ -66,6 +66,8 @@ class InputField : public Selectable,
 
  private:
   void Changed(bool changed);
+  // Whether the text next to the caret reads right to left.
+  bool ReadsBackwardsAtCaret() const;
   void RefreshLabels();
 
   TextEditBuffer buffer_;

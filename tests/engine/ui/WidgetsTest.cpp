@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/device/Clipboard.h"
+#include "engine/render/Renderer.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/Slider.h"
@@ -115,6 +116,45 @@ TEST_F(WidgetsTest, InputFieldPasteSelectionAndShortcutsWhileTyping) {
   Send(engine, KeyEvent("Escape"));
   Send(engine, KeyEvent("Q"));
   EXPECT_EQ(quits, 1);
+}
+
+// A tap puts the caret at the nearest character boundary as the text reads: at the end of
+// left-to-right text on the right, at the end of right-to-left text on the left. The Left
+// arrow then moves it leftwards on screen, which in right-to-left text is onwards.
+TEST_F(WidgetsTest, InputFieldCaretGoesAsTheTextReads) {
+  const struct {
+    const char* text;
+    bool rightToLeft;
+    float tapX;
+    size_t caret;
+    size_t afterLeft;
+  } cases[] = {
+      {"abcd", false, 2, 0, 0},
+      {"abcd", false, 398, 4, 3},
+      {"\u0633\u0644\u0627\u0645", true, 2, 4, 4},
+      {"\u0633\u0644\u0627\u0645", true, 398, 0, 1},
+  };
+  auto renderer = Renderer::CreateOffscreen();
+  ASSERT_NE(renderer, nullptr);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.text) + " tapped at " + std::to_string(c.tapX));
+    InputField* field = MakeField({0, 0, 400, 80});
+    field->textComponent->rightToLeft = c.rightToLeft;
+    field->textComponent->alignment =
+        c.rightToLeft ? TextAlign::MiddleRight : TextAlign::MiddleLeft;
+    field->SetTextWithoutNotify(c.text);
+    engine.Step(kFrame);
+    Tap(engine, {200, 40});
+    ASSERT_TRUE(field->isFocused());
+    Tap(engine, {c.tapX, 40});
+    UiSystem::Of(engine).RenderFrame(*renderer);
+    EXPECT_EQ(field->Buffer().Caret(), c.caret);
+    Send(engine, KeyEvent("Left"));
+    EXPECT_EQ(field->Buffer().Caret(), c.afterLeft);
+    field->DeactivateInputField();
+    Destroy(&field->gameObject());
+    engine.Step(kFrame);
+  }
 }
 
 TEST_F(WidgetsTest, DisabledInputFieldTakesNoFocus) {
