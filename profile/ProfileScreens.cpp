@@ -143,6 +143,13 @@ void BuildIdentityCard(engine::GameObject& root, ProfileMenu& menu) {
                    {.align = TextAlign::UpperLeft, .shrinkTo = 0, .wrap = false});
   message->wrap = true;
   edit->validCheck = message;
+  // In a right-to-left language the picture stands at the right and the name's column left of it.
+  auto* row = c.AddComponent<MirroredRow>();
+  row->items = {c.Find("AvatarRing"),    &display->image->gameObject(),
+                &nickname->gameObject(), &menu.myNameIs->gameObject(),
+                &field->gameObject(),    edit->validMark.get(),
+                &copy->gameObject(),     &message->gameObject()};
+  row->rowWidth = 660;
 }
 
 void BuildAvatarGrid(engine::GameObject& root, ProfileMenu& menu) {
@@ -209,6 +216,10 @@ void BuildPictureCard(engine::GameObject& root, ProfileMenu& menu) {
   engine::Button* drawings =
       WideButton(c, "SelectAvatarButton", {440, 66, 196, 92}, GamePalette::kTrue, 28);
   menu.selectAvatarButtonTitle = CaptionOf(*drawings);
+  // The three ways to a picture read in the language's direction.
+  auto* row = c.AddComponent<MirroredRow>();
+  row->items = {&camera->gameObject(), &gallery->gameObject(), &drawings->gameObject()};
+  row->rowWidth = 660;
   engine::Ref<engine::GameObject> rootRef(&root);
   drawings->onClick.AddPersistentListener([rootRef] {
     engine::GameObject* r = rootRef.get();

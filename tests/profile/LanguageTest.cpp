@@ -241,4 +241,36 @@ TEST_F(LanguageTest, OptionRowsKeepTheirMarginsWhenMirrored) {
   EXPECT_NEAR(inkOf("SfxList/SoundEffects").first, left, 0.01);
 }
 
+// The settings screen's identity and picture cards read in the language's direction: in a
+// right-to-left language the picture stands at the right of the name's column and the first
+// way to a picture at the right of the others; back in English they return.
+TEST_F(LanguageTest, TheIdentityAndPictureCardsFollowTheLanguagesDirection) {
+  OpenProfile();
+  engine::UiSystem& ui = engine::UiSystem::Of(Engine());
+  auto centreX = [&](const std::string& path) {
+    ui.UpdateLayout();
+    engine::GameObject* object = Driver().Find("Settings/" + path);
+    EXPECT_NE(object, nullptr) << path;
+    if (!object) return 0.0f;
+    const engine::RectF r = object->GetComponent<engine::RectTransform>()->ScreenRect();
+    return r.x + r.w / 2;
+  };
+  auto* language = Engine().FindObjectOfType<LanguageDropdown>();
+  ASSERT_NE(language, nullptr);
+  // The drop-down's entries: English (UK) first, Arabic second to last.
+  for (const auto& [code, entry] : {std::pair{"en", 0}, std::pair{"ar", 18}, std::pair{"en", 0}}) {
+    SCOPED_TRACE(code);
+    language->HandleValueChanged(entry);
+    Frames(3);
+    ASSERT_EQ(Current(), code);
+    const bool mirrored = std::string(code) == "ar";
+    EXPECT_EQ(centreX("IdentityCard/Avatar") > centreX("IdentityCard/NameField"), mirrored);
+    EXPECT_EQ(centreX("IdentityCard/CopyButton") < centreX("IdentityCard/NameField"), mirrored);
+    EXPECT_EQ(centreX("PictureCard/TakeCameraButton") > centreX("PictureCard/GalleryButton"),
+              mirrored);
+    EXPECT_EQ(centreX("PictureCard/GalleryButton") > centreX("PictureCard/SelectAvatarButton"),
+              mirrored);
+  }
+}
+
 }  // namespace
