@@ -21,6 +21,7 @@
 #include "friends/FriendIdentity.h"
 #include "uikit/GamePalette.h"
 #include "uikit/MenuWidgets.h"
+#include "uikit/MirroredRow.h"
 #include "uikit/UiKit.h"
 
 namespace {
@@ -87,6 +88,12 @@ engine::GameObject* BuildRow(engine::GameObject& parent, const std::string& name
       UiKit::Label(row, "EloLabel", {470, 0, 116, kRowH}, 26, GamePalette::kIdleDeep,
                    {.align = engine::TextAlign::MiddleRight, .shrinkTo = 0, .wrap = false});
   item->eloLabel->style = engine::kStyleBold;
+  // In a right-to-left language the rank leads from the right and the rating closes at the left.
+  auto* mirrored = row.AddComponent<MirroredRow>();
+  mirrored->items = {rankImage, &item->rankLabel->gameObject(), &item->nameLabel->gameObject(),
+                     &item->idLabel->gameObject(), &item->eloLabel->gameObject()};
+  mirrored->rowWidth = kListW;
+  mirrored->Apply();  // the row is live already: its enabling came before its items
   return &row;
 }
 

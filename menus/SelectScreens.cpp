@@ -21,6 +21,7 @@
 #include "uikit/GamePalette.h"
 #include "uikit/MenuButtons.h"
 #include "uikit/MenuWidgets.h"
+#include "uikit/MirroredRow.h"
 #include "uikit/UiKit.h"
 
 namespace {

@@ -26,6 +26,7 @@
 #include "profile/SettingsControls.h"
 #include "uikit/GamePalette.h"
 #include "uikit/MenuWidgets.h"
+#include "uikit/MirroredRow.h"
 #include "uikit/UiKit.h"
 
 namespace ProfileScreens {

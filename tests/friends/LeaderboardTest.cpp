@@ -3,8 +3,11 @@
 #include <string>
 
 #include "cloud/BackendController.h"
+#include "core/GameServices.h"
 #include "core/PlayerData.h"
 #include "core/SceneEnums.h"
+#include "engine/locale/Localization.h"
+#include "engine/ui/RectTransform.h"
 #include "friends/LeaderboardUI.h"
 #include "tests/friends/FriendsWorld.h"
 
@@ -106,6 +109,31 @@ TEST_F(Leaderboard, WorldwideMonthsPagingAndTheOwnRow) {
     EXPECT_EQ(Rows(d, "Leaderboard/WorldWidePanel"), LeaderboardUI::kMaxRows);
     EXPECT_FALSE(d.IsActive("Leaderboard/WorldWidePanel/NextMonthButton"));
   });
+}
+
+// A row reads from the rank to the rating: left to right, and right to left in Arabic.
+TEST_F(Leaderboard, RowsReadInTheLanguagesDirection) {
+  Settle();
+  FillBoards();
+  for (const char* code : {"en", "ar"}) {
+    SCOPED_TRACE(code);
+    OnAlice([code](engine::TestDriver&) { GameServices::Localization().SetCurrentLanguage(code); });
+    Open();
+    OnAlice([code](engine::TestDriver& d) {
+      auto x = [&d](const std::string& part) {
+        engine::GameObject* object = d.Find("Leaderboard/WorldWidePanel/" + part);
+        EXPECT_NE(object, nullptr) << part;
+        return object ? object->GetComponent<engine::RectTransform>()->anchoredPosition().x : 0;
+      };
+      const bool mirrored = std::string(code) == "ar";
+      // The player's own row and a row of the list.
+      for (const std::string row : {"OwnRow/", "List/Holder/Row2/"}) {
+        EXPECT_EQ(x(row + "RankImage") > x(row + "NameLabel"), mirrored) << row;
+        EXPECT_EQ(x(row + "NameLabel") > x(row + "EloLabel"), mirrored) << row;
+      }
+      if (mirrored) Save(d.engine(), "leaderboard_worldwide_ar.png");
+    });
+  }
 }
 
 TEST_F(Leaderboard, TheFriendsTabListsFriendsOnThisMonthsBoardAndOpensTheirCards) {

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <any>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Ref.h"
+
+namespace engine {
+class GameObject;
+}
+
+// A row of a caption and its control, laid out mirrored in a right-to-left language: each
+// item's rectangle (placed from the row's top-left corner) moves to the other side of the row
+// and a caption's text is aligned to the right, so the caption keeps its margin to the row's
+// edge and to its control instead of being pushed against the control; a value aligned to the
+// row's far end moves to its near end the same way. Follows language changes.
+class MirroredRow : public engine::Component {
+ public:
+  std::vector<engine::Ref<engine::GameObject>> items;
+  float rowWidth = 0;
+
+  void OnEnable() override;
+  void OnDisable() override;
+  void Apply();
+
+ private:
+  void HandleLanguageChanged(const std::any& payload);
+  std::vector<float> leftEdges_;  // each item's left edge as built (left to right)
+  std::vector<int> alignments_;   // each caption's alignment as built (-1: no caption)
+};
