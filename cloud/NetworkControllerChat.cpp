@@ -22,8 +22,6 @@ namespace {
 using CloudMsgEnums::Type;
 using EventEnums::EventID;
 
-constexpr const char* kChatRegion = "asia";
-
 // The refusal that answers an invitation of this type.
 Type RefusalOf(Type invitation) {
   return invitation == Type::PrivateInvitation ? Type::RefusePrivatelyChallenge
@@ -100,95 +98,25 @@ void NetworkControllerChat::OnDisable() {
 }
 
 void NetworkControllerChat::Update() {
-  if (chatClient_) chatClient_->Service();
-  // Reconnections start here, after the client's own callbacks have returned.
-  if (pacing_.Due(Now())) ConnectChat();
+  chat_.Update(engine());
 }
 
 void NetworkControllerChat::OnApplicationQuit() {
-  pacing_.Quit();
-  if (chatClient_) chatClient_->Disconnect(hosted::ChatDisconnectCause::DisconnectByClientLogic);
+  chat_.Quit();
 }
 
 void NetworkControllerChat::OnDestroy() {
-  pacing_.Quit();
-  chatClient_.reset();
-}
-
-double NetworkControllerChat::Now() const {
-  return engine().Time().unscaledTime();
+  chat_.Close();
 }
 
 // ---- Connection -----------------------------------------------------------------------------
 
 std::string NetworkControllerChat::OwnChatUserId() {
-  return std::to_string(PlayerData::UniqueId());
+  return ChatConnection::OwnUserId();
 }
 
 void NetworkControllerChat::ConnectChat(const std::string& /*userId*/) {
-  if (pacing_.Quitting()) return;
-  if (chatClient_) {
-    const hosted::ChatState state = chatClient_->State();
-    if (state == hosted::ChatState::Connecting || state == hosted::ChatState::Connected ||
-        state == hosted::ChatState::Disconnecting)
-      return;  // one attempt at a time
-  }
-  if (!pacing_.BeginAttempt(Now())) return;
-  const ChatConnectionSettings* settings = engine().Service<ChatConnectionSettings>();
-  if (!settings || !settings->openLink) {
-    engine::Log::Warning("[ChatController] No chat service to connect to");
-    return;
-  }
-  engine::Log::Debug("[ChatController] Connect Chat...");
-  if (!chatClient_) chatClient_ = settings->MakeClient(engine(), *this);
-  if (!settings->Connect(*chatClient_, OwnChatUserId())) pacing_.Failed(Now());
-}
-
-bool ChatReconnectPacing::BeginAttempt(double now) {
-  if (quitting_) return false;
-  if (now < nextAttemptAt_) {
-    due_ = true;
-    return false;
-  }
-  due_ = false;
-  return true;
-}
-
-void ChatReconnectPacing::Failed(double now) {
-  if (quitting_) return;
-  due_ = true;
-  nextAttemptAt_ = now + wait_;
-  wait_ = std::min(wait_ * 2, kLongestRetrySeconds);
-}
-
-void ChatReconnectPacing::Connected() {
-  wait_ = kFirstRetrySeconds;
-  due_ = false;
-  nextAttemptAt_ = 0;
-}
-
-void ChatReconnectPacing::Quit() {
-  quitting_ = true;
-  due_ = false;
-}
-
-std::unique_ptr<hosted::ChatClient> ChatConnectionSettings::MakeClient(
-    engine::Engine& engine, hosted::ChatListener& listener) const {
-  hosted::ChatClientConfig config;
-  config.openLink = openLink;
-  config.credentials = credentials ? credentials : std::make_shared<hosted::ChatCredentials>();
-  config.tokenWaitMs = tokenWaitMs;
-  engine::Engine* owner = &engine;
-  config.nowMs = [owner] { return static_cast<std::int64_t>(owner->Time().Monotonic() * 1000.0); };
-  auto client = std::make_unique<hosted::ChatClient>(listener, std::move(config));
-  client->chatRegion = kChatRegion;
-  return client;
-}
-
-bool ChatConnectionSettings::Connect(hosted::ChatClient& client, const std::string& userId) const {
-  const hosted::realtime::RealtimeSettings& realtime = GameServices::Realtime().Settings();
-  return client.Connect(appId.empty() ? realtime.appId : appId,
-                        appVersion.empty() ? realtime.gameVersion : appVersion, userId);
+  chat_.Connect(engine());
 }
 
 // ---- Chat listener --------------------------------------------------------------------------
@@ -198,17 +126,14 @@ void NetworkControllerChat::DebugReturn(int level, const std::string& message) {
 }
 
 void NetworkControllerChat::OnChatStateChange(hosted::ChatState state) {
+  // A lost connection is connected again by the chat connection, from the next frame.
   engine::Log::Debugf("[ChatController] {} ", hosted::ChatStateName(state));
-  // Never reconnect from inside the client's callback: the next frame does it.
-  if (state == hosted::ChatState::Disconnected) pacing_.Failed(Now());
 }
 
 void NetworkControllerChat::OnConnected() {
+  // The chat connection has set the online status and subscribed the public channel.
   engine::Log::Debug("[ChatController] Connected...");
-  pacing_.Connected();
-  chatClient_->SetOnlineStatus(kOnlineStatus);
   chatStatus_ = kOnlineStatus;
-  chatClient_->Subscribe({ROOM_NAME});
 }
 
 void NetworkControllerChat::OnDisconnected() {
@@ -250,14 +175,13 @@ bool NetworkControllerChat::IsPlayable(const Data& data) {
 
 void NetworkControllerChat::OnPrivateMessage(const std::string& sender, const std::string& message,
                                              const std::string& /*channelName*/) {
-  std::optional<Data> data = Data::FromJson(message);
-  if (!data) return;
-  std::optional<Type> type = CloudMsgEnums::GetType(data->msgType);
-  if (!type) return;
-  if (*type != Type::Invitation && *type != Type::PrivateInvitation &&
-      *type != Type::RefuseChallenge && *type != Type::RefusePrivatelyChallenge)
+  std::optional<std::pair<Data, Type>> record = ChatConnection::ReadRecord(message);
+  if (!record) return;
+  const auto& [data, type] = *record;
+  if (type != Type::Invitation && type != Type::PrivateInvitation &&
+      type != Type::RefuseChallenge && type != Type::RefusePrivatelyChallenge)
     return;  // friend messages travel on the friend service's own connection
-  ApplyReceiptRules(sender, *data, *type, false);
+  ApplyReceiptRules(sender, data, type, false);
 }
 
 void NetworkControllerChat::ReceivePush(const std::string& sender, const Data& data,
@@ -318,7 +242,7 @@ bool NetworkControllerChat::SendChatMessage(const std::string& target, CloudMsgE
     return false;
   }
   if (type == Type::Invitation || type == Type::PrivateInvitation) AdmitToOwnRoom(target);
-  if (!chatClient_ || !chatClient_->CanChat()) ConnectChat();
+  if (!chat_.CanChat()) ConnectChat();
   Data data;
   data.nickName = PlayerData::LoadNickName();
   data.userId = OwnChatUserId();
@@ -328,7 +252,8 @@ bool NetworkControllerChat::SendChatMessage(const std::string& target, CloudMsgE
   data.difficulty = PlayerData::LoadDifficulty();
   data.msgType = std::to_string(static_cast<int>(type));
   data.region = GameServices::Realtime().CloudRegion();
-  const bool sent = chatClient_ && chatClient_->SendPrivateMessage(target, data.ToJson(), false);
+  hosted::ChatClient* client = chat_.client();
+  const bool sent = client && client->SendPrivateMessage(target, data.ToJson(), false);
   engine::Log::Debug(std::string("Send Private Message Is Success: ") + (sent ? "True" : "False"));
   return sent;
 }
@@ -382,7 +307,8 @@ void NetworkControllerChat::InviteRoom() {
 }
 
 bool NetworkControllerChat::InvitePublicly(const std::string& channel, const std::string& text) {
-  return chatClient_ && chatClient_->PublishMessage(channel, text);
+  hosted::ChatClient* client = chat_.client();
+  return client && client->PublishMessage(channel, text);
 }
 
 // ---- Receiving ------------------------------------------------------------------------------

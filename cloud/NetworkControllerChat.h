@@ -6,57 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "cloud/ChatConnection.h"
 #include "cloud/ChatMessageEvent.h"
 #include "core/CloudMsgEnums.h"
 #include "core/ManagerAccess.h"
 #include "engine/core/Component.h"
 #include "hosted/chat/ChatClient.h"
-
-struct Data;
-
-// How the game reaches the chat service: the service wiring installs this on the engine
-// (SetService) before the network controller first runs; tests install their own. The chat
-// application id and version default to the real-time client's settings when left empty.
-struct ChatConnectionSettings {
-  std::function<std::shared_ptr<hosted::ServiceLink>()> openLink;
-  std::shared_ptr<hosted::ChatCredentials> credentials;
-  std::string appId;
-  std::string appVersion;
-  std::int64_t tokenWaitMs = 30000;
-
-  // A chat client for `listener` on these settings, in the game's chat region and timed by the
-  // engine's monotonic clock.
-  std::unique_ptr<hosted::ChatClient> MakeClient(engine::Engine& engine,
-                                                 hosted::ChatListener& listener) const;
-  // Connects `client` as `userId` under these settings' application and version (the real-time
-  // client's when left empty). False when the attempt could not start.
-  bool Connect(hosted::ChatClient& client, const std::string& userId) const;
-};
-
-// When a chat client of the game may try to connect: one attempt at a time, a failed or lost
-// connection tried again after a wait that doubles from 1 s to 30 s, the wait reset by a
-// connection, nothing at all once the owner is quitting. Times are the owner's clock, seconds.
-class ChatReconnectPacing {
- public:
-  static constexpr double kFirstRetrySeconds = 1.0;
-  static constexpr double kLongestRetrySeconds = 30.0;
-
-  // Whether an attempt may start now. One asked for during the wait runs when the wait is over.
-  bool BeginAttempt(double now);
-  // The attempt failed or the connection was lost: try again after the next wait.
-  void Failed(double now);
-  void Connected();
-  void Quit();
-  bool Quitting() const { return quitting_; }
-  // An attempt waits and its time has come (the owner starts it from its frame step).
-  bool Due(double now) const { return due_ && now >= nextAttemptAt_; }
-
- private:
-  bool quitting_ = false;
-  bool due_ = false;
-  double nextAttemptAt_ = 0;
-  double wait_ = kFirstRetrySeconds;
-};
 
 // The chat side of the network controller: the connection to the chat service and the
 // challenge invitations it carries. An inviter's device sends an invitation naming its private
@@ -109,7 +64,7 @@ class NetworkControllerChat : public engine::Component,
   void ConnectChat(const std::string& userId = {});
   int ChatStatus() const { return chatStatus_; }
   void SetChatStatus(int status) { chatStatus_ = status; }
-  hosted::ChatClient* chatClient() { return chatClient_.get(); }
+  hosted::ChatClient* chatClient() { return chat_.client(); }
   // The player's chat user id: the unique id in decimal.
   static std::string OwnChatUserId();
 
@@ -168,11 +123,10 @@ class NetworkControllerChat : public engine::Component,
   void AdmitToOwnRoom(const std::string& target);
   // An invitation with values this game can play (question type, age band, region).
   static bool IsPlayable(const Data& data);
-  double Now() const;
 
-  std::unique_ptr<hosted::ChatClient> chatClient_;
+  // Online, then the public channel, on every connection.
+  ChatConnection chat_{*this, {"[ChatController]", {kOnlineStatus}, {ROOM_NAME}}};
   int chatStatus_ = 0;
-  ChatReconnectPacing pacing_;
   // The invitation shown and not yet answered.
   bool awaitingAnswer_ = false;
   CloudMsgEnums::Type shownType_ = CloudMsgEnums::Type::Invitation;

@@ -130,24 +130,16 @@ void FriendController::OnDisable() {
 }
 
 void FriendController::Update() {
-  if (chatClient_) chatClient_->Service();
-  // Reconnections start here, after the client's own callbacks have returned.
-  if (pacing_.Due(Now())) ConnectChat();
+  chat_.Update(engine());
 }
 
 void FriendController::OnApplicationQuit() {
-  pacing_.Quit();
-  if (chatClient_) chatClient_->Disconnect(hosted::ChatDisconnectCause::DisconnectByClientLogic);
+  chat_.Quit();
 }
 
 void FriendController::OnDestroy() {
-  pacing_.Quit();
-  chatClient_.reset();
+  chat_.Close();
   if (engine().Service<IRoomTrace>() == this) engine().SetService<IRoomTrace>(nullptr);
-}
-
-double FriendController::Now() const {
-  return engine().Time().unscaledTime();
 }
 
 std::string FriendController::GetPlayerDisplayName() {
@@ -161,46 +153,24 @@ bool FriendController::IsBackendLoggedIn() {
 // ---- Chat connection --------------------------------------------------------------------------
 
 void FriendController::ConnectChat(const std::string& /*userId*/) {
-  if (pacing_.Quitting()) return;
-  if (chatClient_) {
-    const hosted::ChatState state = chatClient_->State();
-    if (state == hosted::ChatState::Connecting || state == hosted::ChatState::Connected ||
-        state == hosted::ChatState::Disconnecting)
-      return;  // one attempt at a time
-  }
-  if (!pacing_.BeginAttempt(Now())) return;
-  const ChatConnectionSettings* settings = engine().Service<ChatConnectionSettings>();
-  if (!settings || !settings->openLink) {
-    engine::Log::Warning("[FriendController] No chat service to connect to");
-    return;
-  }
-  chatAppSettings = *settings;
-  engine::Log::Debug("[FriendController] Connect Chat...");
-  if (!chatClient_) chatClient_ = settings->MakeClient(engine(), *this);
-  if (!settings->Connect(*chatClient_, NetworkControllerChat::OwnChatUserId()))
-    pacing_.Failed(Now());
+  chat_.SetChannels({ROOMDEBUG, PlayerList_PublicRoom});
+  if (const ChatConnectionSettings* settings = chat_.Connect(engine())) chatAppSettings = *settings;
 }
 
 void FriendController::DebugReturn(int /*level*/, const std::string& /*message*/) {
   LogChat("DebugReturn");
 }
 
-void FriendController::OnChatStateChange(hosted::ChatState state) {
+void FriendController::OnChatStateChange(hosted::ChatState /*state*/) {
+  // Friend messages, requests and pings stop while the connection is down: the chat connection
+  // brings it back on its own, from the next frames.
   LogChat("OnChatStateChange");
-  // Friend messages, requests and pings stop while the connection is down: it comes back on
-  // its own, never from inside the client's callback (the next frames do it).
-  if (state == hosted::ChatState::Disconnected) pacing_.Failed(Now());
 }
 
 void FriendController::OnConnected() {
+  // The chat connection has set the statuses, subscribed the channels and registered the
+  // watched friends again.
   engine::Log::Debug("[FriendController]: OnConnected.");
-  pacing_.Connected();
-  chatClient_->SetOnlineStatus(kStatusOnline);
-  chatClient_->SetOnlineStatus(kStatusLookingForGame);
-  chatClient_->Subscribe({ROOMDEBUG});
-  chatClient_->Subscribe({PlayerList_PublicRoom});
-  // The service forgets a connection's watched users when it closes.
-  if (!watchedIds_.empty()) chatClient_->AddFriends(watchedIds_);
 }
 
 void FriendController::OnDisconnected() {
@@ -221,8 +191,7 @@ void FriendController::ChatPublic(const std::string& text) {
 
 void FriendController::Publish(const std::string& line) {
   if (!publishDebugTraces) return;
-  hosted::ChatClient* client = chatClient_.get();
-  if (client && client->CanChat()) client->PublishMessage(ROOMDEBUG, line);
+  if (chat_.CanChat()) chat_.client()->PublishMessage(ROOMDEBUG, line);
 }
 
 // ---- Back-end ---------------------------------------------------------------------------------

@@ -11,6 +11,7 @@
 
 #include "cloud/BackendApiType.h"
 #include "cloud/BackendDataReadyEnum.h"
+#include "cloud/ChatConnection.h"
 #include "cloud/ClassEvent.h"
 #include "cloud/NetworkControllerChat.h"
 #include "core/CloudMsgEnums.h"
@@ -143,7 +144,7 @@ class FriendController : public RealtimeCallbacks,
   // used). At most one attempt is in flight; after a failed one the next waits (1 s, doubling
   // to 30 s); a lost connection is connected again the same way.
   void ConnectChat(const std::string& userId = {});
-  hosted::ChatClient* chatClient() { return chatClient_.get(); }
+  hosted::ChatClient* chatClient() { return chat_.client(); }
   void HandleOnLoginComplete(const std::any& playerId);
   // Sets the back-end display name to the player's identity and, once set, tells the other
   // players to reload their directories. Call it whenever the player's nickname changed.
@@ -242,7 +243,6 @@ class FriendController : public RealtimeCallbacks,
   void OnLeftRoom() override;
 
  private:
-  double Now() const;
   Data MakeRecord(CloudMsgEnums::Type type, const std::string& room) const;
   // The directory page: `add` keeps the current directory and its highest value.
   void LoadDirectory(bool replace);
@@ -261,10 +261,13 @@ class FriendController : public RealtimeCallbacks,
   void HandleRefusedChallenge(const std::any& payload);
   void EndChallenge();
 
-  std::unique_ptr<hosted::ChatClient> chatClient_;
-  ChatReconnectPacing pacing_;
-  // Chat user ids registered for status reports, registered again after a reconnection.
-  std::vector<std::string> watchedIds_;
+  // Online, then looking for a game; the debug channel, then the public refresh channel (the
+  // debug channel's name is taken again at each attempt). The watched friends are registered
+  // again on every connection.
+  ChatConnection chat_{*this,
+                       {"[FriendController]",
+                        {kStatusOnline, kStatusLookingForGame},
+                        {ROOMDEBUG, PlayerList_PublicRoom}}};
   bool refreshPending_ = false;
   bool listening_ = false;
   int loginHandle_ = 0;

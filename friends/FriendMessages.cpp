@@ -66,19 +66,19 @@ Data FriendController::MakeRecord(CloudMsgEnums::Type type, const std::string& r
 
 bool FriendController::SendChatMessage(const std::string& target, CloudMsgEnums::Type type) {
   if (target.empty()) return false;
-  if (!chatClient_ || !chatClient_->CanChat()) {
+  if (!chat_.CanChat()) {
     // One connection, started again with its back-off; this message is not kept.
     ConnectChat();
     return false;
   }
   const Data data = MakeRecord(type, PlayerData::_TempCreatedPrivateRoom);
-  return chatClient_->SendPrivateMessage(target, data.ToJson(), false);
+  return chat_.client()->SendPrivateMessage(target, data.ToJson(), false);
 }
 
 bool FriendController::SendPublicMessage(CloudMsgEnums::Type type) {
-  if (!chatClient_ || !chatClient_->CanChat()) return false;
+  if (!chat_.CanChat()) return false;
   const Data data = MakeRecord(type, PlayerList_PublicRoom);
-  return chatClient_->PublishMessage(PlayerList_PublicRoom, data.ToJson());
+  return chat_.client()->PublishMessage(PlayerList_PublicRoom, data.ToJson());
 }
 
 void FriendController::SendRequestAddFriend(const std::string& identity) {
@@ -330,23 +330,22 @@ void FriendController::MoveOnline(const std::string& identity) {
 
 void FriendController::OnPrivateMessage(const std::string& sender, const std::string& message,
                                         const std::string& /*channelName*/) {
-  std::optional<Data> data = Data::FromJson(message);
-  if (!data) return;
-  std::optional<Type> type = CloudMsgEnums::GetType(data->msgType);
-  if (!type || *type < Type::RequestMakeFriend || *type > Type::Refresh) return;
-  if (sender == NetworkControllerChat::OwnChatUserId())
-    return;  // the service's copy of what this player sent
+  std::optional<std::pair<Data, Type>> record = ChatConnection::ReadRecord(message);
+  if (!record) return;
+  const auto& [data, type] = *record;
+  if (type < Type::RequestMakeFriend || type > Type::Refresh) return;
+  if (sender == ChatConnection::OwnUserId()) return;  // the service's copy of what this player sent
   // The chat service authenticated the sender; a record that names someone else is forged.
-  if (data->userId != sender) {
+  if (data.userId != sender) {
     engine::Log::Warning("[FriendController] Dropped a message whose record names another sender");
     return;
   }
-  if (!IsUsableNickName(data->nickName, sender)) {
+  if (!IsUsableNickName(data.nickName, sender)) {
     engine::Log::Warning("[FriendController] Dropped a message with an unusable nickname from " +
                          sender);
     return;
   }
-  HandleFriendMessage(*type, Id::Make(data->nickName, sender));
+  HandleFriendMessage(type, Id::Make(data.nickName, sender));
 }
 
 void FriendController::HandleFriendMessage(CloudMsgEnums::Type type, const std::string& sender) {
@@ -438,12 +437,9 @@ void FriendController::AddFriendsToGetStatus(const IdentityList& list) {
   for (const std::string& identity : list) {
     if (!Id::IsIdentity(identity)) continue;
     engine::Log::Debug("[FriendController] Watch the status of " + identity);
-    std::string id(Id::IdPart(identity));
-    if (std::find(watchedIds_.begin(), watchedIds_.end(), id) == watchedIds_.end())
-      watchedIds_.push_back(id);
-    ids.push_back(std::move(id));
+    ids.emplace_back(Id::IdPart(identity));
   }
-  if (!ids.empty() && chatClient_ && chatClient_->CanChat()) chatClient_->AddFriends(ids);
+  chat_.Watch(ids);
 }
 
 void FriendController::OnStatusUpdate(const std::string& user, int status, bool /*gotMessage*/,

@@ -264,6 +264,31 @@ ScriptRunner::Result ScriptRunner::Command(std::string_view line, bool& quit) {
     }
     return {};
   }
+  if (command == "wait-for-text") {
+    // Plain variables: the lambda below captures them.
+    const auto named = NextArgument(rest);
+    const std::string& name = named.first;
+    if (name.empty()) return malformed("missing NAME");
+    const auto timed = NextArgument(named.second);
+    const std::string& arg = timed.first;
+    const std::string_view textPart = timed.second;
+    const std::optional<double> seconds = ParseSeconds(arg);
+    if (!seconds) {
+      return malformed("SECONDS must be a number from 0 to " +
+                       std::to_string(static_cast<int>(kMaxWaitSeconds)));
+    }
+    const std::string expected = RestText(textPart);
+    auto shows = [&] {
+      const auto actual = driver_.ReadText(name);
+      return actual && *actual == expected;
+    };
+    if (!driver_.StepUntil(shows, *seconds)) {
+      const auto actual = driver_.ReadText(name);
+      return fail("\"" + name + "\" did not show \"" + expected + "\" within " + arg + " s" +
+                  (actual ? ", found \"" + *actual + "\"" : std::string()));
+    }
+    return {};
+  }
   if (command == "pace") {
     const std::string mode = RestText(rest);
     if (mode != "real" && mode != "fast") return malformed("pace wants \"real\" or \"fast\"");

@@ -22,6 +22,7 @@ std::string DumpUi(UiSystem& ui, const Letterbox& letterbox);
 //   click NAME | key KEYNAME (modifiers first: Shift+Tab) | type TEXT | wait SECONDS | frames N |
 //   scene NAME | screenshot FILE | dump-ui FILE | expect-text NAME TEXT | expect-active NAME |
 //   wait-for NAME SECONDS (step until NAME is active, failing after SECONDS of game time) |
+//   wait-for-text NAME SECONDS TEXT (step until NAME shows TEXT, failing after SECONDS) |
 //   pace real|fast (frames follow the wall clock, or run as fast as they can) | quit
 // NAME and TEXT may be quoted ("Play Button"). A missing object or a failed expectation ends
 // the run with exit code 1, a malformed script with 2; the message names the file and line.

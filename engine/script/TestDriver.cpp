@@ -176,8 +176,12 @@ void TestDriver::StepFrames(int frames) {
 }
 
 bool TestDriver::StepUntilActive(std::string_view nameOrPath, double seconds) {
+  return StepUntil([&] { return IsActive(nameOrPath); }, seconds);
+}
+
+bool TestDriver::StepUntil(const std::function<bool()>& done, double seconds) {
   const long limit = seconds > 0 ? static_cast<long>(std::ceil(seconds / frame_ - 1e-9)) : 0;
-  for (long i = 0; !IsActive(nameOrPath); ++i) {
+  for (long i = 0; !done(); ++i) {
     if (i >= limit || engine_.IsQuitRequested()) return false;
     StepFrames(1);
   }

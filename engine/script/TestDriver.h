@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -54,6 +55,9 @@ class TestDriver {
   // Steps frames until the object is active, for at most `seconds` of game time. True when it
   // is active (at once, without a frame, when it already is).
   bool StepUntilActive(std::string_view nameOrPath, double seconds);
+  // Steps frames until `done` holds, for at most `seconds` of game time (no frame when it
+  // already holds).
+  bool StepUntil(const std::function<bool()>& done, double seconds);
   // Paced, every frame waits until the wall clock has caught up with the game's, so game time
   // follows real time: a run that meets another process over the network keeps in step with
   // it. Unpaced (the default), frames run as fast as they can.

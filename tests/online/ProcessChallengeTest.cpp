@@ -53,8 +53,8 @@ std::string InviterScript(const std::string& friendId, bool accepted) {
   if (accepted) {
     s += std::string("wait-for ") + kMatchScreen + " 60\n";
   } else {
-    // Well inside the 30-second acceptance wait: the refusal, not the time-out, shows this.
-    s += "wait 10\nexpect-text Status \"Your friend is not available right now.\"\n";
+    // Shown well inside the 30-second acceptance wait: the refusal, not the time-out, shows it.
+    s += "wait-for-text Status 20 \"Your friend is not available right now.\"\n";
   }
   return s + "quit\n";
 }

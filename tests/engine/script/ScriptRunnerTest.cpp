@@ -133,6 +133,11 @@ TEST(ScriptRunner, FailuresNameTheLineAndSetTheExitCode) {
       {"scene Tiny\nwait-for Cover 0.5\n", 1, "\"Cover\" did not become active within 0.5 s"},
       {"wait-for Cover\n", 2, "SECONDS must be a number"},
       {"wait-for\n", 2, "missing NAME"},
+      {"scene Tiny\nwait-for-text Label 0.5 \"7\"\n", 1,
+       "\"Label\" did not show \"7\" within 0.5 s, found \"0\""},
+      {"scene Tiny\nwait-for-text Nope 0.5 7\n", 1, "\"Nope\" did not show \"7\" within 0.5 s"},
+      {"wait-for-text Label soon 7\n", 2, "SECONDS must be a number"},
+      {"wait-for-text\n", 2, "missing NAME"},
       {"pace slow\n", 2, "pace wants \"real\" or \"fast\""},
   };
   for (const auto& c : cases) {
@@ -157,9 +162,9 @@ TEST(ScriptRunner, FailuresNameTheLineAndSetTheExitCode) {
   EXPECT_EQ(driver.ReadText("Label"), "0");
 }
 
-// The game executable itself, run as a script runner from the command line.
-// The cover appears 2 s into the scene: wait-for returns as soon as it is up, not at its limit,
-// and a paced run's frames keep to the wall clock.
+// The cover appears 2 s into the scene and the label changes 3 s in: wait-for and
+// wait-for-text return as soon as that happens, not at their limits, and a paced run's frames
+// keep to the wall clock.
 TEST(ScriptRunner, WaitForStopsWhenTheObjectAppearsAndPaceFollowsTheWallClock) {
   Engine engine;
   RegisterTinyScene(engine);
@@ -172,10 +177,19 @@ TEST(ScriptRunner, WaitForStopsWhenTheObjectAppearsAndPaceFollowsTheWallClock) {
     co_await Wait(2.0);
     if (target) target->SetActive(true);
   }(Ref<GameObject>(cover)));
+  // The label reads "two words" 3 s into the scene.
+  Text* label = driver.Find("Label")->GetComponent<Text>();
+  engine.Scheduler().Start([](Ref<Text> target) -> Routine {
+    co_await Wait(3.0);
+    if (target) target->text = "two words";
+  }(Ref<Text>(label)));
   const double before = engine.Time().time();
   const auto r = runner.Run("wait-for Cover 60\nexpect-active Cover\n", "t");
   EXPECT_EQ(r.exitCode, 0) << r.message;
   EXPECT_NEAR(engine.Time().time() - before, 2.0, 0.1);
+  const auto t = runner.Run("wait-for-text Label 60 \"two words\"\n", "t");
+  EXPECT_EQ(t.exitCode, 0) << t.message;
+  EXPECT_NEAR(engine.Time().time() - before, 3.0, 0.1);
 
   driver.SetPaced(true);
   const double wallBefore = SystemClock().Monotonic();
@@ -185,6 +199,7 @@ TEST(ScriptRunner, WaitForStopsWhenTheObjectAppearsAndPaceFollowsTheWallClock) {
   EXPECT_FALSE(driver.IsPaced());
 }
 
+// The game executable itself, run as a script runner from the command line.
 TEST(ScriptCommandLine, ArenaRunsAScriptAndReportsTheFailingLine) {
   const std::string arena = std::string(ARENA_TEST_BINARY_DIR) + "/app/arena";
   if (!std::filesystem::exists(arena)) GTEST_SKIP() << "no arena executable built";

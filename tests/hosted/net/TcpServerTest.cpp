@@ -307,9 +307,15 @@ TEST(TcpServerLimits, ConnectionsPastTheLimitAreClosedAtOnce) {
 
   served.front()->socket.close();
   served.erase(served.begin());
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  Peer next(w.server.Port());
-  EXPECT_TRUE(Ponged(next)) << "a freed place is taken again";
+  // The place is free once the server has seen the close; until then a newcomer is closed at
+  // once, so newcomers are tried until one is served.
+  bool servedAgain = false;
+  for (const auto until = Steady::now() + std::chrono::seconds(5);
+       !servedAgain && Steady::now() < until;) {
+    Peer next(w.server.Port());
+    servedAgain = Ponged(next);
+  }
+  EXPECT_TRUE(servedAgain) << "a freed place is taken again";
 }
 
 // A peer that trickles one byte at a time of a frame it never finishes is closed when the frame
