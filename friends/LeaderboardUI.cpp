@@ -93,7 +93,6 @@ engine::GameObject* BuildRow(engine::GameObject& parent, const std::string& name
   mirrored->items = {rankImage, &item->rankLabel->gameObject(), &item->nameLabel->gameObject(),
                      &item->idLabel->gameObject(), &item->eloLabel->gameObject()};
   mirrored->rowWidth = kListW;
-  mirrored->Apply();  // the row is live already: its enabling came before its items
   return &row;
 }
 

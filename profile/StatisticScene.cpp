@@ -18,6 +18,7 @@
 #include "profile/StatisticScreens.h"
 #include "uikit/GamePalette.h"
 #include "uikit/MenuWidgets.h"
+#include "uikit/MirroredRow.h"
 #include "uikit/UiKit.h"
 
 namespace StatisticScene {
@@ -69,6 +70,10 @@ engine::GameObject* Section(engine::GameObject& card, const std::string& name, i
   title = UiKit::Label(*section, "Title", {0, 0, kCardWidth - 48, kRowHeight}, 32,
                        GamePalette::kIdleDeep,
                        {.align = engine::TextAlign::MiddleLeft, .shrinkTo = 0, .wrap = false});
+  // The title starts where the language reads from.
+  auto* mirrored = title->gameObject().AddComponent<MirroredRow>();
+  mirrored->items = {&title->gameObject()};
+  mirrored->rowWidth = kCardWidth - 48;
   return section;
 }
 
@@ -84,6 +89,10 @@ void Row(engine::GameObject& section, const std::string& name, int row,
                        GamePalette::kInk,
                        {.align = engine::TextAlign::MiddleRight, .shrinkTo = 0, .wrap = false});
   value->style = engine::kStyleBold;
+  // In a right-to-left language the label leads from the right and the figure closes at the left.
+  auto* mirrored = line->gameObject().AddComponent<MirroredRow>();
+  mirrored->items = {&label->gameObject(), &value->gameObject()};
+  mirrored->rowWidth = kCardWidth - 48;
 }
 
 void BuildGeneral(engine::GameObject& canvas, StatsGeneral& stats) {

@@ -21,6 +21,8 @@ class MirroredRow : public engine::Component {
   float rowWidth = 0;
 
   void OnEnable() override;
+  // Again before the first frame: a row built live is enabled before its items are named.
+  void Start() override { Apply(); }
   void OnDisable() override;
   void Apply();
 

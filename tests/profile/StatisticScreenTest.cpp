@@ -160,6 +160,32 @@ TEST_F(StatisticScreenTest, ModeCardsGiveRatioOrHighScoreAndSpeedFromTheStore) {
   }
 }
 
+// The general card's rows read in the language's direction: in Arabic each label leads from
+// the right, its figure closes at the left, and the section titles start at the right.
+TEST_F(StatisticScreenTest, TheGeneralCardReadsInTheLanguagesDirection) {
+  Boot();
+  for (const char* code : {"en", "ar"}) {
+    SCOPED_TRACE(code);
+    SetLanguage(code);
+    Click("StartMenu/FooterMenu/StatsBtn");
+    ASSERT_EQ(Scene(), "SceneStatistic");
+    Frames(2);
+    const bool mirrored = std::string(code) == "ar";
+    const std::string row = "Statistic/GeneralCard/OnlineSection/GameWon/";
+    auto x = [this](const std::string& path) {
+      engine::GameObject* object = Driver().Find(path);
+      EXPECT_NE(object, nullptr) << path;
+      return object ? object->GetComponent<engine::RectTransform>()->anchoredPosition().x : 0;
+    };
+    EXPECT_EQ(x(row + "Title") > x(row + "Value"), mirrored);
+    const auto* title = Driver().Find("Statistic/GeneralCard/OnlineSection/Title");
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->GetComponent<engine::Text>()->alignment,
+              mirrored ? engine::TextAlign::MiddleRight : engine::TextAlign::MiddleLeft);
+    Click("HomeButton");
+  }
+}
+
 // In a script with tall lines (Arabic) the figures keep their size: only a longer text shrinks.
 TEST_F(StatisticScreenTest, FiguresKeepTheirSizeInEveryScript) {
   Boot();
