@@ -105,6 +105,10 @@ void BuildGeneral(engine::GameObject& canvas, StatsGeneral& stats) {
   stats.generalTitle = TabCaption(*general);
   stats.onlineBtnTitle = TabCaption(*online);
   stats.trainingBtnTitle = TabCaption(*training);
+  // The tabs read in the language's direction, the general one first.
+  auto* tabs = general->gameObject().AddComponent<MirroredRow>();
+  tabs->items = {&general->gameObject(), &online->gameObject(), &training->gameObject()};
+  tabs->rowWidth = 720;
 
   engine::UiImage* card =
       MenuWidgets::Card(canvas, "GeneralCard", {60, 272, kCardWidth, 400}, GamePalette::kCard, 36);

@@ -178,6 +178,7 @@ TEST_F(StatisticScreenTest, TheGeneralCardReadsInTheLanguagesDirection) {
       return object ? object->GetComponent<engine::RectTransform>()->anchoredPosition().x : 0;
     };
     EXPECT_EQ(x(row + "Title") > x(row + "Value"), mirrored);
+    EXPECT_EQ(x("Statistic/GeneralGoBtn") > x("Statistic/TrainingGoBtn"), mirrored);
     const auto* title = Driver().Find("Statistic/GeneralCard/OnlineSection/Title");
     ASSERT_NE(title, nullptr);
     EXPECT_EQ(title->GetComponent<engine::Text>()->alignment,
