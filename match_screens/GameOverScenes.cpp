@@ -24,6 +24,7 @@
 #include "uikit/GamePalette.h"
 #include "uikit/MenuButtons.h"
 #include "uikit/MenuWidgets.h"
+#include "uikit/MirroredRow.h"
 #include "uikit/SkeletonGraphic.h"
 #include "uikit/UiKit.h"
 
@@ -45,8 +46,9 @@ engine::Text* Bold(GameObject& parent, const std::string& name, RectF r, float s
   return label;
 }
 
-// One row of the compact list: the question's number on the left, then the operation and its
-// answer on a pill coloured by whether the side answered it right.
+// One row of the compact list: the question's number first (on the left in a left-to-right
+// language), then the operation and its answer on a pill coloured by whether the side answered
+// it right.
 GameObject* MiniRow(GameObject& content, float width) {
   GameObject* row = engine::ui::CreatePanel(content, "Item", {0, 0, width, kRowHeight});
   GameObject* main = engine::ui::CreatePanel(*row, "Main", {0, 0, width, kRowHeight});
@@ -71,6 +73,10 @@ GameObject* MiniRow(GameObject& content, float width) {
     Bold(*content2, names[i], {x, 0, w, height}, 36, GamePalette::kOnDark)->rightToLeft = false;
     x += w;
   }
+  // In a right-to-left language the number leads from the right; the arithmetic keeps its order.
+  auto* mirrored = main->AddComponent<MirroredRow>();
+  mirrored->items = {title, operation};
+  mirrored->rowWidth = width;
   return row;
 }
 

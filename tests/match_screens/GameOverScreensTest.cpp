@@ -7,6 +7,7 @@
 #include "engine/locale/Localization.h"
 #include "engine/render/Renderer.h"
 #include "engine/text/TextLayout.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/VirtualList.h"
 #include "match/ModeController.h"
@@ -126,6 +127,29 @@ TEST_F(GameOverScreensTest, ResultListsReplayTheMatchInOrderForEachSide) {
     }
   }
   EXPECT_EQ(PlayerData::_TempResults.size(), 3u) << "the stack stays for the next views";
+}
+
+// In a right-to-left language a row's number leads from the right; the arithmetic keeps its
+// left-to-right order.
+TEST_F(GameOverScreensTest, AResultRowsNumberLeadsFromTheSideTheLanguageReadsFrom) {
+  for (const char* code : {"en", "ar"}) {
+    SCOPED_TRACE(code);
+    GameServices::Localization().SetCurrentLanguage(code);
+    Push(1, true, false);
+    Load(SceneID::SceneGameOverTraining);
+    Step();
+    Step();
+    const auto lists = Lists();
+    ASSERT_FALSE(lists.empty());
+    engine::GameObject* row = lists.front()->list->RowFor(0);
+    ASSERT_NE(row, nullptr);
+    auto x = [row](const char* path) {
+      return row->Find(path)->GetComponent<engine::RectTransform>()->anchoredPosition().x;
+    };
+    const bool mirrored = std::string(code) == "ar";
+    EXPECT_EQ(x("Main/Title") > x("Main/Operation"), mirrored);
+    while (!PlayerData::_TempResults.empty()) PlayerData::_TempResults.pop();
+  }
 }
 
 // A whole match of long operations: each half stands upright, its list scrolls inside a frame
