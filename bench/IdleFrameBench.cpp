@@ -25,7 +25,6 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/Window.h"
 #include "engine/ui/UiSystem.h"
-#include "match/MatchModeSeams.h"
 
 namespace {
 
@@ -102,7 +101,6 @@ class Game {
     host_ = std::make_shared<MemoryHost>();
     engine_->SetService<engine::FrameHost>(host_);
     PlayerData::ResetProcessFields();
-    MatchModeSeams::Reset();
     GameBoot::RegisterGame(*engine_);
     CrossPromotionState::Configure(*engine_, CrossPromotionDeployment::ForGame(dir_));
   }

@@ -16,7 +16,6 @@
 #include "engine/core/Log.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/UiSystem.h"
-#include "match/MatchModeSeams.h"
 #include "match_screens/BaseUI.h"
 #include "match_screens/ResultButton.h"
 
@@ -39,7 +38,6 @@ class TrainingScreen {
     options.headless = true;
     engine_ = std::make_unique<engine::Engine>(std::move(options));
     PlayerData::ResetProcessFields();
-    MatchModeSeams::Reset();
     GameBoot::RegisterGame(*engine_);
     engine_->Scenes().LoadScene(
         SceneEnums::GetSceneString(SceneEnums::SceneID::SceneTrainingMultipleChoice));

@@ -52,16 +52,17 @@ void ShowRewardedOnce(const std::string& reason, std::function<void(Result)> don
 
 }  // namespace
 
-void InstallHooks() {
-  CoreHooks::showInterstitial = [](const std::string& placement) {
+void InstallHooks(engine::Engine& e) {
+  CoreHooks& core = CoreHooks::Of(e);
+  core.showInterstitial = [](const std::string& placement) {
     AdController::Instance().ShowInterstitialAds(placement);
   };
-  CoreHooks::fullScreenAdShowing = [] {
+  core.fullScreenAdShowing = [] {
     engine::Engine* engine = engine::Engine::Current();
     AdsManager* adapter = engine ? AdsManager::instance(*engine) : nullptr;
     return adapter && adapter->IsFullScreenAdShowing();
   };
-  RewardedAdSeams& seams = RewardedAdSeams::Get();
+  RewardedAdSeams& seams = RewardedAdSeams::Of(e);
   seams.advertisingExists = [] { return TavlinAdvertising::GetInstance() != nullptr; };
   seams.subscribeRewardedAdCompleted = [](std::function<void()> callback) {
     return TavlinAdvertising::RewardedAdCompleted().Subscribe(std::move(callback));
@@ -70,7 +71,7 @@ void InstallHooks() {
     TavlinAdvertising::RewardedAdCompleted().Unsubscribe(id);
   };
   // The 2048 screen: the undo offer's rewarded advert and the bottom banner.
-  Minigame2048AdSeams& minigame = Minigame2048AdSeams::Get();
+  Minigame2048AdSeams& minigame = Minigame2048AdSeams::Of(e);
   minigame.showRewardedAd = ShowRewardedOnce;
   minigame.showBannerAds = [](const std::string& placement) {
     AdController::ShowBannerAds(placement, AdController::Position::Bottom);
@@ -79,7 +80,7 @@ void InstallHooks() {
 }
 
 void Register(engine::Engine& engine) {
-  InstallHooks();
+  InstallHooks(engine);
   AdDemand::Register(engine);
 }
 

@@ -11,6 +11,6 @@ class Engine;
 namespace AdsBoot {
 
 void Register(engine::Engine& engine);
-void InstallHooks();
+void InstallHooks(engine::Engine& engine);
 
 }  // namespace AdsBoot

@@ -17,17 +17,19 @@
 
 namespace CloudBoot {
 
-void InstallHooks() {
-  MatchSeams::Get().uploadElo = [] { BackendController::Instance().UploadElo(); };
+void InstallHooks(engine::Engine& engine) {
+  MatchSeams::Of(engine).uploadElo = [] { BackendController::Instance().UploadElo(); };
   // The start menu makes sure the back-end client exists: its login issues the chat tokens.
-  StartMenu::backendInit = [] { BackendController::Instance(); };
-  CoreHooks::updateUserDocument = [](const std::string& userId,
-                                     const std::map<std::string, std::string>& fields) {
+  StartMenuHooks::Of(engine).backendInit = [] { BackendController::Instance(); };
+  CoreHooks::Of(engine).updateUserDocument = [](const std::string& userId,
+                                                const std::map<std::string, std::string>& fields) {
     hosted::Fields update;
     for (const auto& [name, value] : fields) update[name] = value;
     NetworkController::Instance().UpdateDatabase(userId, update);
   };
-  NetworkCloud::InitCloudMessage = [] { NetworkController::Instance().Push().InitCloudMessage(); };
+  CloudHooks::Of(engine).initCloudMessage = [] {
+    NetworkController::Instance().Push().InitCloudMessage();
+  };
 }
 
 void InstallChatConnection(engine::Engine& engine) {
@@ -39,7 +41,7 @@ void InstallChatConnection(engine::Engine& engine) {
 }
 
 void Register(engine::Engine& engine) {
-  InstallHooks();
+  InstallHooks(engine);
   // The popups of the challenges: an incoming challenge and the search for an opponent.
   RegisterInviteRoomPopup(engine);
   RegisterConnectPlayerPopup(engine);

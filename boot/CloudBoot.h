@@ -11,7 +11,7 @@ class Engine;
 namespace CloudBoot {
 
 void Register(engine::Engine& engine);
-void InstallHooks();
+void InstallHooks(engine::Engine& engine);
 // Installs the chat connection of the running game (the game's services connection and the
 // chat tokens of the back-end login) unless one is installed already. Nothing connects here:
 // the services connection is opened on the chat client's first connect.

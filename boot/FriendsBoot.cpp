@@ -20,10 +20,10 @@ void Register(engine::Engine& engine) {
       FriendOnlineSelectPopup::kTemplateName, [](engine::Engine&, engine::GameObject* parent) {
         return parent ? &FriendOnlineSelectPopup::Build(*parent)->gameObject() : nullptr;
       });
-  StartMenu::friendInit = [] { FriendController::Instance().Init(); };
+  StartMenuHooks::Of(engine).friendInit = [] { FriendController::Instance().Init(); };
   // After a rename the back-end's display name is set again and, once set, the other players
   // are told to reload their directories, where the player's entry now has the new name.
-  ProfileHooks::displayNameChanged = [] {
+  ProfileHooks::Of(engine).displayNameChanged = [] {
     if (FriendController* friends = FriendController::Held()) friends->SetDisplayName();
   };
 }

@@ -84,19 +84,20 @@ void RegisterScenePlaceholders(engine::Engine& e) {
 }
 
 // The core's calls into the mode model and analytics.
-void InstallHooks() {
-  BotController::InstallMatchSeams();
-  CoreHooks::loadProfiles = [](const engine::Component* caller, int index,
-                               std::function<void()> onDone) {
+void InstallHooks(engine::Engine& e) {
+  BotController::InstallMatchSeams(e);
+  CoreHooks& hooks = CoreHooks::Of(e);
+  hooks.loadProfiles = [](const engine::Component* caller, int index,
+                          std::function<void()> onDone) {
     ModeControllerExtension::LoadProfiles(caller, index, onDone);
   };
-  CoreHooks::setCurrentMode = [](ModeEnums::Type mode, QuestionEnums::Type type) {
+  hooks.setCurrentMode = [](ModeEnums::Type mode, QuestionEnums::Type type) {
     ModeController& controller = ModeController::Instance();
     controller.CurrentMode = mode;
     controller.SetCurrentQuestionType(type);
   };
-  CoreHooks::logEvent = [](const std::string& name) { Analytics::LogEvent(name); };
-  CoreHooks::logEventInt = [](const std::string& name, const std::string& parameter, int value) {
+  hooks.logEvent = [](const std::string& name) { Analytics::LogEvent(name); };
+  hooks.logEventInt = [](const std::string& name, const std::string& parameter, int value) {
     Analytics::LogEvent(name, parameter, static_cast<std::int32_t>(value));
   };
 }
@@ -104,7 +105,7 @@ void InstallHooks() {
 }  // namespace
 
 void RegisterGame(engine::Engine& e) {
-  InstallHooks();
+  InstallHooks(e);
   e.Scenes().Register(kBootScene, BuildBootScene);
   RegisterTemplates(e);
   RegisterStartHooks(e);

@@ -19,10 +19,10 @@ void Register(engine::Engine& engine) {
   TrainingScenes::Register(engine);
   EmotionEffect::RegisterTemplate(engine);
   ImageShare::RegisterTemplate(engine);
-  CoreHooks::showPausePopup = [] {
+  CoreHooks::Of(engine).showPausePopup = [] {
     if (UIController* host = UIController::Instance()) host->ShowPausePopUp();
   };
-  MatchModeSeams& seams = MatchModeSeams::Get();
+  MatchModeSeams& seams = MatchModeSeams::Of(engine);
   seams.showOpponentDisconnectedForeverPopUp = [] {
     if (UIController* host = UIController::Instance()) host->ShowOpponentDisconnectedForeverPopUp();
   };

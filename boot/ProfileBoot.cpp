@@ -20,7 +20,7 @@ void Register(engine::Engine& e) {
   popups.Register(ProfileScreens::kSharingPopup, ProfileScreens::BuildSharing);
   e.Templates().Register(ProfileScreens::kAvatarTab, ProfileScreens::BuildAvatarTab);
   e.Templates().Register(WebcamPicture::kTemplateName, WebcamPicture::BuildTemplate);
-  MenuPanels::fillProfileParts = [](UIController& host) {
+  MenuPanels::Hooks::Of(e).fillProfileParts = [](UIController& host) {
     ProfileScreens::FillPanelParts(host.pictureAndNameEdit.get(), host.flagLanguage.get(),
                                    host.sfxList.get());
   };

@@ -91,8 +91,8 @@ void NetworkCloud::OnSignedIn(const hosted::CloudUser& user) {
   PlayerData::SaveUserID(user.uid);
   UploadAvatar(user.uid);
   WriteDatabase(user.uid);
-  if (InitCloudMessage) {
-    InitCloudMessage();
+  if (const auto& initCloudMessage = CloudHooks::Current().initCloudMessage) {
+    initCloudMessage();
   } else {
     engine::Log::Debug(std::string(kTag) + "No push set-up to start");
   }

@@ -3,9 +3,16 @@
 #include <functional>
 #include <string>
 
+#include "core/PerEngine.h"
 #include "engine/core/Component.h"
 #include "engine/core/Routine.h"
 #include "hosted/cloud/CloudTypes.h"
+
+// What the cloud set-up asks of the push part, installed on the engine.
+struct CloudHooks : PerEngine<CloudHooks> {
+  // Asks for the push permission once the sign-in is done.
+  std::function<void()> initCloudMessage;
+};
 
 // The cloud side of the network controller, a component on the controller's object (reached
 // through NetworkController::Cloud()): the anonymous sign-in once per process, the player's
@@ -55,9 +62,6 @@ class NetworkCloud : public engine::Component {
   static bool IsWellFormedUserId(const std::string& id);
   // The avatar object of a user inside the storage bucket.
   static std::string AvatarObjectPath(const std::string& userId);
-
-  // Asks for the push permission once the sign-in is done (installed by the push part).
-  static inline Action InitCloudMessage;
 
   bool operationInProgress = false;
 

@@ -69,7 +69,7 @@ void BaseButton::OnPointerDown(engine::PointerEventData& event) {
   if (!event.IsPrimary()) return;
   engine::Log::Debug(gameObject().name() + " clicked...");
   const std::string name = "btn_" + engine().Scenes().ActiveSceneName() + "_" + gameObject().name();
-  if (CoreHooks::logEvent) CoreHooks::logEvent(name);
+  if (CoreHooks::Current().logEvent) CoreHooks::Current().logEvent(name);
 }
 
 void BaseButton::OnPointerUp(engine::PointerEventData& /*event*/) {

@@ -74,7 +74,7 @@ void CloseTopDialog(const engine::Component* caller) {
 namespace TavlinAnalyticsExtension {
 
 void LogEvent(const engine::Component* /*caller*/, const std::string& name) {
-  if (CoreHooks::logEvent) CoreHooks::logEvent(name);
+  if (CoreHooks::Current().logEvent) CoreHooks::Current().logEvent(name);
 }
 
 }  // namespace TavlinAnalyticsExtension

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/ModeEnums.h"
+#include "core/PerEngine.h"
 #include "core/QuestionEnums.h"
 
 namespace engine {
@@ -13,9 +14,9 @@ class Component;
 
 // Calls from the core foundation into managers that live in other parts of the game (the mode
 // model, the network and cloud controller, the popup host, the ad offers, analytics). The
-// manager that serves a call installs its hook; while a hook is missing the call is logged and
-// nothing happens, so nothing pretends to have succeeded.
-struct CoreHooks {
+// manager that serves a call installs its hook on the engine it runs in; while a hook is missing
+// the call is logged and nothing happens, so nothing pretends to have succeeded.
+struct CoreHooks : PerEngine<CoreHooks> {
   // ModeControllerExtension.LoadProfiles(caller, ageCategoryIndex, onDone).
   using LoadProfiles =
       std::function<void(const engine::Component* caller, int index, std::function<void()> onDone)>;
@@ -33,28 +34,16 @@ struct CoreHooks {
   using LogEventInt =
       std::function<void(const std::string& name, const std::string& parameter, int value)>;
 
-  static inline LoadProfiles loadProfiles;
-  static inline UpdateUserDocument updateUserDocument;
-  static inline SetCurrentMode setCurrentMode;
-  static inline ShowPausePopup showPausePopup;
-  static inline ShowInterstitial showInterstitial;
-  static inline LogEvent logEvent;
-  static inline LogEventInt logEventInt;
+  LoadProfiles loadProfiles;
+  UpdateUserDocument updateUserDocument;
+  SetCurrentMode setCurrentMode;
+  ShowPausePopup showPausePopup;
+  ShowInterstitial showInterstitial;
+  LogEvent logEvent;
+  LogEventInt logEventInt;
   // Whether a full-screen advert covers the game (or is about to): a match waits for it to
   // close before it starts counting down.
-  static inline std::function<bool()> fullScreenAdShowing;
+  std::function<bool()> fullScreenAdShowing;
 
-  static bool FullScreenAdShowing() { return fullScreenAdShowing && fullScreenAdShowing(); }
-
-  // Removes every hook (tests).
-  static void Clear() {
-    loadProfiles = nullptr;
-    updateUserDocument = nullptr;
-    setCurrentMode = nullptr;
-    showPausePopup = nullptr;
-    showInterstitial = nullptr;
-    logEvent = nullptr;
-    logEventInt = nullptr;
-    fullScreenAdShowing = nullptr;
-  }
+  bool FullScreenAdShowing() const { return fullScreenAdShowing && fullScreenAdShowing(); }
 };

@@ -4,12 +4,12 @@
 #include <typeinfo>
 
 #include "core/GameServices.h"
+#include "core/Managed.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 
-// The accessor rules of the game's managers. A manager is held through a weak handle, so a
-// destroyed manager (or one of an engine that is gone) is never handed out. The handles are per
-// thread, like the current engine, so two games in one process each find their own managers.
+// The accessor rules of the game's managers, each one rule over the shared held reference of
+// Managed<T>.
 namespace ManagerAccess {
 
 // Generic add: with the singleton flag and a live T already present, refuses with a debug line
@@ -36,25 +36,17 @@ T* AddToScene(const std::string& objectName, bool singleton, bool /*select*/) {
 // The manager calls `WakeNamedManager()` from its Awake and stops there when it returns false
 // (a duplicate that has destroyed its own object).
 template <typename T>
-class NamedObjectManager {
+class NamedObjectManager : public Managed<T> {
  public:
   static T& Instance() {
-    if (T* held = HeldSlot().get()) return *held;
-    engine::Engine& e = GameServices::Engine();
-    if (T* found = e.FindObjectOfType<T>()) {
-      HeldSlot() = found;
-      return *found;
-    }
+    if (T* held = NamedObjectManager::HeldOrFound()) return *held;
     T* created = AddToScene(false);
     created->gameObject().SetPersistent(true);
     // The new manager took the reference in its wake step; hold it in case its Awake has not run
     // (an inactive parent) so the accessor still never returns null.
-    if (!HeldSlot()) HeldSlot() = created;
+    if (!NamedObjectManager::Held()) NamedObjectManager::Slot() = created;
     return *created;
   }
-
-  // Whether a manager is held right now (without creating one).
-  static T* Held() { return HeldSlot().get(); }
 
   static T* AddToScene(bool select) {
     return ManagerAccess::AddToScene<T>(T::kObjectName, true, select);
@@ -62,35 +54,17 @@ class NamedObjectManager {
 
  protected:
   // The wake step: a second instance destroys its whole object; the first is held and persists.
-  bool WakeNamedManager() {
-    T* self = static_cast<T*>(this);
-    T* held = HeldSlot().get();
-    if (held && held != self) {
-      self->engine().Destroy(&self->gameObject());
-      return false;
-    }
-    HeldSlot() = self;
-    self->gameObject().root().SetPersistent(true);
-    return true;
-  }
-
- private:
-  // Per thread, like the current engine (a function-local slot: GCC rejects several
-  // thread-local inline members of one template in a translation unit).
-  static engine::Ref<T>& HeldSlot() {
-    thread_local engine::Ref<T> slot;
-    return slot;
-  }
+  bool WakeNamedManager() { return NamedObjectManager::WakeFirst(); }
 };
 
 // Template managers: `Instance()` returns the held manager, else instantiates the stored template
 // of the class's name and holds the first live manager then found (null when the template is
 // missing, which is a fault of the game's data and logged).
 template <typename T>
-class TemplateManager {
+class TemplateManager : public Managed<T> {
  public:
   static T* Instance() {
-    if (T* held = HeldSlot().get()) return held;
+    if (T* held = TemplateManager::Held()) return held;
     engine::Engine& e = GameServices::Engine();
     if (!e.Templates().Has(T::kTemplateName)) {
       engine::Log::Error(std::string("[Managers] The template ") + T::kTemplateName +
@@ -98,30 +72,11 @@ class TemplateManager {
       return nullptr;
     }
     e.Templates().Instantiate(T::kTemplateName);
-    if (T* found = e.FindObjectOfType<T>()) HeldSlot() = found;
-    return HeldSlot().get();
+    if (T* found = e.FindObjectOfType<T>()) TemplateManager::Slot() = found;
+    return TemplateManager::Held();
   }
-
-  static T* Held() { return HeldSlot().get(); }
 
  protected:
-  bool WakeTemplateManager() {
-    T* self = static_cast<T*>(this);
-    T* held = HeldSlot().get();
-    if (held && held != self) {
-      self->engine().Destroy(&self->gameObject());
-      return false;
-    }
-    HeldSlot() = self;
-    self->gameObject().root().SetPersistent(true);
-    return true;
-  }
-
- private:
-  // Per thread, like the current engine (a function-local slot: GCC rejects several
-  // thread-local inline members of one template in a translation unit).
-  static engine::Ref<T>& HeldSlot() {
-    thread_local engine::Ref<T> slot;
-    return slot;
-  }
+  // The wake step: a second instance destroys its whole object; the first is held and persists.
+  bool WakeTemplateManager() { return TemplateManager::WakeFirst(); }
 };

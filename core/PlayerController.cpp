@@ -57,12 +57,12 @@ void PlayerController::HandleChangedAgeCategory(const std::any& payload) {
   const int32_t* index = std::any_cast<int32_t>(&payload);
   if (!index) return;
   PlayerData::ClearOperations();
-  if (!CoreHooks::loadProfiles) {
+  if (!CoreHooks::Current().loadProfiles) {
     engine::Log::Warning("[PlayerController] No mode model to load the age category's profiles");
     return;
   }
   engine::Ref<PlayerController> self(this);
-  CoreHooks::loadProfiles(this, *index, [self] {
+  CoreHooks::Current().loadProfiles(this, *index, [self] {
     if (PlayerController* controller = self.get()) {
       EventDispatcher::Instance().PostEvent(EventID::OnOperationChanged, controller);
     }
@@ -70,11 +70,11 @@ void PlayerController::HandleChangedAgeCategory(const std::any& payload) {
 }
 
 void PlayerController::OnApplicationQuit() {
-  if (!CoreHooks::logEventInt) {
+  if (!CoreHooks::Current().logEventInt) {
     engine::Log::Debug("[PlayerController] No analytics: the difficulty is not reported");
     return;
   }
-  CoreHooks::logEventInt("Difficulty", "difficulty_level", PlayerData::LoadDifficulty());
+  CoreHooks::Current().logEventInt("Difficulty", "difficulty_level", PlayerData::LoadDifficulty());
 }
 
 void PlayerController::SendNickNameToCloud() {
@@ -84,9 +84,9 @@ void PlayerController::SendNickNameToCloud() {
     engine::Log::Debug("[PlayerController] Not signed in to the cloud yet: nickname kept locally");
     return;
   }
-  if (!CoreHooks::updateUserDocument) {
+  if (!CoreHooks::Current().updateUserDocument) {
     engine::Log::Warning("[PlayerController] No cloud client: the nickname update is not sent");
     return;
   }
-  CoreHooks::updateUserDocument(userId, {{"NickName_", PlayerData::LoadNickName()}});
+  CoreHooks::Current().updateUserDocument(userId, {{"NickName_", PlayerData::LoadNickName()}});
 }

@@ -67,8 +67,8 @@ void GoToInGameScene(const engine::Component* /*caller*/, ModeEnums::Type mode,
 }
 
 void GoToInGameScene(ModeEnums::Type mode, QuestionEnums::Type questionType) {
-  if (CoreHooks::setCurrentMode) {
-    CoreHooks::setCurrentMode(mode, questionType);
+  if (CoreHooks::Current().setCurrentMode) {
+    CoreHooks::Current().setCurrentMode(mode, questionType);
   } else {
     engine::Log::Warning("[SceneExtension] No mode model: the mode of the match is not recorded");
   }
@@ -80,11 +80,11 @@ void GoToInGameScene(ModeEnums::Type mode, QuestionEnums::Type questionType) {
 namespace UIControllerExtension {
 
 void ShowPausePopup(const engine::Component* /*caller*/) {
-  if (!CoreHooks::showPausePopup) {
+  if (!CoreHooks::Current().showPausePopup) {
     engine::Log::Warning("[UIControllerExtension] No popup host: the pause popup is not shown");
     return;
   }
-  CoreHooks::showPausePopup();
+  CoreHooks::Current().showPausePopup();
 }
 
 void BackToHome(const engine::Component* caller) {

@@ -10,8 +10,8 @@
 
 void GoToScene::LoadScene() {
   if (isLoadAd) {
-    if (CoreHooks::showInterstitial) {
-      CoreHooks::showInterstitial("default");
+    if (CoreHooks::Current().showInterstitial) {
+      CoreHooks::Current().showInterstitial("default");
     } else {
       engine::Log::Debug("[GoToScene] No ad offers: no interstitial");
     }

@@ -93,8 +93,8 @@ BotController* BotController::Instance() {
   return TemplateManager<BotController>::Instance();
 }
 
-void BotController::InstallMatchSeams() {
-  MatchSeams& seams = MatchSeams::Get();
+void BotController::InstallMatchSeams(engine::Engine& engine) {
+  MatchSeams& seams = MatchSeams::Of(engine);
   seams.getBotInfo = [](int operation, int difficulty) {
     const BotData::Info info = BotData::GetBotInfo(operation, difficulty);
     MatchSeams::PlayerRecord record;

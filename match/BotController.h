@@ -40,7 +40,7 @@ class BotController : public engine::Component, public TemplateManager<BotContro
 
   // Connects the match rules to the bot's record of the player's answers, the player's rank and
   // the bot's emotions.
-  static void InstallMatchSeams();
+  static void InstallMatchSeams(engine::Engine& engine);
 
   void Awake() override;
 

@@ -23,7 +23,7 @@ void Countdown::StartCountdown() {
 engine::Routine Countdown::AfterFullScreenAd() {
   // A match never starts under a full-screen advert (one asked for on the way to this screen
   // may still be up): the count begins once it has closed.
-  while (CoreHooks::FullScreenAdShowing()) co_await engine::NextFrame();
+  while (CoreHooks::Current().FullScreenAdShowing()) co_await engine::NextFrame();
   co_await EnumeratorTimer(
       kDuration, kRefreshRate, [this](float remaining) { PlayEffect(remaining); },
       [this] { Post(); });

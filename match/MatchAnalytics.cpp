@@ -2,15 +2,20 @@
 
 #include <utility>
 
+#include "core/PerEngine.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "services/Analytics.h"
 #include "services/AnalyticsManager.h"
 
 namespace {
+// The sink lives on the engine it was installed on, so a new engine starts without one.
+struct SinkSlot : PerEngine<SinkSlot> {
+  MatchAnalytics::Sink sink;
+};
+
 MatchAnalytics::Sink& CurrentSink() {
-  static MatchAnalytics::Sink sink;
-  return sink;
+  return SinkSlot::Current().sink;
 }
 }  // namespace
 

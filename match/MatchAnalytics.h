@@ -4,7 +4,8 @@
 #include <string_view>
 
 // The match engine's analytics events ("operator_add", "answer_multichoice", ...). They go to
-// the game's analytics (services/Analytics); tests may install a sink that takes them instead.
+// the game's analytics (services/Analytics); tests may install a sink on their engine that takes
+// them instead.
 class MatchAnalytics {
  public:
   using Sink = std::function<void(std::string_view eventName)>;

@@ -2,11 +2,13 @@
 
 #include <functional>
 
+#include "core/PerEngine.h"
+
 // Calls of the mode controllers into parts of the game that are built beside them: the popup
 // host's opponent-disconnected popups and the network controller's connectivity probe (the
 // rewarded advert's seams are services/RewardedAdSeams.h). Each seam does nothing until its
-// owner installs the real call.
-struct MatchModeSeams {
+// owner installs the real call on the engine.
+struct MatchModeSeams : PerEngine<MatchModeSeams> {
   // UIController.ShowOpponentDisconnectedForeverPopUp / ShowOpponentDisconnectedPopup /
   // HideOpponentDisconnectedPopup.
   std::function<void()> showOpponentDisconnectedForeverPopUp;
@@ -16,8 +18,4 @@ struct MatchModeSeams {
   std::function<void()> showNetworkDisconnectPopUp;
   // NetworkController.isCheckInternet = value.
   std::function<void(bool)> setCheckInternet;
-
-  static MatchModeSeams& Get();
-  // Back to the defaults, the rewarded advert's seams too (tests).
-  static void Reset();
 };

@@ -2,10 +2,12 @@
 
 #include <functional>
 
+#include "core/PerEngine.h"
+
 // Calls of the match rules into parts of the game that are built beside the match engine: the
 // bot's record of the player's answers, the bot's emotions and the rating upload. Each seam has
-// a harmless default until its owner installs the real call.
-struct MatchSeams {
+// a harmless default until its owner installs the real call on the engine.
+struct MatchSeams : PerEngine<MatchSeams> {
   // The player's recorded answers for one operation and difficulty.
   struct PlayerRecord {
     float averageTime = 2.0f;   // seconds
@@ -25,8 +27,4 @@ struct MatchSeams {
   std::function<void(bool opening)> showBotEmotion;
   // BackendController.UploadElo.
   std::function<void()> uploadElo;
-
-  static MatchSeams& Get();
-  // Back to the defaults (tests).
-  static void Reset();
 };

@@ -65,7 +65,7 @@ void OnlineQuestionController::OnDisable() {
 
 void OnlineQuestionController::Start() {
   QuestionController::Start();
-  if (auto& seam = MatchModeSeams::Get().setCheckInternet) seam(true);
+  if (auto& seam = MatchModeSeams::Current().setCheckInternet) seam(true);
   PlayerData::_TempYouHangIn = false;
   BotMatch::OnBotMatchStart();
 }
@@ -81,7 +81,7 @@ void OnlineQuestionController::HandleOnEndGame(const std::any& payload) {
   QuestionController::HandleOnEndGame(payload);
   if (!endedBefore && isEndGame) {
     // Nobody is waited for any more.
-    if (auto& seam = MatchModeSeams::Get().hideOpponentDisconnectedPopup) seam();
+    if (auto& seam = MatchModeSeams::Current().hideOpponentDisconnectedPopup) seam();
     SceneExtension::LoadLevel(this, SceneEnums::SceneID::SceneGameOverOnline,
                               engine::LoadSceneMode::Single);
   }
@@ -143,7 +143,7 @@ void OnlineQuestionController::ReturnFromHangIn() {
   }
   engine::Log::Debug("[HangIn] Un pause HangIn");
   PlayerData::_TempYouHangIn = false;
-  if (auto& seam = MatchModeSeams::Get().hideOpponentDisconnectedPopup) seam();
+  if (auto& seam = MatchModeSeams::Current().hideOpponentDisconnectedPopup) seam();
   EventDispatcherExtension::PostEvent(this, EventID::OnPause, this, false);
   Raise(this, EventID::OnHangIn, false, ReceiverGroup::Others);
 }
@@ -154,7 +154,7 @@ void OnlineQuestionController::OnPlayerLeftRoom(const hosted::realtime::Player& 
   if (ModeControllerExtension::IsBotEnabled(this) ||
       RealtimeNetworkExtension::IsLocalPlayer(this, otherPlayer.actorNumber) || isEndGame)
     return;
-  if (auto& seam = MatchModeSeams::Get().showOpponentDisconnectedForeverPopUp) seam();
+  if (auto& seam = MatchModeSeams::Current().showOpponentDisconnectedForeverPopUp) seam();
   // Nobody is left to play against: the match ends here, as a win by the opponent's
   // abandonment (unless it was decided already), and no further question comes.
   HandleOnEndGame(std::any(kOpponentGoneActor));
@@ -175,7 +175,7 @@ void OnlineQuestionController::OnDisconnected(hosted::realtime::DisconnectCause 
     // This side cannot play on: the match ends for it as its own abandonment, as the other
     // side records it, and the popup host tells the player the connection went.
     QuestionController::HandleOnEndGame(std::any(LocalActor()));
-    if (auto& seam = MatchModeSeams::Get().showNetworkDisconnectPopUp) seam();
+    if (auto& seam = MatchModeSeams::Current().showNetworkDisconnectPopUp) seam();
     return;
   }
   if (cause != DisconnectCause::ClientRequested || !ModeControllerExtension::IsBotEnabled(this))

@@ -127,8 +127,8 @@ void QuestionController::Start() {
     MatchAnalytics::LogEvent(AnalyticsEvents::Answer(QuestionEnums::GetTypeLogString(type)));
   }
   InitParameters();
-  if (ModeControllerExtension::IsBotEnabled(this) && MatchSeams::Get().showBotEmotion) {
-    MatchSeams::Get().showBotEmotion(true);
+  if (ModeControllerExtension::IsBotEnabled(this) && MatchSeams::Current().showBotEmotion) {
+    MatchSeams::Current().showBotEmotion(true);
   }
 }
 
@@ -248,8 +248,8 @@ void QuestionController::HandleCreateQuestion(const std::any& payload) {
 
   const int difficulty = PlayerData::LoadDifficulty();
   MatchSeams::PlayerRecord record;
-  if (MatchSeams::Get().getBotInfo)
-    record = MatchSeams::Get().getBotInfo(tempOperatorIndex, difficulty);
+  if (MatchSeams::Current().getBotInfo)
+    record = MatchSeams::Current().getBotInfo(tempOperatorIndex, difficulty);
   tempPlayerAvgResponse = record.averageTime;
   tempPlayerAvgCorrect = record.shareCorrect * 100.0f;
   playerQuestionCount = record.count;
@@ -264,7 +264,8 @@ void QuestionController::HandleCreateQuestion(const std::any& payload) {
     bot.botScore = rivalCorrectAnswers;
     bot.playerScore = correctAnswers;
     bot.currentQuestionIndex = PlayerData::_TempQuestionIndex;
-    bot.playerRank = MatchSeams::Get().getPlayerRank ? MatchSeams::Get().getPlayerRank() : 0;
+    bot.playerRank =
+        MatchSeams::Current().getPlayerRank ? MatchSeams::Current().getPlayerRank() : 0;
     bot.totalQuestion = ModeControllerExtension::GetNumberOfQuestion(this);
     bot.wrongResults = tempWrongResult;
     bot.correctResult = tempCorrectResult;
@@ -286,8 +287,8 @@ void QuestionController::HandleCreateQuestion(const std::any& payload) {
     EventDispatcherExtension::PostEvent(this, EventID::OnBotActivated, this, std::any(bot));
   }
   if (ModeControllerExtension::IsOnlineMode(this)) timeToStartLastQuestion = timeSinceEnterMatch;
-  if (botMatch && PlayerData::_TempQuestionIndex >= 2 && MatchSeams::Get().showBotEmotion) {
-    MatchSeams::Get().showBotEmotion(false);
+  if (botMatch && PlayerData::_TempQuestionIndex >= 2 && MatchSeams::Current().showBotEmotion) {
+    MatchSeams::Current().showBotEmotion(false);
   }
 }
 
@@ -396,10 +397,10 @@ void QuestionController::HandlePlayerAnswered(const std::any& payload) {
     if (!PlayerData::_TempResults.empty()) PlayerData::_TempResults.top().opponentIcon = true;
     PlayerData::AddThenSaveWrongAnswer(mode, type, 1);  // the local player lost the question
   }
-  if (ModeControllerExtension::IsOnlineMode(this) && MatchSeams::Get().savePlayerQuestionInfo) {
-    MatchSeams::Get().savePlayerQuestionInfo(tempOperatorIndex, PlayerData::LoadDifficulty(),
-                                             timeSinceEnterMatch - timeToStartLastQuestion,
-                                             answer->isCorrect && local);
+  if (ModeControllerExtension::IsOnlineMode(this) && MatchSeams::Current().savePlayerQuestionInfo) {
+    MatchSeams::Current().savePlayerQuestionInfo(tempOperatorIndex, PlayerData::LoadDifficulty(),
+                                                 timeSinceEnterMatch - timeToStartLastQuestion,
+                                                 answer->isCorrect && local);
   }
   if (!ModeControllerExtension::IsTrainingMode(this)) {
     const float target = static_cast<float>(ModeControllerExtension::GetNumberOfQuestion(this));
@@ -456,9 +457,10 @@ void QuestionController::NextQuestion() {
 
 void QuestionController::HandleOnTimeUp(const std::any& /*payload*/) {
   engine::Log::Debug("[QuestionController] HandleOnTimeUp...");
-  if (ModeControllerExtension::IsOnlineMode(this) && MatchSeams::Get().savePlayerQuestionInfo) {
-    MatchSeams::Get().savePlayerQuestionInfo(tempOperatorIndex, PlayerData::LoadDifficulty(),
-                                             timeSinceEnterMatch - timeToStartLastQuestion, false);
+  if (ModeControllerExtension::IsOnlineMode(this) && MatchSeams::Current().savePlayerQuestionInfo) {
+    MatchSeams::Current().savePlayerQuestionInfo(tempOperatorIndex, PlayerData::LoadDifficulty(),
+                                                 timeSinceEnterMatch - timeToStartLastQuestion,
+                                                 false);
   }
 }
 
@@ -560,7 +562,7 @@ void QuestionController::SaveStats(ModeEnums::Type mode, QuestionEnums::Type typ
     engine::Log::Debug(
         "[Bot_Elo] Save Bot --------------------------------------------------------");
     PlayerData::AddThenSaveElo(CalculateNewDeltaElo(PlayerData::LoadDifficulty(), victory));
-    if (MatchSeams::Get().uploadElo) MatchSeams::Get().uploadElo();
+    if (MatchSeams::Current().uploadElo) MatchSeams::Current().uploadElo();
     PlayerData::_TempIsPreviousBotLose = victory;
   }
   PlayerData::AddThenSaveTotalMatch(mode, type, 1);

@@ -13,11 +13,11 @@ void TrainingQuestionController::OnEnable() {
   QuestionController::OnEnable();
   secondChanceUsed_ = false;
   heldWrongAnswer_.reset();
-  RewardedAdSeams& seams = RewardedAdSeams::Get();
+  RewardedAdSeams& seams = RewardedAdSeams::Current();
   if (seams.subscribeRewardedAdCompleted) {
     rewardedSubscription_ = seams.subscribeRewardedAdCompleted([this] {
       // The reward comes while the advert is still up: the run goes on once it has closed.
-      if (!CoreHooks::FullScreenAdShowing()) {
+      if (!CoreHooks::Current().FullScreenAdShowing()) {
         HandleRewardedAdCompleted();
       } else {
         engine().Scheduler().Start(ContinueWhenTheAdvertCloses(), {}, this);
@@ -28,7 +28,7 @@ void TrainingQuestionController::OnEnable() {
 }
 
 void TrainingQuestionController::OnDisable() {
-  RewardedAdSeams& seams = RewardedAdSeams::Get();
+  RewardedAdSeams& seams = RewardedAdSeams::Current();
   if (subscribed_ && seams.unsubscribeRewardedAdCompleted)
     seams.unsubscribeRewardedAdCompleted(rewardedSubscription_);
   subscribed_ = false;
@@ -38,7 +38,7 @@ void TrainingQuestionController::OnDisable() {
 void TrainingQuestionController::HandlePlayerAnswered(const std::any& payload) {
   const auto* answer = std::any_cast<AnswerMessage>(&payload);
   if (!answer) return;
-  const auto& advertising = RewardedAdSeams::Get().advertisingExists;
+  const auto& advertising = RewardedAdSeams::Current().advertisingExists;
   if (!answer->isCorrect && !isEndGame && !secondChanceUsed_ &&
       ModeControllerExtension::IsTrueFalse(this) && advertising && advertising()) {
     // The screen offers the second chance now; the answer counts only if the match ends.
@@ -60,7 +60,7 @@ void TrainingQuestionController::HandleOnEndGame(const std::any& payload) {
 }
 
 engine::Routine TrainingQuestionController::ContinueWhenTheAdvertCloses() {
-  while (CoreHooks::FullScreenAdShowing()) co_await engine::NextFrame();
+  while (CoreHooks::Current().FullScreenAdShowing()) co_await engine::NextFrame();
   HandleRewardedAdCompleted();
 }
 

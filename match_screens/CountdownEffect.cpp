@@ -64,7 +64,7 @@ engine::Routine CountdownEffect::EnumeratorTimer(float duration, float refreshRa
                                                  std::function<void()> onDone) {
   // A match never starts under a full-screen advert (one asked for on the way to this screen
   // may still be up): the count begins once it has closed.
-  while (CoreHooks::FullScreenAdShowing()) co_await engine::NextFrame();
+  while (CoreHooks::Current().FullScreenAdShowing()) co_await engine::NextFrame();
   const double step = std::round(static_cast<double>(refreshRate) * 1e6) / 1e6;
   double remaining = duration;
   while (step > 0) {

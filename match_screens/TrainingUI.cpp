@@ -25,7 +25,7 @@ using EventEnums::EventID;
 
 void TrainingUI::OnEnable() {
   BaseUI::OnEnable();
-  RewardedAdSeams& seams = RewardedAdSeams::Get();
+  RewardedAdSeams& seams = RewardedAdSeams::Current();
   if (seams.subscribeRewardedAdCompleted) {
     engine::Ref<TrainingUI> self(this);
     adListener_ = seams.subscribeRewardedAdCompleted([self] {
@@ -33,7 +33,7 @@ void TrainingUI::OnEnable() {
       if (!hud) return;
       // The reward comes while the advert is still up: the match goes on once it has closed,
       // never behind it.
-      if (!CoreHooks::FullScreenAdShowing()) {
+      if (!CoreHooks::Current().FullScreenAdShowing()) {
         hud->HandleRewardedAdCompleted();
       } else {
         hud->engine().Scheduler().Start(hud->ContinueWhenTheAdvertCloses(), {}, hud);
@@ -51,7 +51,7 @@ void TrainingUI::OnEnable() {
 
 void TrainingUI::OnDisable() {
   BaseUI::OnDisable();
-  RewardedAdSeams& seams = RewardedAdSeams::Get();
+  RewardedAdSeams& seams = RewardedAdSeams::Current();
   if (adSubscribed_ && seams.unsubscribeRewardedAdCompleted) {
     seams.unsubscribeRewardedAdCompleted(adListener_);
   }
@@ -127,7 +127,7 @@ void TrainingUI::RefreshUI(const std::any& payload) {
 }
 
 engine::Routine TrainingUI::ContinueWhenTheAdvertCloses() {
-  while (CoreHooks::FullScreenAdShowing()) co_await engine::NextFrame();
+  while (CoreHooks::Current().FullScreenAdShowing()) co_await engine::NextFrame();
   HandleRewardedAdCompleted();
 }
 
@@ -162,7 +162,7 @@ void TrainingUI::RaiseEndGame() {
 }
 
 bool TrainingUI::IsAdvertisingPresent() {
-  const auto& exists = RewardedAdSeams::Get().advertisingExists;
+  const auto& exists = RewardedAdSeams::Current().advertisingExists;
   return exists && exists();
 }
 

@@ -78,7 +78,7 @@ void Fill(UIController& host) {
       part && !part->GetComponentInChildren<DifficultySelector>(true)) {
     FillSelector(*part);
   }
-  if (fillProfileParts) fillProfileParts(host);
+  if (const auto& fill = Hooks::Current().fillProfileParts) fill(host);
 }
 
 }  // namespace MenuPanels

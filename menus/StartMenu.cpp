@@ -44,10 +44,11 @@ void StartMenu::OnEnable() {
 }
 
 void StartMenu::Start() {
-  if (CoreHooks::showInterstitial) CoreHooks::showInterstitial("default");
+  if (CoreHooks::Current().showInterstitial) CoreHooks::Current().showInterstitial("default");
   Analytics::SetCurrentScreen("scene_StartMenu");
-  if (backendInit) backendInit();
-  if (friendInit) friendInit();
+  const StartMenuHooks& hooks = StartMenuHooks::Current();
+  if (hooks.backendInit) hooks.backendInit();
+  if (hooks.friendInit) hooks.friendInit();
   auto& realtime = GameServices::Realtime();
   if (realtime.IsConnected()) realtime.Disconnect();
   if (UIController* host = UIController::Instance()) MenuPanels::Fill(*host);
@@ -114,7 +115,7 @@ void GoToModeSceneButton::RefreshUI() {
 }
 
 void GoToModeSceneButton::GoToScene() {
-  if (CoreHooks::showInterstitial) CoreHooks::showInterstitial("default");
+  if (CoreHooks::Current().showInterstitial) CoreHooks::Current().showInterstitial("default");
   engine().Scenes().LoadScene(scene);
 }
 

@@ -6,6 +6,7 @@
 
 #include "core/BaseDialog.h"
 #include "core/ModeEnums.h"
+#include "core/PerEngine.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 
@@ -15,16 +16,19 @@ class Engine;
 class Text;
 }  // namespace engine
 
+// What the start menu's first run asks of the parts built above it, installed on the engine.
+struct StartMenuHooks : PerEngine<StartMenuHooks> {
+  // The back-end login (the back-end client installs it).
+  std::function<void()> backendInit;
+  // Makes sure the friend service exists (the friend service installs it).
+  std::function<void()> friendInit;
+};
+
 // The start menu's screen component: resets the hand-over fields of the last match, plays the
 // menu music, and on its first run reports the screen, logs in to the back-end, leaves the
 // real-time service and starts the first-start flow when no difficulty is stored yet.
 class StartMenu : public engine::Component {
  public:
-  // The back-end login of the start menu's first run (the back-end client installs it).
-  static inline std::function<void()> backendInit;
-  // Makes sure the friend service exists (the friend service installs it).
-  static inline std::function<void()> friendInit;
-
   engine::Ref<engine::GameObject> firstStart;  // the first-start dialog's object
 
   void OnEnable() override;

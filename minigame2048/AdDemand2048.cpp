@@ -68,7 +68,7 @@ void AdDemand2048::HandleClick() {
     HandleNoInternet();
     return;
   }
-  const auto& show = Minigame2048AdSeams::Get().showRewardedAd;
+  const auto& show = Minigame2048AdSeams::Current().showRewardedAd;
   if (!show) {
     HandleAdsNoReady();
     return;

@@ -3,11 +3,13 @@
 #include <functional>
 #include <string>
 
+#include "core/PerEngine.h"
+
 // Calls of the 2048 screens into the advertising layer, which is built beside them: the
 // rewarded advert of the undo offer and the 2048 screen's bottom banner. Each seam does
 // nothing (the rewarded advert answers "not ready") until the advertising layer installs the
-// real call.
-struct Minigame2048AdSeams {
+// real call on the engine.
+struct Minigame2048AdSeams : PerEngine<Minigame2048AdSeams> {
   enum class RewardedResult { Completed, Skipped, NotReady, NoInternet };
 
   // Shows a rewarded advert; `reason` is the analytics name of the current screen. `done` is
@@ -18,8 +20,4 @@ struct Minigame2048AdSeams {
   // Asks for the banner of a placement at the bottom of the screen, and takes it away.
   std::function<void(const std::string& placement)> showBannerAds;
   std::function<void()> destroyBannerAds;
-
-  static Minigame2048AdSeams& Get();
-  // Back to the defaults (tests).
-  static void Reset();
 };

@@ -28,13 +28,13 @@ void Training2048MinigameUI::OnEnable() {
   HudText::SetText(winText, GameText::Translate("you_won", true));
   HudText::SetText(winLogText, GameText::Translate("tap_to_continue", true));
   HudText::SetText(gameOverText, GameText::Translate("game_over", true));
-  if (const auto& show = Minigame2048AdSeams::Get().showBannerAds) show("default");
+  if (const auto& show = Minigame2048AdSeams::Current().showBannerAds) show("default");
 }
 
 void Training2048MinigameUI::OnDisable() {
   EventDispatcherExtension::RemoveListener<&Training2048MinigameUI::HandleEndGame>(
       this, EventID::OnEndGame);
-  if (const auto& destroy = Minigame2048AdSeams::Get().destroyBannerAds) destroy();
+  if (const auto& destroy = Minigame2048AdSeams::Current().destroyBannerAds) destroy();
 }
 
 void Training2048MinigameUI::Start() {

@@ -78,7 +78,7 @@ void NetworkController::OnEnable() {
   PrivacyStateMachine() = MMStateMachine<PrivacyEnums::PrivacyState>(&gameObject(), false);
   PrivacyStateMachine().ChangeState(PrivacyEnums::PrivacyState::Normal);
   EnablePush();
-  MatchModeSeams::Get().setCheckInternet = [](bool check) {
+  MatchModeSeams::Of(engine()).setCheckInternet = [](bool check) {
     if (NetworkController* controller = NetworkController::Held()) {
       controller->isCheckInternet = check;
     }

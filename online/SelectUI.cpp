@@ -151,7 +151,7 @@ void TrainingSelectUI::OnDisable() {
 }
 
 void TrainingSelectUI::GoToSceneMode() {
-  if (CoreHooks::showInterstitial) CoreHooks::showInterstitial("default");
+  if (CoreHooks::Current().showInterstitial) CoreHooks::Current().showInterstitial("default");
   SelectUI::GoToSceneMode();
 }
 
@@ -160,6 +160,6 @@ void TwoPlayerSelectUI::Awake() {
 }
 
 void TwoPlayerSelectUI::GoToSceneMode() {
-  if (CoreHooks::showInterstitial) CoreHooks::showInterstitial("default");
+  if (CoreHooks::Current().showInterstitial) CoreHooks::Current().showInterstitial("default");
   SelectUI::GoToSceneMode();
 }

@@ -133,7 +133,7 @@ void NameEdit::SaveName() {
     // The back-end's display name follows, when logged in; the friends are told after it.
     if (BackendController* backend = BackendController::Held()) {
       backend->SetDisplayName([] {
-        if (ProfileHooks::displayNameChanged) ProfileHooks::displayNameChanged();
+        if (const auto& changed = ProfileHooks::Current().displayNameChanged) changed();
       });
     }
   }

@@ -58,7 +58,7 @@ void AdDemand::OnEnable() {
   const auto onCompleted = [self] {
     if (AdDemand* offer = self.get()) offer->HandleRewardAdCompleted();
   };
-  RewardedAdSeams& seams = RewardedAdSeams::Get();
+  RewardedAdSeams& seams = RewardedAdSeams::Current();
   completedThroughSeam_ = static_cast<bool>(seams.subscribeRewardedAdCompleted);
   completed_ = completedThroughSeam_
                    ? seams.subscribeRewardedAdCompleted(onCompleted)
@@ -77,7 +77,7 @@ void AdDemand::OnEnable() {
 void AdDemand::OnDisable() {
   if (engine::Button* button = watchAdButton.get()) button->onClick.RemoveListener(clickListener_);
   clickListener_ = 0;
-  RewardedAdSeams& seams = RewardedAdSeams::Get();
+  RewardedAdSeams& seams = RewardedAdSeams::Current();
   if (!completedThroughSeam_) {
     TavlinAdvertising::RewardedAdCompleted().Unsubscribe(completed_);
   } else if (seams.unsubscribeRewardedAdCompleted) {

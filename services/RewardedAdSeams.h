@@ -2,18 +2,16 @@
 
 #include <functional>
 
+#include "core/PerEngine.h"
+
 // Calls of the training match and its screens, and of the rewarded-advert offer, into the
 // advertising facade's rewarded advert. Each seam does nothing (or answers "absent") until the
-// advertising boot installs the real call.
-struct RewardedAdSeams {
+// advertising boot installs the real call on the engine.
+struct RewardedAdSeams : PerEngine<RewardedAdSeams> {
   // Whether the advertising facade exists.
   std::function<bool()> advertisingExists;
   // Subscribes to the facade's rewarded-advert completion; returns a handle for the
   // unsubscription.
   std::function<int(std::function<void()>)> subscribeRewardedAdCompleted;
   std::function<void(int)> unsubscribeRewardedAdCompleted;
-
-  static RewardedAdSeams& Get();
-  // Back to the defaults (tests).
-  static void Reset();
 };

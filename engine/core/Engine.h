@@ -105,6 +105,15 @@ class Engine {
     auto it = services_.find(std::type_index(typeid(T)));
     return it == services_.end() ? nullptr : static_cast<T*>(it->second.get());
   }
+  // The service of type T, made (value-initialised) on first use.
+  template <typename T>
+  T& EnsureService() {
+    if (T* existing = Service<T>()) return *existing;
+    auto made = std::make_shared<T>();
+    T& service = *made;
+    SetService<T>(std::move(made));
+    return service;
+  }
   template <typename T>
   std::shared_ptr<T> ServicePtr() const {
     auto it = services_.find(std::type_index(typeid(T)));

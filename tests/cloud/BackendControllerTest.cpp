@@ -305,12 +305,11 @@ TEST_F(BackendControllerTest, WithoutNetworkNoLoginIsTriedUntilItComesBack) {
 
 TEST_F(BackendControllerTest, TheRatingOfAnOnlineMatchReachesTheBackEndThroughTheMatchSeam) {
   BackendController& backend = StartPlayer("a", "Alice", 1000);
-  CloudBoot::InstallHooks();
+  CloudBoot::InstallHooks(Engine());
   PlayerData::AddThenSaveElo(-40);  // the match result lost 40 points
   engine::LogCapture log;
-  MatchSeams::Get().uploadElo();
+  MatchSeams::Of(Engine()).uploadElo();
   Settle(backend, log);
-  MatchSeams::Reset();
   EXPECT_EQ(backend.ListPlayersElo[0].at(BackendController::myDisplayName()), 960);
 }
 

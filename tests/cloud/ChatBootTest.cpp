@@ -30,11 +30,7 @@ class ChatBootTest : public CloudWorld {
     chat_ = std::make_shared<hosted::ChatService>(config);
     services_.Add(hosted::ServiceIds::Chat, chat_);
   }
-  void TearDown() override {
-    Stop();
-    CoreHooks::Clear();
-    MatchSeams::Reset();
-  }
+  void TearDown() override { Stop(); }
 
   int ChatStatusOfPlayer() {
     return chat_->StatusOf(GameServices::Realtime().Settings().appId, "asia",

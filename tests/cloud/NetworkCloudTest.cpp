@@ -46,11 +46,7 @@ engine::Image Picture(std::uint8_t red, std::uint8_t green) {
 
 class NetworkCloudTest : public CloudWorld {
  protected:
-  void TearDown() override {
-    Stop();
-    CoreHooks::Clear();
-    MatchSeams::Reset();
-  }
+  void TearDown() override { Stop(); }
 
   // What the controller's start hook does after the first screen: the set-up 2 seconds later.
   void StartCloudSetUp() {
@@ -62,7 +58,7 @@ class NetworkCloudTest : public CloudWorld {
   // capture at a time: the caller may lend its own).
   std::string SignIn(const std::string& device, engine::LogCapture* lent = nullptr) {
     Start(device);
-    CloudBoot::InstallHooks();
+    CloudBoot::InstallHooks(Engine());
     std::optional<engine::LogCapture> own;
     engine::LogCapture& log = lent ? *lent : own.emplace();
     StartCloudSetUp();
@@ -127,7 +123,7 @@ TEST_F(NetworkCloudTest, TheFirstStartSignsInAnewAndWritesTheWholeDocument) {
       });
   ASSERT_TRUE(FramesUntil([&] { return !remembered.empty(); }));
   engine::LogCapture log;
-  CloudBoot::InstallHooks();
+  CloudBoot::InstallHooks(Engine());
   StartCloudSetUp();
   ASSERT_TRUE(FramesUntil([&] { return log.Contains("Written database"); }));
   EXPECT_TRUE(log.Contains("Load First Play"));
@@ -274,7 +270,7 @@ TEST_F(NetworkCloudTest, AvatarsMakeTheRoundTripBetweenTwoPlayers) {
 
 TEST_F(NetworkCloudTest, BeforeTheFirstSignInNothingIsWrittenAndTheNewAvatarWaits) {
   Start("alice");
-  CloudBoot::InstallHooks();
+  CloudBoot::InstallHooks(Engine());
   engine::LogCapture log;
   PlayerData::SaveAvatar(Picture(1, 2));
   const engine::Image avatar = PlayerData::LoadAvatar();

@@ -67,9 +67,6 @@ class PushTest : public CloudWorld {
   void TearDown() override {
     Stop();
     if (endpoint_) endpoint_->Stop();
-    CoreHooks::Clear();
-    MatchSeams::Reset();
-    NetworkCloud::InitCloudMessage = nullptr;
   }
 
   // The push service on loopback over the world's cloud service, with the deployment's key.
@@ -97,7 +94,7 @@ class PushTest : public CloudWorld {
     settings.pushServerKey = kServerKey;
     settings.pushSenderId = senderId;
     HostedServices::Configure(settings);
-    CloudBoot::InstallHooks();
+    CloudBoot::InstallHooks(Engine());
     // The chat token the back-end login would have stored.
     HostedServices::ChatCredentials()->Set(NetworkControllerChat::OwnChatUserId(), kDeviceToken);
     std::lock_guard lock(deviceMutex_);

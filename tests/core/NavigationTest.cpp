@@ -18,11 +18,7 @@ using S = SceneEnums::SceneID;
 
 class NavigationTest : public coretest::CoreTest {
  protected:
-  NavigationTest() {
-    CoreHooks::Clear();
-    GameBoot::RegisterGame(Engine());
-  }
-  ~NavigationTest() override { CoreHooks::Clear(); }
+  NavigationTest() { GameBoot::RegisterGame(Engine()); }
   const std::string& Active() { return Engine().Scenes().ActiveSceneName(); }
 };
 
@@ -70,7 +66,7 @@ TEST_F(NavigationTest, LoadLevelRecordsTheSceneAndRefusesIdsWithoutOne) {
 
 TEST_F(NavigationTest, SyncedLoadIsALocalLoadOfflineAndGoToInGameSetsTheMode) {
   std::vector<std::pair<M, Q>> modes;
-  CoreHooks::setCurrentMode = [&](M mode, Q type) { modes.emplace_back(mode, type); };
+  CoreHooks::Of(Engine()).setCurrentMode = [&](M mode, Q type) { modes.emplace_back(mode, type); };
   SceneExtension::GoToInGameScene(M::Training, Q::Chronometer);
   Frame();
   EXPECT_EQ(Active(), "SceneTrainingMultipleChoices");
@@ -96,7 +92,9 @@ TEST_F(NavigationTest, BackToHomeDisconnectsOnlyAConnectedClient) {
 
 TEST_F(NavigationTest, GoToSceneLoadsOtherScenesOnlyAndAsksForTheAdEitherWay) {
   std::vector<std::string> ads;
-  CoreHooks::showInterstitial = [&](const std::string& placement) { ads.push_back(placement); };
+  CoreHooks::Of(Engine()).showInterstitial = [&](const std::string& placement) {
+    ads.push_back(placement);
+  };
   SceneExtension::LoadLevel(nullptr, S::SceneFriend, engine::LoadSceneMode::Single);
   Frame();
   auto* go = Engine().CreateObject("Go")->AddComponent<GoToScene>();

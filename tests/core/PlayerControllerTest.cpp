@@ -26,13 +26,11 @@ namespace {
 class PlayerControllerTest : public coretest::CoreTest {
  protected:
   PlayerControllerTest() {
-    CoreHooks::Clear();
-    CoreHooks::updateUserDocument = [this](const std::string& userId,
-                                           const std::map<std::string, std::string>& fields) {
-      updates.emplace_back(userId, fields);
-    };
+    CoreHooks::Of(Engine()).updateUserDocument =
+        [this](const std::string& userId, const std::map<std::string, std::string>& fields) {
+          updates.emplace_back(userId, fields);
+        };
   }
-  ~PlayerControllerTest() override { CoreHooks::Clear(); }
 
   std::vector<std::pair<std::string, std::map<std::string, std::string>>> updates;
 };
@@ -91,7 +89,8 @@ TEST_F(PlayerControllerTest, NameChangedEventStoresAndUploadsStringsOnly) {
 TEST_F(PlayerControllerTest, AgeCategoryChangeClearsOperationsThenReportsAfterTheProfiles) {
   std::vector<int> loaded;
   std::function<void()> pending;
-  CoreHooks::loadProfiles = [&](const engine::Component*, int index, std::function<void()> done) {
+  CoreHooks::Of(Engine()).loadProfiles = [&](const engine::Component*, int index,
+                                             std::function<void()> done) {
     loaded.push_back(index);
     pending = std::move(done);
   };
@@ -115,7 +114,8 @@ TEST_F(PlayerControllerTest, AgeCategoryChangeClearsOperationsThenReportsAfterTh
 
 TEST_F(PlayerControllerTest, QuitReportsTheDifficultyThroughAnalytics) {
   std::vector<std::tuple<std::string, std::string, int>> events;
-  CoreHooks::logEventInt = [&](const std::string& name, const std::string& parameter, int value) {
+  CoreHooks::Of(Engine()).logEventInt = [&](const std::string& name, const std::string& parameter,
+                                            int value) {
     events.emplace_back(name, parameter, value);
   };
   PlayerData::SaveDifficulty(3);

@@ -49,11 +49,10 @@ class UiBasesTest : public coretest::CoreTest {
     GameBoot::RegisterGame(Engine());
     Engine().Scenes().Register("ButtonScreen", [](engine::Engine&) {});
     Engine().Boot("ButtonScreen");
-    CoreHooks::logEvent = [this](const std::string& name) { events.push_back(name); };
+    CoreHooks::Of(Engine()).logEvent = [this](const std::string& name) { events.push_back(name); };
     canvas_ = Engine().CreateObject("Canvas");
     canvas_->AddComponent<engine::Canvas>();
   }
-  ~UiBasesTest() override { CoreHooks::Clear(); }
 
   TestButton* MakeButton(const std::string& name) {
     engine::GameObject* o = Engine().CreateObject(name, canvas_);

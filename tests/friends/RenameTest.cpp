@@ -18,8 +18,9 @@ TEST_F(FriendsWorld, ARenameReachesTheOtherPlayersDirectory) {
     PlayerData::SaveNickName("Alicia");
     ASSERT_NE(BackendController::Held(), nullptr);
     BackendController::Held()->SetDisplayName([] {
-      ASSERT_TRUE(ProfileHooks::displayNameChanged);
-      ProfileHooks::displayNameChanged();
+      const auto& changed = ProfileHooks::Current().displayNameChanged;
+      ASSERT_TRUE(changed);
+      changed();
     });
   });
   ASSERT_TRUE(RunUntil(

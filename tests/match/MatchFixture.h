@@ -50,7 +50,6 @@ class MatchTest : public testing::Test {
     options.headless = true;
     engine_ = std::make_unique<engine::Engine>(std::move(options));
     PlayerData::ResetProcessFields();
-    MatchSeams::Reset();
     BotMessage::isEmpty = true;
     BotMessage::botElo = 0;
     ModeAssets::SetDataDirectory(ARENA_SOURCE_DATA_DIR);
@@ -61,8 +60,6 @@ class MatchTest : public testing::Test {
     engine_.reset();
     engine::Log::SetEnabled(true);
     ModeAssets::SetDataDirectory(ARENA_SOURCE_DATA_DIR);
-    MatchSeams::Reset();
-    MatchAnalytics::SetSink({});
     std::error_code ignored;
     std::filesystem::remove_all(dataDir_, ignored);
   }

@@ -29,8 +29,7 @@ using QType = QuestionEnums::Type;
 class OnlineMatchTest : public MatchTest {
  protected:
   OnlineMatchTest() {
-    MatchModeSeams::Reset();
-    BotController::InstallMatchSeams();
+    BotController::InstallMatchSeams(Engine());
     const std::string& resultScreen =
         SceneEnums::GetSceneString(SceneEnums::SceneID::SceneGameOverOnline);
     Engine().Scenes().Register(resultScreen,
@@ -38,10 +37,7 @@ class OnlineMatchTest : public MatchTest {
     emotionHandle_ = EmotionController::OnEmotionCameSubscribe(
         [this](EmotionType type) { emotions.push_back(type); });
   }
-  ~OnlineMatchTest() override {
-    EmotionController::OnEmotionCameUnsubscribe(emotionHandle_);
-    MatchModeSeams::Reset();
-  }
+  ~OnlineMatchTest() override { EmotionController::OnEmotionCameUnsubscribe(emotionHandle_); }
 
   // Builds the screen; its components wake now and start in the next frame.
   void OpenScreen(QType type, bool withModeController = true) {
@@ -259,9 +255,9 @@ TEST_F(OnlineMatchTest, BotMatchEndedBeforeItsFirstQuestionIsRatedAgainstItsBot)
 TEST_F(OnlineMatchTest, OpponentLeavingAndALostConnectionEndTheMatchOnlyAgainstAPerson) {
   using hosted::realtime::DisconnectCause;
   int forever = 0, waiting = 0, network = 0;
-  MatchModeSeams::Get().showOpponentDisconnectedForeverPopUp = [&] { ++forever; };
-  MatchModeSeams::Get().showOpponentDisconnectedPopup = [&] { ++waiting; };
-  MatchModeSeams::Get().showNetworkDisconnectPopUp = [&] { ++network; };
+  MatchModeSeams::Of(Engine()).showOpponentDisconnectedForeverPopUp = [&] { ++forever; };
+  MatchModeSeams::Of(Engine()).showOpponentDisconnectedPopup = [&] { ++waiting; };
+  MatchModeSeams::Of(Engine()).showNetworkDisconnectPopUp = [&] { ++network; };
   hosted::realtime::Player opponent;
   opponent.actorNumber = 2;
   hosted::realtime::Player self;

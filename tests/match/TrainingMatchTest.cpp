@@ -4,7 +4,6 @@
 
 #include "MatchFixture.h"
 #include "hosted/realtime/RealtimeClient.h"
-#include "match/MatchModeSeams.h"
 #include "match/TrainingController.h"
 #include "match/TrainingQuestionController.h"
 #include "services/RewardedAdSeams.h"
@@ -26,16 +25,12 @@ struct SecondChanceCase {
   int wrongAnswers;
 };
 
-class SecondChance : public MatchTest, public testing::WithParamInterface<SecondChanceCase> {
- protected:
-  SecondChance() { MatchModeSeams::Reset(); }
-  ~SecondChance() override { MatchModeSeams::Reset(); }
-};
+class SecondChance : public MatchTest, public testing::WithParamInterface<SecondChanceCase> {};
 
 TEST_P(SecondChance, AWrongAnswerIsHeldOnlyWhileTheSecondChanceIsOnOffer) {
   const SecondChanceCase& c = GetParam();
   std::function<void()> advertCompleted;
-  RewardedAdSeams& seams = RewardedAdSeams::Get();
+  RewardedAdSeams& seams = RewardedAdSeams::Of(Engine());
   seams.advertisingExists = [&] { return c.facade; };
   seams.subscribeRewardedAdCompleted = [&](std::function<void()> handler) {
     advertCompleted = std::move(handler);

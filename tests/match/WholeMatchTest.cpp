@@ -95,8 +95,8 @@ TEST_F(WholeMatch, BotMatchWithAScriptedSecondPlayer) {
                       }));
   int uploads = 0;
   int recorded = 0;
-  MatchSeams::Get().uploadElo = [&] { ++uploads; };
-  MatchSeams::Get().savePlayerQuestionInfo = [&](int, int, float, bool) { ++recorded; };
+  MatchSeams::Of(Engine()).uploadElo = [&] { ++uploads; };
+  MatchSeams::Of(Engine()).savePlayerQuestionInfo = [&](int, int, float, bool) { ++recorded; };
 
   OpenMatch(Type::Online, QType::Chronometer, /*bot=*/true);
   Ready();
@@ -141,7 +141,7 @@ TEST_F(WholeMatch, BotMatchWithAScriptedSecondPlayer) {
 // The same road against the game's own bot: it thinks, answers as actor 999 and the match
 // runs to its end. The player answers each question late, after the bot had its chance.
 TEST_F(WholeMatch, BotMatchAgainstTheGamesBot) {
-  BotController::InstallMatchSeams();  // what the game's boot does
+  BotController::InstallMatchSeams(Engine());  // what the game's boot does
   ASSERT_NE(BotController::Instance(), nullptr);
   OpenMatch(Type::Online, QType::Chronometer, /*bot=*/true);
   Ready();

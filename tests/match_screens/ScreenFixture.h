@@ -14,7 +14,6 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiSystem.h"
-#include "match/MatchModeSeams.h"
 #include "match_screens/BaseUI.h"
 #include "match_screens/ResultButton.h"
 #include "tests/match_screens/HudFixture.h"
@@ -26,11 +25,7 @@ class ScreenTest : public coretest::CoreTest {
  protected:
   static constexpr double kStep = 1.0 / 30.0;
 
-  ScreenTest() {
-    MatchModeSeams::Reset();
-    GameBoot::RegisterGame(Engine());
-  }
-  ~ScreenTest() override { MatchModeSeams::Reset(); }
+  ScreenTest() { GameBoot::RegisterGame(Engine()); }
 
   void Load(SceneEnums::SceneID id) {
     Engine().Scenes().LoadScene(SceneEnums::GetSceneString(id));

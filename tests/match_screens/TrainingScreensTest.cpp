@@ -208,7 +208,7 @@ TEST_F(TrainingScreensTest, TheMascotIdlesAndReactsToAnswers) {
 
 TEST_F(TrainingScreensTest, WithAdvertsTheFirstWrongTrueFalseAnswerOffersASecondChance) {
   engine::UiEvent<> rewarded;  // the advertising facade, present
-  RewardedAdSeams& seams = RewardedAdSeams::Get();
+  RewardedAdSeams& seams = RewardedAdSeams::Of(Engine());
   seams.advertisingExists = [] { return true; };
   seams.subscribeRewardedAdCompleted = [&](std::function<void()> fn) {
     return rewarded.AddListener(std::move(fn));

@@ -33,10 +33,11 @@ inline std::string StateOf(const Cells& rows, int score) {
 class Minigame2048Test : public screentest::ScreenTest {
  protected:
   Minigame2048Test() {
-    Minigame2048AdSeams::Reset();
+    // The screens start without the advertising layer the boot installed; a test installs the
+    // calls it looks at.
+    Minigame2048AdSeams::Of(Engine()) = {};
     SetMode(QuestionEnums::Type::Minigame2048);
   }
-  ~Minigame2048Test() override { Minigame2048AdSeams::Reset(); }
 
   void SetMode(QuestionEnums::Type type) {
     ModeController::Instance().CurrentMode = ModeEnums::Type::Training;

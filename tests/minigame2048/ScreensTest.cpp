@@ -126,9 +126,10 @@ TEST_F(ScreensTest, AnAdvertThatEndsWithoutItsRewardLeavesTheOfferOpen) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    Minigame2048AdSeams::Reset();
+    Minigame2048AdSeams::Of(Engine()) = {};
     if (c.installed) {
-      Minigame2048AdSeams::Get().showRewardedAd = [&c](const std::string& reason, auto done) {
+      Minigame2048AdSeams::Of(Engine()).showRewardedAd = [&c](const std::string& reason,
+                                                              auto done) {
         EXPECT_EQ(reason, "TrainingMinigame2048");  // the screen's analytics name
         done(c.result);
       };
@@ -148,7 +149,7 @@ TEST_F(ScreensTest, AnAdvertThatEndsWithoutItsRewardLeavesTheOfferOpen) {
 
 TEST_F(ScreensTest, ACompletedAdvertClosesTheOfferAndTakesBackExactlyOneMove) {
   std::function<void(Result)> pending;
-  Minigame2048AdSeams::Get().showRewardedAd = [&](const std::string&, auto done) {
+  Minigame2048AdSeams::Of(Engine()).showRewardedAd = [&](const std::string&, auto done) {
     pending = std::move(done);
   };
   OfferAfterOneMove();
@@ -170,7 +171,7 @@ TEST_F(ScreensTest, ACompletedAdvertClosesTheOfferAndTakesBackExactlyOneMove) {
 
 TEST_F(ScreensTest, WithoutAConnectionTheWatchButtonAsksForNoAdvert) {
   int asked = 0;
-  Minigame2048AdSeams::Get().showRewardedAd = [&](const std::string&, auto) { ++asked; };
+  Minigame2048AdSeams::Of(Engine()).showRewardedAd = [&](const std::string&, auto) { ++asked; };
   GameServices::Device().network->SetReachable(false);
   OfferAfterOneMove();
   Tap("WatchAdButton");

@@ -27,11 +27,9 @@ class GameBootAnalyticsTest : public testing::Test {
     options.seed = 7;
     engine_ = std::make_unique<engine::Engine>(std::move(options));
     PlayerData::ResetProcessFields();
-    CoreHooks::Clear();
   }
   ~GameBootAnalyticsTest() override {
     engine_.reset();
-    CoreHooks::Clear();
     std::error_code ignored;
     std::filesystem::remove_all(dataDir_, ignored);
   }
@@ -53,8 +51,8 @@ TEST_F(GameBootAnalyticsTest, BootScreenBuildsTheServiceLayerAndCoreEventsReachT
   EXPECT_EQ(e.Scenes().ActiveSceneName(), "SceneStartMenu");
   ASSERT_TRUE(TavlinServiceState::Of(e).analytics->IsReady());
 
-  ASSERT_TRUE(CoreHooks::logEvent);
-  CoreHooks::logEvent("btn_SceneStartMenu_Play Button");
+  ASSERT_TRUE(CoreHooks::Of(e).logEvent);
+  CoreHooks::Of(e).logEvent("btn_SceneStartMenu_Play Button");
   e.Quit();  // the player controller reports the stored difficulty
 
   auto records = hosted::AnalyticsCollector::ReadLog(dataDir_ / "analytics.jsonl");

@@ -399,11 +399,11 @@ TEST_F(SecondChanceTest, BannersFollowTheScreens) {
   Seconds(1.0);
   EXPECT_GT(dialog->gameObject().transform().localPosition.y, before) << "moved below the banner";
 
-  Minigame2048AdSeams::Get().showBannerAds("default");
+  Minigame2048AdSeams::Of(Engine()).showBannerAds("default");
   Seconds(1.0);
   ASSERT_TRUE(adapter->CurrentBanner());
   EXPECT_EQ(adapter->CurrentBanner()->Position(), hosted::ads::AdPosition::Bottom);
-  Minigame2048AdSeams::Get().destroyBannerAds();
+  Minigame2048AdSeams::Of(Engine()).destroyBannerAds();
   EXPECT_FALSE(adapter->CurrentBanner());
 }
 
