@@ -137,18 +137,14 @@ void PlayerFriendListItem::OnEnable() {
     _thisDetail->SetType(ItemTypePlayerEnum::Friend);
     _thisDetail->SetState(PlayerStateEnum::Offline);
   }
-  for (auto& [button, handle] : listeners_) {
-    if (engine::Button* b = button.get()) b->onClick.RemoveListener(handle);
-  }
-  listeners_.clear();
+  listeners_.clear();  // disconnects them
   engine::Ref<PlayerFriendListItem> self(this);
   auto wire = [&](const engine::Ref<engine::Button>& button,
                   void (PlayerFriendListItem::*action)()) {
     if (engine::Button* b = button.get()) {
-      const int handle = b->onClick.AddListener([self, action] {
+      listeners_.emplace_back(button, b->onClick.Connect([self, action] {
         if (PlayerFriendListItem* me = self.get()) (me->*action)();
-      });
-      listeners_.emplace_back(button, handle);
+      }));
     }
   };
   wire(challengeButton, &PlayerFriendListItem::ChallengeFriend);
@@ -349,7 +345,7 @@ void FriendUI::BuildScene(engine::Engine& e) {
   engine::Button* inviteButton = MenuWidgets::Button(
       invite->gameObject(), "InviteButton", {150, 150, 300, 80}, "", GamePalette::kTrue, 30);
   ui->inviteButtonTitle = Caption(inviteButton);
-  inviteButton->onClick.AddListener([] { FriendUI::Share(); });
+  inviteButton->onClick.Connect([] { FriendUI::Share(); });
   invite->gameObject().SetActive(false);
 
   ui->warningText = UiKit::Label(*canvas, "WarningText", {60, 980, 600, 90}, 28,
@@ -427,8 +423,8 @@ void FriendUI::OnEnable() {
 
   auto wire = [&](const engine::Ref<engine::Button>& button, std::function<void()> action) {
     if (engine::Button* b = button.get()) {
-      b->onClick.RemoveAllListeners();
-      b->onClick.AddListener(std::move(action));
+      b->onClick.DisconnectAll();
+      b->onClick.Connect(std::move(action));
     }
   };
   wire(friendButton, [self] {
@@ -442,8 +438,8 @@ void FriendUI::OnEnable() {
   wire(refreshButton, call(&FriendUI::OnRefreshStrangerList));
   wire(shareButton, [] { FriendUI::Share(); });
   if (engine::InputField* field = searchField.get()) {
-    field->onValueChanged.RemoveAllListeners();
-    field->onValueChanged.AddListener([self](const std::string& text) {
+    field->onValueChanged.DisconnectAll();
+    field->onValueChanged.Connect([self](const std::string& text) {
       if (FriendUI* me = self.get()) me->OnSearchValueChange(text);
     });
   }

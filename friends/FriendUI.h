@@ -7,6 +7,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Scheduler.h"
+#include "engine/core/Signal.h"
 #include "engine/render/Color.h"
 #include "friends/PlayerDetail.h"
 
@@ -46,7 +47,7 @@ class PlayerFriendListItem : public engine::Component {
 
  private:
   void SetButtons();
-  std::vector<std::pair<engine::Ref<engine::Button>, int>> listeners_;
+  std::vector<std::pair<engine::Ref<engine::Button>, engine::ScopedConnection>> listeners_;
 };
 
 // A red dot shown exactly while the player holds received friend requests.

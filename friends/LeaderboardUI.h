@@ -8,6 +8,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Scheduler.h"
+#include "engine/core/Signal.h"
 #include "engine/render/Color.h"
 #include "friends/PlayerDetail.h"
 
@@ -45,7 +46,7 @@ class LeaderboardItem : public engine::Component {
   std::shared_ptr<PlayerDetail> _thisDetail;
 
  private:
-  int detailListener_ = 0;
+  engine::ScopedConnection detailListener_;
 };
 
 // The rating leaderboard month by month, worldwide or among friends, with the player's own

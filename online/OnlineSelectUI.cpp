@@ -106,7 +106,7 @@ void OnlineSelectUI::OnEnable() {
       [self = engine::Ref<OnlineSelectUI>(this)](const std::any& data) {
         if (OnlineSelectUI* lobby = self.get()) lobby->HandleRefuseMessage(data);
       });
-  bannerSubscription_ = TavlinAdvertising::BannerAdCompleted().Subscribe(
+  bannerSubscription_ = TavlinAdvertising::BannerAdCompleted().Connect(
       [self = engine::Ref<OnlineSelectUI>(this)](int height) {
         if (OnlineSelectUI* lobby = self.get()) lobby->AdaptBanner(height);
       });
@@ -127,8 +127,7 @@ void OnlineSelectUI::OnDisable() {
         this, EventID::OnAcceptInvitation);
     NetworkControllerChat::OnRefuseChallengeMessage.Unsubscribe(refuseSubscription_);
     refuseSubscription_ = 0;
-    TavlinAdvertising::BannerAdCompleted().Unsubscribe(bannerSubscription_);
-    bannerSubscription_ = 0;
+    bannerSubscription_.Disconnect();
     listening_ = false;
   }
   if (NetworkController* network = NetworkController::Held()) network->isCheckInternet = false;

@@ -8,6 +8,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Scheduler.h"
+#include "engine/core/Signal.h"
 
 namespace engine {
 class Engine;
@@ -39,7 +40,7 @@ class SearchOpponent : public engine::Component, public ISearchName {
 
  private:
   engine::RoutineHandle timer_;
-  int valueListener_ = 0;
+  engine::ScopedConnection valueListener_;
   int refuseSubscription_ = 0;
   bool listening_ = false;
 };

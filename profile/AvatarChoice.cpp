@@ -355,14 +355,14 @@ void Tabs::Start() {
 void Tabs::OnEnable() {
   if (engine::Button* close = closeArea.get()) {
     engine::Ref<Tabs> self(this);
-    closeClick_ = close->onClick.AddListener([self] {
+    closeClick_ = close->onClick.Connect([self] {
       if (Tabs* t = self.get()) t->gameObject().SetActive(false);
     });
   }
 }
 
 void Tabs::OnDisable() {
-  if (engine::Button* close = closeArea.get()) close->onClick.RemoveListener(closeClick_);
+  closeClick_.Disconnect();
   if (!IsBeingDestroyed()) engine::Destroy(&gameObject());
 }
 

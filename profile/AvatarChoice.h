@@ -11,6 +11,7 @@
 #include "core/BaseButton.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "engine/core/Signal.h"
 #include "engine/render/Color.h"
 #include "engine/render/Image.h"
 #include "engine/ui/ImageCropper.h"
@@ -172,7 +173,7 @@ class Tabs : public engine::Component {
   void HandleChangedAvatar(const AvatarChoice& choice);
 
  private:
-  int closeClick_ = 0;
+  engine::ScopedConnection closeClick_;
 };
 
 // The captions of the cropper's two buttons.

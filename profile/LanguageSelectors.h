@@ -8,6 +8,7 @@
 #include "cloud/ClassEvent.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "engine/core/Signal.h"
 #include "engine/ui/Dropdown.h"
 
 namespace engine {
@@ -36,7 +37,7 @@ class LanguageDropdown : public engine::Component {
 
  private:
   int createdHandle_ = 0;
-  int valueListener_ = 0;
+  engine::ScopedConnection valueListener_;
 };
 
 // On the list the drop-down builds ("Dropdown List"): swaps the backgrounds while the list is
@@ -78,8 +79,8 @@ class LanguageSwitcher : public engine::Component {
   void HandlePrevButton();
 
  private:
-  int prevClick_ = 0;
-  int nextClick_ = 0;
+  engine::ScopedConnection prevClick_;
+  engine::ScopedConnection nextClick_;
 };
 
 // The flag of the current language.

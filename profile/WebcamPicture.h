@@ -6,6 +6,7 @@
 #include "cloud/ClassEvent.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "engine/core/Signal.h"
 #include "engine/render/Image.h"
 
 namespace engine {
@@ -50,6 +51,6 @@ class WebcamPicture : public engine::Component {
  private:
   void StartCamera(const std::string& name);
   std::shared_ptr<const engine::Image> frame_;
-  int takeClick_ = 0, backClick_ = 0, swapClick_ = 0;
+  engine::ScopedConnection takeClick_, backClick_, swapClick_;
   static inline thread_local engine::Ref<WebcamPicture> held_;
 };

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "engine/core/Component.h"
+#include "engine/core/Signal.h"
 #include "services/CloudInitSignal.h"
 
 namespace engine {
@@ -29,10 +30,9 @@ class TavlinRemoteConfig : public engine::Component {
   static bool IsFetched(engine::Engine& engine);
   static void SetIsFetched(engine::Engine& engine, bool value);
 
-  // Subscriptions to the fetch's outcome (ids for Unsubscribe); raised on the main thread.
-  int OnFetchSuccessful(std::function<void()> callback);
-  int OnFetchFailed(std::function<void()> callback);
-  void UnsubscribeFetch(int id);
+  // Subscriptions to the fetch's outcome; raised on the main thread.
+  engine::Connection OnFetchSuccessful(std::function<void()> callback);
+  engine::Connection OnFetchFailed(std::function<void()> callback);
 
   void FetchData();
 

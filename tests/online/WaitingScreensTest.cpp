@@ -238,7 +238,7 @@ TEST_F(Waiting, ThePanelShowsAButtonPerRecentNameThatFillsTheField) {
   EXPECT_EQ(texts, (std::vector<std::string>{"222", "333", "444"}));
 
   ASSERT_NE(buttons[0], nullptr);
-  buttons[0]->onClick.Invoke();
+  buttons[0]->onClick.Emit();
   auto* search = game->Engine().FindObjectOfType<SearchOpponent>();
   ASSERT_NE(search, nullptr);
   EXPECT_EQ(search->inputName->text(), "222");
