@@ -218,26 +218,26 @@ void DetailFriendPopup::Wire() {
     if (FriendController::BLOCK_CHALLENGE_FRIEND) return;
     c.ChallengeFriend();
     me.ShowButtons();
-    HandleWhenAnyButtonClick.Raise();
+    HandleWhenAnyButtonClick.Emit();
   });
   wire(acceptButton, [](DetailFriendPopup& me, PlayerDetail& c) {
     c.AcceptInvitationFriend();
     me.HidePopup();
-    HandleWhenAnyButtonClick.Raise();
+    HandleWhenAnyButtonClick.Emit();
   });
   wire(refuseButton, [](DetailFriendPopup& me, PlayerDetail& c) {
     c.RefuseInvitationFriend();
     me.HidePopup();
-    HandleWhenAnyButtonClick.Raise();
+    HandleWhenAnyButtonClick.Emit();
   });
   wire(addButton, [](DetailFriendPopup& me, PlayerDetail& c) {
     c.AddFriend();
     me.ShowButtons();
-    HandleWhenAnyButtonClick.Raise();
+    HandleWhenAnyButtonClick.Emit();
   });
   wire(removeButton, [](DetailFriendPopup& me, PlayerDetail& c) {
     c.RemoveFriend();
     me.HidePopup();
-    HandleWhenAnyButtonClick.Raise();
+    HandleWhenAnyButtonClick.Emit();
   });
 }

@@ -251,15 +251,14 @@ void PlayerFriendListItem::ShowDetail() {
 void FriendNotificationIcon::OnEnable() {
   Refresh();
   engine::Ref<FriendNotificationIcon> self(this);
-  FriendController::OnInvitationCountChange.Unsubscribe(handle_);
-  handle_ = FriendController::OnInvitationCountChange.Subscribe([self] {
+  handle_.Disconnect();
+  handle_ = FriendController::OnInvitationCountChange.Connect([self] {
     if (FriendNotificationIcon* me = self.get()) me->Refresh();
   });
 }
 
 void FriendNotificationIcon::OnDisable() {
-  FriendController::OnInvitationCountChange.Unsubscribe(handle_);
-  handle_ = 0;
+  handle_.Disconnect();
 }
 
 void FriendNotificationIcon::Refresh() {
@@ -384,10 +383,10 @@ void FriendUI::OnEnable() {
       if (FriendUI* me = self.get()) (me->*action)();
     };
   };
-  replyHandle_ = FriendController::OnReplyInvitationCome.Subscribe([self](const std::string&) {
+  replyHandle_ = FriendController::OnReplyInvitationCome.Connect([self](const std::string&) {
     if (FriendUI* me = self.get()) me->Reload();
   });
-  otherHandle_ = FriendController::OnOtherInvitationCome.Subscribe([self](const std::string&) {
+  otherHandle_ = FriendController::OnOtherInvitationCome.Connect([self](const std::string&) {
     if (FriendUI* me = self.get()) {
       me->GetAllOtherInvatations();
       me->Reload();
@@ -395,7 +394,7 @@ void FriendUI::OnEnable() {
   });
   // A friend came or went: the list in view is rebuilt (the search results while searching,
   // so a presence change does not replace them with the friend list).
-  statusHandle_ = FriendController::OnStatusFriendChange.Subscribe([self](const std::string&) {
+  statusHandle_ = FriendController::OnStatusFriendChange.Connect([self](const std::string&) {
     if (FriendUI* me = self.get()) {
       if (me->currentScene == FriendScene::Search && !me->searchText.empty())
         me->GetAllSearchResult();
@@ -404,16 +403,16 @@ void FriendUI::OnEnable() {
     }
   });
   countHandle_ =
-      FriendController::OnInvitationCountChange.Subscribe(call(&FriendUI::SetNumberOfInvitation));
-  refreshHandle_ = FriendController::OnRefresh.Subscribe(call(&FriendUI::Reload));
-  failureHandle_ = FriendController::OnGetDataFailure.Subscribe([self](BackendApiType kind) {
+      FriendController::OnInvitationCountChange.Connect(call(&FriendUI::SetNumberOfInvitation));
+  refreshHandle_ = FriendController::OnRefresh.Connect(call(&FriendUI::Reload));
+  failureHandle_ = FriendController::OnGetDataFailure.Connect([self](BackendApiType kind) {
     static constexpr const char* kNames[] = {"Elo",          "Search", "Friend", "OtherInvitation",
                                              "MyInvitation", "Login"};
     const auto index = static_cast<size_t>(kind);
     if (FriendUI* me = self.get(); me && index < std::size(kNames))
       SetPlain(me->errorText, kNames[index]);
   });
-  clickHandle_ = DetailFriendPopup::HandleWhenAnyButtonClick.Subscribe(call(&FriendUI::Reload));
+  clickHandle_ = DetailFriendPopup::HandleWhenAnyButtonClick.Connect(call(&FriendUI::Reload));
 
   if (auto* image = friendButton.get() ? friendButton->GetComponent<engine::UiImage>() : nullptr)
     activeColor = image->color();
@@ -458,15 +457,13 @@ void FriendUI::OnEnable() {
 }
 
 void FriendUI::OnDisable() {
-  FriendController::OnReplyInvitationCome.Unsubscribe(replyHandle_);
-  FriendController::OnOtherInvitationCome.Unsubscribe(otherHandle_);
-  FriendController::OnStatusFriendChange.Unsubscribe(statusHandle_);
-  FriendController::OnInvitationCountChange.Unsubscribe(countHandle_);
-  FriendController::OnRefresh.Unsubscribe(refreshHandle_);
-  FriendController::OnGetDataFailure.Unsubscribe(failureHandle_);
-  DetailFriendPopup::HandleWhenAnyButtonClick.Unsubscribe(clickHandle_);
-  replyHandle_ = otherHandle_ = statusHandle_ = countHandle_ = refreshHandle_ = failureHandle_ =
-      clickHandle_ = 0;
+  replyHandle_.Disconnect();
+  otherHandle_.Disconnect();
+  statusHandle_.Disconnect();
+  countHandle_.Disconnect();
+  refreshHandle_.Disconnect();
+  failureHandle_.Disconnect();
+  clickHandle_.Disconnect();
 }
 
 void FriendUI::Update() {

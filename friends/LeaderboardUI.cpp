@@ -270,14 +270,13 @@ void LeaderboardUI::OnEnable() {
   MenuWidgets::SetLabel(titleLabel.get(), GameText::Translate("leaderboard", true));
   MenuWidgets::SetLabel(worldWideTitle.get(), GameText::Translate("worldwide", true));
   MenuWidgets::SetLabel(friendTitle.get(), GameText::Translate("friends", true));
-  clickHandle_ = DetailFriendPopup::HandleWhenAnyButtonClick.Subscribe([self] {
+  clickHandle_ = DetailFriendPopup::HandleWhenAnyButtonClick.Connect([self] {
     if (LeaderboardUI* me = self.get()) me->GetLeaderboardFriend();
   });
 }
 
 void LeaderboardUI::OnDisable() {
-  DetailFriendPopup::HandleWhenAnyButtonClick.Unsubscribe(clickHandle_);
-  clickHandle_ = 0;
+  clickHandle_.Disconnect();
 }
 
 void LeaderboardUI::Update() {

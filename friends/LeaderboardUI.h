@@ -104,5 +104,5 @@ class LeaderboardUI : public engine::Component {
   static inline thread_local engine::Ref<LeaderboardUI> instance_;
   bool wasConnected_ = false;
   bool loadingOn_ = false;
-  int clickHandle_ = 0;
+  engine::ScopedConnection clickHandle_;
 };

@@ -7,7 +7,6 @@
 #include <variant>
 #include <vector>
 
-#include "cloud/ClassEvent.h"
 #include "core/BaseButton.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
@@ -123,7 +122,7 @@ class TakeCameraButton : public BaseButton {
 
  private:
   void OpenWebcam();
-  int webcamHandle_ = 0;
+  engine::ScopedConnection webcamHandle_;
 };
 
 // A tab of the older chooser window.
@@ -163,7 +162,7 @@ class Tabs : public engine::Component {
   std::vector<engine::Ref<TabButton>> buttons;
   engine::Ref<engine::Button> closeArea;
   int currentPanelIndex = 0;
-  ClassEvent<const AvatarChoice&> OnChangeAvatar;
+  engine::Signal<const AvatarChoice&> OnChangeAvatar;
 
   void Start() override;
   void OnEnable() override;

@@ -72,9 +72,9 @@ void LanguageDropdown::OnEnable() {
     engine::Log::Debug("Title " + code + " - " + option.text);
     languageOptionDataList.push_back(std::move(option));
   }
-  if (createdHandle_ == 0) {
+  if (!createdHandle_.Connected()) {
     engine::Ref<LanguageDropdown> self(this);
-    createdHandle_ = DropdownTemplate::OnDropDownCreated.Subscribe([self] {
+    createdHandle_ = DropdownTemplate::OnDropDownCreated.Connect([self] {
       if (LanguageDropdown* d = self.get()) d->HandleDropdownCreated();
     });
   }
@@ -115,8 +115,7 @@ void LanguageDropdown::OnEnable() {
 }
 
 void LanguageDropdown::OnDisable() {
-  DropdownTemplate::OnDropDownCreated.Unsubscribe(createdHandle_);
-  createdHandle_ = 0;
+  createdHandle_.Disconnect();
   valueListener_.Disconnect();
 }
 
@@ -188,7 +187,7 @@ void DropdownTemplate::Start() {
     thai->font = "Fonts/paaymaay_regular";
     thai->text = GameText::Translate("thai", true);
   }
-  OnDropDownCreated.Raise();
+  OnDropDownCreated.Emit();
 }
 
 void DropdownTemplate::OnDisable() {

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "cloud/ClassEvent.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Signal.h"
@@ -36,7 +35,7 @@ class LanguageDropdown : public engine::Component {
   static std::string EntryName(const std::string& code);
 
  private:
-  int createdHandle_ = 0;
+  engine::ScopedConnection createdHandle_;
   engine::ScopedConnection valueListener_;
 };
 
@@ -52,7 +51,7 @@ class DropdownTemplate : public engine::Component {
   engine::Ref<engine::GameObject> background1, background2;
   std::vector<std::string> languageCodes;
   // Raised when a list has been built and decorated (per thread, like the current engine).
-  static inline thread_local ClassEvent<> OnDropDownCreated;
+  static inline thread_local engine::Signal<> OnDropDownCreated;
 
   void Start() override;
   void OnDisable() override;

@@ -196,8 +196,7 @@ void ProfileEditor::OnEnable() {
 void ProfileEditor::OnDisable() {
   editListener_.Disconnect();
   valueListener_.Disconnect();
-  if (Tabs* window = tabs.get()) window->OnChangeAvatar.Unsubscribe(tabsListener_);
-  tabsListener_ = 0;
+  tabsListener_.Disconnect();
 }
 
 bool ProfileEditor::CheckUserName(const std::string& name) {
@@ -219,10 +218,10 @@ void ProfileEditor::ShowAvatarTab() {
     engine::Log::Warning("[ProfileEditor] No avatar chooser \"" + avatarTab + "\"");
     return;
   }
-  if (Tabs* old = tabs.get()) old->OnChangeAvatar.Unsubscribe(tabsListener_);
+  tabsListener_.Disconnect();
   tabs = chooser;
   engine::Ref<ProfileEditor> self(this);
-  tabsListener_ = chooser->OnChangeAvatar.Subscribe([self](const AvatarChoice& choice) {
+  tabsListener_ = chooser->OnChangeAvatar.Connect([self](const AvatarChoice& choice) {
     if (ProfileEditor* e = self.get()) e->HandleChangedAvatar(choice);
   });
   chooser->SetImage(picture_);

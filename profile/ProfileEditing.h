@@ -100,7 +100,7 @@ class ProfileEditor : public engine::Component, public IProfileEdits {
   bool ownPicture_ = false;
   engine::ScopedConnection valueListener_;
   engine::ScopedConnection editListener_;
-  int tabsListener_ = 0;
+  engine::ScopedConnection tabsListener_;
 };
 
 // The nickname in the menu header, its "#" part coloured.

@@ -95,12 +95,12 @@ void WebcamPicture::Update() {
 
 void WebcamPicture::SaveImage() {
   if (!frame_) {
-    OnTakeCamera.Raise("Texture is null", nullptr);
+    OnTakeCamera.Emit("Texture is null", nullptr);
     return;
   }
   engine::Image picture = RotateTexture(*frame_, false);
   if (!isFront) picture = RotateTexture(RotateTexture(picture, true), true);
-  OnTakeCamera.Raise("", std::make_shared<const engine::Image>(std::move(picture)));
+  OnTakeCamera.Emit("", std::make_shared<const engine::Image>(std::move(picture)));
 }
 
 void WebcamPicture::SwapCamera() {

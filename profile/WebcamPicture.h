@@ -3,7 +3,6 @@
 #include <memory>
 #include <string>
 
-#include "cloud/ClassEvent.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Signal.h"
@@ -26,7 +25,7 @@ class WebcamPicture : public engine::Component {
   engine::Ref<engine::Button> takePicture, back, swapCamera;
   engine::Ref<engine::UiImage> webcamImage;
   // Raised with an error text (empty on success) and the picture taken.
-  ClassEvent<const std::string&, std::shared_ptr<const engine::Image>> OnTakeCamera;
+  engine::Signal<const std::string&, std::shared_ptr<const engine::Image>> OnTakeCamera;
   std::string FrontCameraName;
   std::string RearCameraName;
   bool isFront = true;
