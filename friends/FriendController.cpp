@@ -103,7 +103,7 @@ void FriendController::OnEnable() {
   // The back-end client's own failures reach the screens through this service's event.
   failureHandle_ = BackendController::OnGetDataFailure.Connect(
       [](BackendApiType kind) { OnGetDataFailure.Emit(kind); });
-  refuseHandle_ = NetworkControllerChat::OnRefusePrivatelyChallengeMessage.Subscribe(
+  refuseHandle_ = NetworkControllerChat::OnRefusePrivatelyChallengeMessage.Connect(
       [self](const std::any& payload) {
         FriendController* me = self.get();
         // The chat events are process-wide: only this game's own raise is answered here.
@@ -123,8 +123,7 @@ void FriendController::OnDisable() {
   directoryHandle_.Disconnect();
   loginHandle_.Disconnect();
   failureHandle_.Disconnect();
-  NetworkControllerChat::OnRefusePrivatelyChallengeMessage.Unsubscribe(refuseHandle_);
-  refuseHandle_ = 0;
+  refuseHandle_.Disconnect();
   engine().Scheduler().KillOwner(this);
   refreshPending_ = false;
 }

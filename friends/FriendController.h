@@ -270,7 +270,7 @@ class FriendController : public RealtimeCallbacks,
   engine::ScopedConnection loginHandle_;
   engine::ScopedConnection failureHandle_;
   engine::ScopedConnection directoryHandle_;
-  int refuseHandle_ = 0;
+  engine::ScopedConnection refuseHandle_;
   std::vector<int> loginEntries_;
   engine::RoutineHandle presence_;
   engine::Ref<RoomStateHost> challengeHost_;

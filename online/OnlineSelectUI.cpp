@@ -102,7 +102,7 @@ void OnlineSelectUI::OnEnable() {
       this, EventID::OnSearchComplete);
   EventDispatcherExtension::RegisterListener<&OnlineSelectUI::HandleAcceptInvitation>(
       this, EventID::OnAcceptInvitation);
-  refuseSubscription_ = NetworkControllerChat::OnRefuseChallengeMessage.Subscribe(
+  refuseSubscription_ = NetworkControllerChat::OnRefuseChallengeMessage.Connect(
       [self = engine::Ref<OnlineSelectUI>(this)](const std::any& data) {
         if (OnlineSelectUI* lobby = self.get()) lobby->HandleRefuseMessage(data);
       });
@@ -125,8 +125,7 @@ void OnlineSelectUI::OnDisable() {
         this, EventID::OnSearchComplete);
     EventDispatcherExtension::RemoveListener<&OnlineSelectUI::HandleAcceptInvitation>(
         this, EventID::OnAcceptInvitation);
-    NetworkControllerChat::OnRefuseChallengeMessage.Unsubscribe(refuseSubscription_);
-    refuseSubscription_ = 0;
+    refuseSubscription_.Disconnect();
     bannerSubscription_.Disconnect();
     listening_ = false;
   }

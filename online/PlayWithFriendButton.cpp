@@ -50,7 +50,7 @@ void PlayWithFriendButton::OnEnable() {
     });
   }
   refuseSubscription_ =
-      NetworkControllerChat::OnRefuseChallengeMessage.Subscribe([self](const std::any& data) {
+      NetworkControllerChat::OnRefuseChallengeMessage.Connect([self](const std::any& data) {
         if (PlayWithFriendButton* me = self.get()) me->HandleRefuseMessage(data);
       });
   listening_ = true;
@@ -63,7 +63,7 @@ void PlayWithFriendButton::OnDisable() {
   selectListener_.Disconnect();
   deselectListener_.Disconnect();
   if (engine::Button* button = inviteButton.get()) button->onClick.DisconnectAll();
-  NetworkControllerChat::OnRefuseChallengeMessage.Unsubscribe(refuseSubscription_);
+  refuseSubscription_.Disconnect();
   listening_ = false;
 }
 

@@ -80,7 +80,7 @@ class PlayWithFriendButton : public engine::Component {
   void SetInviteInteractable(bool interactable);
 
   engine::TweenHandle pulse_;
-  int refuseSubscription_ = 0;
+  engine::ScopedConnection refuseSubscription_;
   engine::ScopedConnection selectListener_, deselectListener_, endEditListener_, valueListener_;
   bool listening_ = false;
 };

@@ -51,7 +51,7 @@ void SearchOpponent::OnEnable() {
   }
   EventDispatcherExtension::RegisterListener<&SearchOpponent::HandleInviteRoom>(
       this, EventID::OnInviteRoom);
-  refuseSubscription_ = NetworkControllerChat::OnRefuseChallengeMessage.Subscribe(
+  refuseSubscription_ = NetworkControllerChat::OnRefuseChallengeMessage.Connect(
       [self = engine::Ref<SearchOpponent>(this)](const std::any& data) {
         if (SearchOpponent* search = self.get()) search->HandleRefuseMessage(data);
       });
@@ -63,8 +63,7 @@ void SearchOpponent::OnDisable() {
     valueListener_.Disconnect();
     EventDispatcherExtension::RemoveListener<&SearchOpponent::HandleInviteRoom>(
         this, EventID::OnInviteRoom);
-    NetworkControllerChat::OnRefuseChallengeMessage.Unsubscribe(refuseSubscription_);
-    refuseSubscription_ = 0;
+    refuseSubscription_.Disconnect();
     listening_ = false;
   }
   timer_.Cancel();

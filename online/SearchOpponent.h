@@ -41,7 +41,7 @@ class SearchOpponent : public engine::Component, public ISearchName {
  private:
   engine::RoutineHandle timer_;
   engine::ScopedConnection valueListener_;
-  int refuseSubscription_ = 0;
+  engine::ScopedConnection refuseSubscription_;
   bool listening_ = false;
 };
 
