@@ -96,8 +96,8 @@ void TavlinRemoteConfig::Start() {
 }
 
 void TavlinRemoteConfig::OnDestroy() {
-  if (duplicate_ || *subscription_ == 0) return;
-  TavlinServiceState::Of(engine()).cloudInit->Unsubscribe(*subscription_);
+  if (duplicate_) return;
+  subscription_->Disconnect();
 }
 
 void TavlinRemoteConfig::Initialize() {

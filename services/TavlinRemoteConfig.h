@@ -8,7 +8,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Signal.h"
-#include "services/CloudInitSignal.h"
+#include "services/CloudInitOutcome.h"
 
 namespace engine {
 class Engine;
@@ -52,6 +52,6 @@ class TavlinRemoteConfig : public engine::Component {
   std::optional<std::string> Known(std::string_view key) const;
 
   bool duplicate_ = false;
-  std::shared_ptr<CloudInitSignal::Token> subscription_ =
-      std::make_shared<CloudInitSignal::Token>(0);
+  std::shared_ptr<engine::ScopedConnection> subscription_ =
+      std::make_shared<engine::ScopedConnection>();
 };
