@@ -46,7 +46,7 @@ class TavlinAdvertising : public engine::Component {
   int GetWatchRewardAdsNumberToday();
   int GetWatchRewardAdsLimited();
 
-  // The events of the current engine (ids for the matching Unsubscribe).
+  // The events of the current engine.
   static engine::Signal<>& RewardedAdCompleted();
   static engine::Signal<>& RewardedAdSkipped();
   static engine::Signal<>& RewardedInterAdCompleted();
