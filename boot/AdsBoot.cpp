@@ -4,6 +4,7 @@
 
 #include "core/CoreHooks.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Signal.h"
 #include "minigame2048/Minigame2048AdSeams.h"
 #include "services/AdController.h"
 #include "services/AdDemand.h"
@@ -24,7 +25,7 @@ void ShowRewardedOnce(const std::string& reason, std::function<void(Result)> don
   AdController::Instance();
   struct Pending {
     std::function<void(Result)> done;
-    int completed = 0, skipped = 0, noReady = 0, noInternet = 0;
+    engine::ScopedConnection completed, skipped, noReady, noInternet;
     bool finished = false;
   };
   auto pending = std::make_shared<Pending>();
@@ -32,21 +33,21 @@ void ShowRewardedOnce(const std::string& reason, std::function<void(Result)> don
   auto finish = [pending](Result result) {
     if (pending->finished) return;
     pending->finished = true;
-    TavlinAdvertising::RewardedAdCompleted().Unsubscribe(pending->completed);
-    TavlinAdvertising::RewardedAdSkipped().Unsubscribe(pending->skipped);
-    TavlinAdvertising::OnAdsNoReady().Unsubscribe(pending->noReady);
-    TavlinAdvertising::OnNoInternet().Unsubscribe(pending->noInternet);
+    pending->completed.Disconnect();
+    pending->skipped.Disconnect();
+    pending->noReady.Disconnect();
+    pending->noInternet.Disconnect();
     if (pending->done) pending->done(result);
   };
   // Subscribed first: a request may report before it returns.
   pending->completed =
-      TavlinAdvertising::RewardedAdCompleted().Subscribe([finish] { finish(Result::Completed); });
+      TavlinAdvertising::RewardedAdCompleted().Connect([finish] { finish(Result::Completed); });
   pending->skipped =
-      TavlinAdvertising::RewardedAdSkipped().Subscribe([finish] { finish(Result::Skipped); });
+      TavlinAdvertising::RewardedAdSkipped().Connect([finish] { finish(Result::Skipped); });
   pending->noReady =
-      TavlinAdvertising::OnAdsNoReady().Subscribe([finish] { finish(Result::NotReady); });
+      TavlinAdvertising::OnAdsNoReady().Connect([finish] { finish(Result::NotReady); });
   pending->noInternet =
-      TavlinAdvertising::OnNoInternet().Subscribe([finish] { finish(Result::NoInternet); });
+      TavlinAdvertising::OnNoInternet().Connect([finish] { finish(Result::NoInternet); });
   TavlinAdvertising::ShowRewardedAd(reason);
 }
 
@@ -65,10 +66,7 @@ void InstallHooks(engine::Engine& e) {
   RewardedAdSeams& seams = RewardedAdSeams::Of(e);
   seams.advertisingExists = [] { return TavlinAdvertising::GetInstance() != nullptr; };
   seams.subscribeRewardedAdCompleted = [](std::function<void()> callback) {
-    return TavlinAdvertising::RewardedAdCompleted().Subscribe(std::move(callback));
-  };
-  seams.unsubscribeRewardedAdCompleted = [](int id) {
-    TavlinAdvertising::RewardedAdCompleted().Unsubscribe(id);
+    return TavlinAdvertising::RewardedAdCompleted().Connect(std::move(callback));
   };
   // The 2048 screen: the undo offer's rewarded advert and the bottom banner.
   Minigame2048AdSeams& minigame = Minigame2048AdSeams::Of(e);

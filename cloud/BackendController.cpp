@@ -106,7 +106,7 @@ void BackendController::OnEnable() {
         },
         {}, self.get());
   };
-  loginHandle_ = HandleOnLoginComplete.Subscribe(UploadInfomation);
+  loginHandle_ = HandleOnLoginComplete.Connect(UploadInfomation);
   OnUploadEloComplete = GetEloLeaderboardDelay;
 
   probe_ = engine().Scheduler().Start(
@@ -127,8 +127,7 @@ void BackendController::OnEnable() {
 
 void BackendController::OnDisable() {
   if (!listening_) return;
-  HandleOnLoginComplete.Unsubscribe(loginHandle_);
-  loginHandle_ = 0;
+  loginHandle_.Disconnect();
   OnUploadEloComplete = nullptr;
   engine().Scheduler().Kill(probe_);
   if (probeRequest_) http_->Cancel(probeRequest_);
@@ -181,7 +180,7 @@ void BackendController::Login() {
         self->isLogin = true;
         engine::Log::Debug("[BackendController] Logged in as " + result.playerId +
                            (result.newlyCreated ? " (new account)" : ""));
-        HandleOnLoginComplete.Raise(std::any(result.playerId));
+        HandleOnLoginComplete.Emit(std::any(result.playerId));
       },
       [](const hosted::BackendErrorInfo& error) {
         engine::Log::Error("[BackendController] Login failed: " + error.ErrorReport());
@@ -346,7 +345,7 @@ void BackendController::OnLeaderboardFailed(const hosted::BackendErrorInfo& erro
   if (chain_->first) {
     // Nothing of this chain arrived: the lists stay, and the screens stop waiting.
     chain_.reset();
-    OnGetDataFailure.Raise(BackendApiType::Elo);
+    OnGetDataFailure.Emit(BackendApiType::Elo);
     if (reloadQueued_) {
       reloadQueued_ = false;
       StartChain(queuedVersion_);

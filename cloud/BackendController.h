@@ -12,10 +12,10 @@
 
 #include "cloud/BackendApiType.h"
 #include "cloud/BackendDataReadyEnum.h"
-#include "cloud/ClassEvent.h"
 #include "core/ManagerAccess.h"
 #include "engine/core/Component.h"
 #include "engine/core/Scheduler.h"
+#include "engine/core/Signal.h"
 
 namespace engine {
 class HttpClient;
@@ -91,10 +91,10 @@ class BackendController : public engine::Component, public NamedObjectManager<Ba
 
   // Class-level events, per thread like the current engine (two games may share a process).
   // Raised after each successful login with the player's back-end id (a text).
-  static inline thread_local ClassEvent<const std::any&> HandleOnLoginComplete;
+  static inline thread_local engine::Signal<const std::any&> HandleOnLoginComplete;
   // Raised when a back-end request the screens wait for has failed (the friend service relays
   // it to its own failure event).
-  static inline thread_local ClassEvent<BackendApiType> OnGetDataFailure;
+  static inline thread_local engine::Signal<BackendApiType> OnGetDataFailure;
 
   // Pages by age: page p is the leaderboard of (newest version - p).
   std::vector<EloPage> _tempEloLeaderboard;
@@ -136,7 +136,7 @@ class BackendController : public engine::Component, public NamedObjectManager<Ba
   std::optional<std::int32_t> MonthlyResetRating();
 
   bool listening_ = false;
-  int loginHandle_ = 0;
+  engine::ScopedConnection loginHandle_;
   std::optional<Chain> chain_;
   bool reloadQueued_ = false;
   int queuedVersion_ = -1;

@@ -55,19 +55,19 @@ void NetworkControllerChat::Start() {
 
 void NetworkControllerChat::OnEnable() {
   subscriptions_ = {
-      OnInvitationMessage.Subscribe(
+      OnInvitationMessage.Connect(
           [self = engine::Ref<NetworkControllerChat>(this)](const std::any& data) {
             if (auto* me = self.get()) me->HandleInvitationMessage(data);
           }),
-      OnPrivateInvitationMessage.Subscribe(
+      OnPrivateInvitationMessage.Connect(
           [self = engine::Ref<NetworkControllerChat>(this)](const std::any& data) {
             if (auto* me = self.get()) me->HandleInvitationPrivatelyMessage(data);
           }),
-      OnRefuseChallengeMessage.Subscribe(
+      OnRefuseChallengeMessage.Connect(
           [self = engine::Ref<NetworkControllerChat>(this)](const std::any& data) {
             if (auto* me = self.get()) me->HandleRefuseChallengeMessage(data);
           }),
-      OnRefusePrivatelyChallengeMessage.Subscribe(
+      OnRefusePrivatelyChallengeMessage.Connect(
           [self = engine::Ref<NetworkControllerChat>(this)](const std::any& data) {
             if (auto* me = self.get()) me->HandleRefusePrivatelyChallengeMessage(data);
           }),
@@ -82,13 +82,7 @@ void NetworkControllerChat::OnEnable() {
 }
 
 void NetworkControllerChat::OnDisable() {
-  if (subscriptions_.size() == 4) {
-    OnInvitationMessage.Unsubscribe(subscriptions_[0]);
-    OnPrivateInvitationMessage.Unsubscribe(subscriptions_[1]);
-    OnRefuseChallengeMessage.Unsubscribe(subscriptions_[2]);
-    OnRefusePrivatelyChallengeMessage.Unsubscribe(subscriptions_[3]);
-  }
-  subscriptions_.clear();
+  for (engine::ScopedConnection& subscription : subscriptions_) subscription.Disconnect();
   EventDispatcherExtension::RemoveListener<&NetworkControllerChat::HandleInviteRoom>(
       this, EventID::OnInviteRoom);
   EventDispatcherExtension::RemoveListener<&NetworkControllerChat::HandleCancel>(this,
@@ -214,20 +208,20 @@ void NetworkControllerChat::ApplyReceiptRules(const std::string& sender, const D
     case Type::Invitation:
       if (!isInviteAvailable || !IsPlayable(data)) return;
       if (pushed && !paced()) return;
-      OnInvitationMessage.Raise(data);
+      OnInvitationMessage.Emit(data);
       return;
     case Type::PrivateInvitation: {
       if (!isInviteAvailable || !IsPlayable(data)) return;
       if (!paced()) return;
       PlayerData::_TempOpponentID = sender;
-      OnPrivateInvitationMessage.Raise(data);
+      OnPrivateInvitationMessage.Emit(data);
       return;
     }
     case Type::RefuseChallenge:
-      OnRefuseChallengeMessage.Raise(data);
+      OnRefuseChallengeMessage.Emit(data);
       return;
     case Type::RefusePrivatelyChallenge:
-      OnRefusePrivatelyChallengeMessage.Raise(data);
+      OnRefusePrivatelyChallengeMessage.Emit(data);
       return;
     default:
       return;

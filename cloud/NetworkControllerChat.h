@@ -1,16 +1,17 @@
 #pragma once
 
 #include <any>
+#include <array>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "cloud/ChatConnection.h"
-#include "cloud/ChatMessageEvent.h"
 #include "core/CloudMsgEnums.h"
 #include "core/ManagerAccess.h"
 #include "engine/core/Component.h"
+#include "engine/core/Signal.h"
 #include "hosted/chat/ChatClient.h"
 
 // The chat side of the network controller: the connection to the chat service and the
@@ -36,10 +37,10 @@ class NetworkControllerChat : public engine::Component,
 
   // Raised by the receipt rules with the received `Data`. Process-wide; subscribe while
   // enabled and unsubscribe when disabled.
-  static inline ChatMessageEvent OnInvitationMessage;
-  static inline ChatMessageEvent OnPrivateInvitationMessage;
-  static inline ChatMessageEvent OnRefuseChallengeMessage;
-  static inline ChatMessageEvent OnRefusePrivatelyChallengeMessage;
+  static inline engine::Signal<const std::any&> OnInvitationMessage;
+  static inline engine::Signal<const std::any&> OnPrivateInvitationMessage;
+  static inline engine::Signal<const std::any&> OnRefuseChallengeMessage;
+  static inline engine::Signal<const std::any&> OnRefusePrivatelyChallengeMessage;
 
   // Chat user id of the inviter whose invitation is shown (or was shown last).
   static inline std::string _TempInviterID;
@@ -130,5 +131,5 @@ class NetworkControllerChat : public engine::Component,
   // The invitation shown and not yet answered.
   bool awaitingAnswer_ = false;
   CloudMsgEnums::Type shownType_ = CloudMsgEnums::Type::Invitation;
-  std::vector<int> subscriptions_;
+  std::array<engine::ScopedConnection, 4> subscriptions_;
 };

@@ -23,7 +23,7 @@ void BaseButton::OnDisable() {
   RealtimeCallbacks::OnDisable();
   EventDispatcherExtension::RemoveListener<&BaseButton::HandleLanguageChanged>(
       this, EventEnums::EventID::OnLanguageChanged);
-  if (engine::Button* button = EngineButton()) button->onClick.RemoveAllListeners();
+  if (engine::Button* button = EngineButton()) button->onClick.DisconnectAll();
 }
 
 engine::Button* BaseButton::EngineButton() const {

@@ -291,7 +291,7 @@ void CrossPromotionManager::LoadWall() {
   auto wire = [self](const engine::Ref<engine::Button>& button,
                      void (CrossPromotionManager::*fn)()) {
     if (engine::Button* b = button.get()) {
-      b->onClick.AddListener([self, fn] {
+      b->onClick.Connect([self, fn] {
         if (CrossPromotionManager* m = self.get()) (m->*fn)();
       });
     }
@@ -489,9 +489,9 @@ void CrossPromotionManager::InitAnim(int index, bool reverse) {
 void CrossPromotionManager::UpdateButtonLitener(const std::string& name, const std::string& link) {
   engine::Button* button = BtnLink.get();
   if (!button) return;
-  button->onClick.RemoveAllListeners();
+  button->onClick.DisconnectAll();
   engine::Ref<CrossPromotionManager> self(this);
-  button->onClick.AddListener([self, name, link] {
+  button->onClick.Connect([self, name, link] {
     CrossPromotionManager* m = self.get();
     if (!m) return;
     m->HandleClickGame(name);

@@ -122,7 +122,7 @@ void DetailFriendPopup::Start() {
   engine::Ref<DetailFriendPopup> self(this);
   for (engine::Button* b : {backButton.get(), backgroundButton.get()}) {
     if (!b) continue;
-    b->onClick.AddListener([self] {
+    b->onClick.Connect([self] {
       if (DetailFriendPopup* me = self.get()) me->HidePopup();
     });
   }
@@ -202,14 +202,14 @@ void DetailFriendPopup::ShowButtons() {
 void DetailFriendPopup::Wire() {
   for (engine::Button* b : {challengeButton.get(), acceptButton.get(), refuseButton.get(),
                             addButton.get(), removeButton.get()}) {
-    if (b) b->onClick.RemoveAllListeners();
+    if (b) b->onClick.DisconnectAll();
   }
   engine::Ref<DetailFriendPopup> self(this);
   // Each action works on the card shown when the button was wired.
   std::shared_ptr<PlayerDetail> card = card_;
   auto wire = [&](const engine::Ref<engine::Button>& button, auto action) {
     if (engine::Button* b = button.get()) {
-      b->onClick.AddListener([self, card, action] {
+      b->onClick.Connect([self, card, action] {
         if (DetailFriendPopup* me = self.get()) action(*me, *card);
       });
     }
@@ -218,26 +218,26 @@ void DetailFriendPopup::Wire() {
     if (FriendController::BLOCK_CHALLENGE_FRIEND) return;
     c.ChallengeFriend();
     me.ShowButtons();
-    HandleWhenAnyButtonClick.Raise();
+    HandleWhenAnyButtonClick.Emit();
   });
   wire(acceptButton, [](DetailFriendPopup& me, PlayerDetail& c) {
     c.AcceptInvitationFriend();
     me.HidePopup();
-    HandleWhenAnyButtonClick.Raise();
+    HandleWhenAnyButtonClick.Emit();
   });
   wire(refuseButton, [](DetailFriendPopup& me, PlayerDetail& c) {
     c.RefuseInvitationFriend();
     me.HidePopup();
-    HandleWhenAnyButtonClick.Raise();
+    HandleWhenAnyButtonClick.Emit();
   });
   wire(addButton, [](DetailFriendPopup& me, PlayerDetail& c) {
     c.AddFriend();
     me.ShowButtons();
-    HandleWhenAnyButtonClick.Raise();
+    HandleWhenAnyButtonClick.Emit();
   });
   wire(removeButton, [](DetailFriendPopup& me, PlayerDetail& c) {
     c.RemoveFriend();
     me.HidePopup();
-    HandleWhenAnyButtonClick.Raise();
+    HandleWhenAnyButtonClick.Emit();
   });
 }

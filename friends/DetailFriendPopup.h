@@ -2,9 +2,9 @@
 
 #include <memory>
 
-#include "cloud/ClassEvent.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "engine/core/Signal.h"
 #include "friends/PlayerDetail.h"
 
 namespace engine {
@@ -25,7 +25,7 @@ class DetailFriendPopup : public engine::Component {
   // The popup of the current screen; null when the screen has none.
   static DetailFriendPopup* Instance() { return instance_.get(); }
   // Raised after any of the popup's actions (the screens reload their lists).
-  static inline thread_local ClassEvent<> HandleWhenAnyButtonClick;
+  static inline thread_local engine::Signal<> HandleWhenAnyButtonClick;
 
   // Builds the popup, hidden, on top of `canvas`.
   static DetailFriendPopup* Build(engine::GameObject& canvas);

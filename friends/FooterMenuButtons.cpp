@@ -101,8 +101,8 @@ void FooterMenuButtons::OnEnable() {
   UpdateNotification();
   EnableHighlight();
   engine::Ref<FooterMenuButtons> self(this);
-  FriendController::OnInvitationCountChange.Unsubscribe(invitationHandle_);
-  invitationHandle_ = FriendController::OnInvitationCountChange.Subscribe([self] {
+  invitationHandle_.Disconnect();
+  invitationHandle_ = FriendController::OnInvitationCountChange.Connect([self] {
     if (FooterMenuButtons* me = self.get()) me->UpdateNotification();
   });
   RefreshUI();
@@ -111,8 +111,7 @@ void FooterMenuButtons::OnEnable() {
 void FooterMenuButtons::OnDisable() {
   EventDispatcherExtension::RemoveListener<&FooterMenuButtons::HandleLanguageChanged>(
       this, EventEnums::EventID::OnLanguageChanged);
-  FriendController::OnInvitationCountChange.Unsubscribe(invitationHandle_);
-  invitationHandle_ = 0;
+  invitationHandle_.Disconnect();
 }
 
 void FooterMenuButtons::UpdateNotification() {

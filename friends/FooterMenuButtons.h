@@ -5,6 +5,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "engine/core/Signal.h"
 
 namespace engine {
 class Button;
@@ -42,5 +43,5 @@ class FooterMenuButtons : public engine::Component {
       RankActive, RankDeactive, StatsActive, StatsDeactive;
 
  private:
-  int invitationHandle_ = 0;
+  engine::ScopedConnection invitationHandle_;
 };

@@ -175,7 +175,7 @@ void FriendController::OnPlayerEnteredRoom(const rt::Player& newPlayer) {
   if (auto* own = dynamic_cast<FriendChallengeHost*>(challengeHost_.get()))
     own->matchStarted = true;
   if (!newPlayer.nickName.empty()) PlayerData::_TempOpponentName = newPlayer.nickName;
-  TryChangeOpponentName.Raise();
+  TryChangeOpponentName.Emit();
 }
 
 void FriendController::OnPlayerLeftRoom(const rt::Player& otherPlayer) {

@@ -94,16 +94,16 @@ void FriendController::OnEnable() {
                    CallAfterBackendLogin.Append(bind(&FriendController::GetAllFriends)),
                    CallAfterBackendLogin.Append(bind(&FriendController::GetOtherInvitations)),
                    CallAfterBackendLogin.Append(bind(&FriendController::GetMyInvitations))};
-  directoryHandle_ = OnGetAllPlayerComplete.Subscribe([self](const IdentityList& directory) {
+  directoryHandle_ = OnGetAllPlayerComplete.Connect([self](const IdentityList& directory) {
     if (FriendController* me = self.get()) me->PostOwnDirectoryEntry(directory);
   });
-  loginHandle_ = BackendController::HandleOnLoginComplete.Subscribe([self](const std::any& id) {
+  loginHandle_ = BackendController::HandleOnLoginComplete.Connect([self](const std::any& id) {
     if (FriendController* me = self.get()) me->HandleOnLoginComplete(id);
   });
   // The back-end client's own failures reach the screens through this service's event.
-  failureHandle_ = BackendController::OnGetDataFailure.Subscribe(
-      [](BackendApiType kind) { OnGetDataFailure.Raise(kind); });
-  refuseHandle_ = NetworkControllerChat::OnRefusePrivatelyChallengeMessage.Subscribe(
+  failureHandle_ = BackendController::OnGetDataFailure.Connect(
+      [](BackendApiType kind) { OnGetDataFailure.Emit(kind); });
+  refuseHandle_ = NetworkControllerChat::OnRefusePrivatelyChallengeMessage.Connect(
       [self](const std::any& payload) {
         FriendController* me = self.get();
         // The chat events are process-wide: only this game's own raise is answered here.
@@ -120,11 +120,10 @@ void FriendController::OnDisable() {
   RealtimeCallbacks::OnDisable();
   for (int id : loginEntries_) CallAfterBackendLogin.Remove(id);
   loginEntries_.clear();
-  OnGetAllPlayerComplete.Unsubscribe(directoryHandle_);
-  BackendController::HandleOnLoginComplete.Unsubscribe(loginHandle_);
-  BackendController::OnGetDataFailure.Unsubscribe(failureHandle_);
-  NetworkControllerChat::OnRefusePrivatelyChallengeMessage.Unsubscribe(refuseHandle_);
-  directoryHandle_ = loginHandle_ = failureHandle_ = refuseHandle_ = 0;
+  directoryHandle_.Disconnect();
+  loginHandle_.Disconnect();
+  failureHandle_.Disconnect();
+  refuseHandle_.Disconnect();
   engine().Scheduler().KillOwner(this);
   refreshPending_ = false;
 }
@@ -197,7 +196,7 @@ void FriendController::Publish(const std::string& line) {
 // ---- Back-end ---------------------------------------------------------------------------------
 
 void FriendController::RaiseFailure(BackendApiType kind) {
-  OnGetDataFailure.Raise(kind);
+  OnGetDataFailure.Emit(kind);
 }
 
 void FriendController::HandleOnLoginComplete(const std::any& playerId) {
@@ -273,12 +272,12 @@ void FriendController::LoadDirectory(bool replace) {
         me->maxValuePlayer = std::max(me->maxValuePlayer, value);
       }
       engine::Log::Debugf("[LIST]: {}", me->_tempStrangerAndFriend.size());
-      OnGetAllPlayerComplete.Raise(me->_tempStrangerAndFriend);
+      OnGetAllPlayerComplete.Emit(me->_tempStrangerAndFriend);
       me->_tempDataReady[BackendDataReadyEnum::Search] = true;
       return;
     }
     for (const auto& [name, value] : page) AddPlayerIntoList(me->_tempStrangerAndFriend, name);
-    OnRefresh.Raise();
+    OnRefresh.Emit();
   });
 }
 
@@ -334,7 +333,7 @@ void FriendController::GetAllFriends() {
         });
         me->AddFriendsToGetStatus(me->_tempFriendOffline);
         me->AddFriendsToGetStatus(me->_tempFriendOnline);
-        OnGetAllFriendComplete.Raise(me->_tempFriendOffline);
+        OnGetAllFriendComplete.Emit(me->_tempFriendOffline);
         me->_tempDataReady[BackendDataReadyEnum::Friend] = true;
       },
       [self](const hosted::BackendErrorInfo& error) {

@@ -12,13 +12,13 @@
 #include "cloud/BackendApiType.h"
 #include "cloud/BackendDataReadyEnum.h"
 #include "cloud/ChatConnection.h"
-#include "cloud/ClassEvent.h"
 #include "cloud/NetworkControllerChat.h"
 #include "core/CloudMsgEnums.h"
 #include "core/ManagerAccess.h"
 #include "core/RealtimeCallbacks.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Scheduler.h"
+#include "engine/core/Signal.h"
 #include "hosted/chat/ChatClient.h"
 #include "online/RoomTrace.h"
 
@@ -66,23 +66,23 @@ class FriendController : public RealtimeCallbacks,
 
   // ---- Static events (per game; raised only when someone subscribed) ------------------------
   // A friend answered a presence ping; a directory refresh finished.
-  static inline thread_local ClassEvent<> OnRefresh;
+  static inline thread_local engine::Signal<> OnRefresh;
   // A chat status report was applied: the chat user id, ".", the status code.
-  static inline thread_local ClassEvent<const std::string&> OnStatusFriendChange;
-  static inline thread_local ClassEvent<const IdentityList&> OnGetAllPlayerComplete;
-  static inline thread_local ClassEvent<const IdentityList&> OnGetAllFriendComplete;
-  static inline thread_local ClassEvent<const IdentityList&> OnGetInvitationsComplete;
+  static inline thread_local engine::Signal<const std::string&> OnStatusFriendChange;
+  static inline thread_local engine::Signal<const IdentityList&> OnGetAllPlayerComplete;
+  static inline thread_local engine::Signal<const IdentityList&> OnGetAllFriendComplete;
+  static inline thread_local engine::Signal<const IdentityList&> OnGetInvitationsComplete;
   // A friend request or an unfriend message arrived, with the sender's identity.
-  static inline thread_local ClassEvent<const std::string&> OnOtherInvitationCome;
+  static inline thread_local engine::Signal<const std::string&> OnOtherInvitationCome;
   // An answer to this player's request: "0" + identity (accepted), "1" + identity (refused).
-  static inline thread_local ClassEvent<const std::string&> OnReplyInvitationCome;
+  static inline thread_local engine::Signal<const std::string&> OnReplyInvitationCome;
   // `_tempInvitations` changed (badges and red dots).
-  static inline thread_local ClassEvent<> OnInvitationCountChange;
-  static inline thread_local ClassEvent<> OnUnfriendComplete;
+  static inline thread_local engine::Signal<> OnInvitationCountChange;
+  static inline thread_local engine::Signal<> OnUnfriendComplete;
   // A back-end read failed (the back-end client's own failures are relayed here too).
-  static inline thread_local ClassEvent<BackendApiType> OnGetDataFailure;
+  static inline thread_local engine::Signal<BackendApiType> OnGetDataFailure;
   // A player entered the friend-challenge room; `PlayerData::_TempOpponentName` holds its name.
-  static inline thread_local ClassEvent<> TryChangeOpponentName;
+  static inline thread_local engine::Signal<> TryChangeOpponentName;
 
   // True while the incoming-challenge popup is shown: no friend challenge starts meanwhile.
   static inline thread_local bool BLOCK_CHALLENGE_FRIEND = false;
@@ -270,10 +270,10 @@ class FriendController : public RealtimeCallbacks,
                         {ROOMDEBUG, PlayerList_PublicRoom}}};
   bool refreshPending_ = false;
   bool listening_ = false;
-  int loginHandle_ = 0;
-  int failureHandle_ = 0;
-  int directoryHandle_ = 0;
-  int refuseHandle_ = 0;
+  engine::ScopedConnection loginHandle_;
+  engine::ScopedConnection failureHandle_;
+  engine::ScopedConnection directoryHandle_;
+  engine::ScopedConnection refuseHandle_;
   std::vector<int> loginEntries_;
   engine::RoutineHandle presence_;
   engine::Ref<RoomStateHost> challengeHost_;

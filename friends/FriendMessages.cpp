@@ -153,8 +153,8 @@ void FriendController::GetOtherInvitations() {
           AddPlayerIntoList(me->_tempInvitations, identity);
           engine::Log::Debug("[FriendController] Request from " + identity);
         }
-        OnGetInvitationsComplete.Raise(me->_tempInvitations);
-        OnInvitationCountChange.Raise();
+        OnGetInvitationsComplete.Emit(me->_tempInvitations);
+        OnInvitationCountChange.Emit();
         me->_tempDataReady[BackendDataReadyEnum::OtherInvitation] = true;
       },
       [self](const hosted::BackendErrorInfo& error) {
@@ -209,7 +209,7 @@ void FriendController::AcceptInvitation(const std::string& identity, bool fromSe
   Id::RemovePlayerFromList(_tempInvitations, identity);
   Id::RemovePlayerFromList(_tempSentAddFriend, identity);
   AddFriendsToGetStatus(_tempFriendOffline);
-  OnInvitationCountChange.Raise();
+  OnInvitationCountChange.Emit();
   engine::Ref<FriendController> self(this);
   RemoveRequestKeys(identity, [self, identity, fromSender] {
     FriendController* me = self.get();
@@ -222,7 +222,7 @@ void FriendController::RefuseInvitation(const std::string& identity, bool fromSe
   engine::Log::Debug("[FriendController] Refuse " + identity);
   Id::RemovePlayerFromList(_tempInvitations, identity);
   Id::RemovePlayerFromList(_tempSentAddFriend, identity);
-  OnInvitationCountChange.Raise();
+  OnInvitationCountChange.Emit();
   engine::Ref<FriendController> self(this);
   RemoveRequestKeys(identity, [self, identity, fromSender] {
     FriendController* me = self.get();
@@ -357,8 +357,8 @@ void FriendController::HandleFriendMessage(CloudMsgEnums::Type type, const std::
         if (FriendController* me = self.get()) me->StoreInvitation(sender);
       });
       AddPlayerIntoList(_tempInvitations, sender);
-      OnOtherInvitationCome.Raise(sender);
-      OnInvitationCountChange.Raise();
+      OnOtherInvitationCome.Emit(sender);
+      OnInvitationCountChange.Emit();
       return;
     case Type::AcceptFriend:
     case Type::RefuseFriend: {
@@ -377,7 +377,7 @@ void FriendController::HandleFriendMessage(CloudMsgEnums::Type type, const std::
           }
         });
         Id::RemovePlayerFromList(me->_tempSentAddFriend, sender);
-        OnReplyInvitationCome.Raise((accepted ? "0" : "1") + sender);
+        OnReplyInvitationCome.Emit((accepted ? "0" : "1") + sender);
       });
       return;
     }
@@ -385,7 +385,7 @@ void FriendController::HandleFriendMessage(CloudMsgEnums::Type type, const std::
       WhenLoggedIn([self, sender] {
         if (FriendController* me = self.get()) me->Unfriend(sender, false);
       });
-      OnOtherInvitationCome.Raise(sender);
+      OnOtherInvitationCome.Emit(sender);
       return;
     case Type::CheckRoute:
       // A friend counts as online because its own pings arrive; nobody else is listed.
@@ -395,7 +395,7 @@ void FriendController::HandleFriendMessage(CloudMsgEnums::Type type, const std::
         return;
       }
       MoveOnline(sender);
-      OnRefresh.Raise();
+      OnRefresh.Emit();
       return;
     case Type::Refresh:
       WhenLoggedIn([self] {
@@ -452,7 +452,7 @@ void FriendController::OnStatusUpdate(const std::string& user, int status, bool 
     Id::RemovePlayerFromList(_tempFriendOnline, identity);
     AddPlayerIntoList(_tempFriendOffline, identity);
   }
-  OnStatusFriendChange.Raise(user + "." + std::to_string(status));
+  OnStatusFriendChange.Emit(user + "." + std::to_string(status));
 }
 
 void FriendController::SendToCheckFriendIsOnline() {

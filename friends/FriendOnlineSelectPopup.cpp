@@ -60,10 +60,10 @@ void FriendOnlineSelectPopup::OnEnable() {
     wired_ = true;
     engine::Ref<FriendOnlineSelectPopup> self(this);
     if (engine::Button* b = closeButton.get())
-      b->onClick.AddListener([self] {
+      b->onClick.Connect([self] {
         if (FriendOnlineSelectPopup* me = self.get()) me->Hide();
       });
-    if (engine::Button* b = shareButton.get()) b->onClick.AddListener([] { FriendUI::Share(); });
+    if (engine::Button* b = shareButton.get()) b->onClick.Connect([] { FriendUI::Share(); });
   }
   MenuWidgets::SetLabel(selectTitle.get(), GameText::Translate("select_a_friend", true));
   MenuWidgets::SetLabel(inviteText.get(),

@@ -137,18 +137,14 @@ void PlayerFriendListItem::OnEnable() {
     _thisDetail->SetType(ItemTypePlayerEnum::Friend);
     _thisDetail->SetState(PlayerStateEnum::Offline);
   }
-  for (auto& [button, handle] : listeners_) {
-    if (engine::Button* b = button.get()) b->onClick.RemoveListener(handle);
-  }
-  listeners_.clear();
+  listeners_.clear();  // disconnects them
   engine::Ref<PlayerFriendListItem> self(this);
   auto wire = [&](const engine::Ref<engine::Button>& button,
                   void (PlayerFriendListItem::*action)()) {
     if (engine::Button* b = button.get()) {
-      const int handle = b->onClick.AddListener([self, action] {
+      listeners_.emplace_back(button, b->onClick.Connect([self, action] {
         if (PlayerFriendListItem* me = self.get()) (me->*action)();
-      });
-      listeners_.emplace_back(button, handle);
+      }));
     }
   };
   wire(challengeButton, &PlayerFriendListItem::ChallengeFriend);
@@ -255,15 +251,14 @@ void PlayerFriendListItem::ShowDetail() {
 void FriendNotificationIcon::OnEnable() {
   Refresh();
   engine::Ref<FriendNotificationIcon> self(this);
-  FriendController::OnInvitationCountChange.Unsubscribe(handle_);
-  handle_ = FriendController::OnInvitationCountChange.Subscribe([self] {
+  handle_.Disconnect();
+  handle_ = FriendController::OnInvitationCountChange.Connect([self] {
     if (FriendNotificationIcon* me = self.get()) me->Refresh();
   });
 }
 
 void FriendNotificationIcon::OnDisable() {
-  FriendController::OnInvitationCountChange.Unsubscribe(handle_);
-  handle_ = 0;
+  handle_.Disconnect();
 }
 
 void FriendNotificationIcon::Refresh() {
@@ -349,7 +344,7 @@ void FriendUI::BuildScene(engine::Engine& e) {
   engine::Button* inviteButton = MenuWidgets::Button(
       invite->gameObject(), "InviteButton", {150, 150, 300, 80}, "", GamePalette::kTrue, 30);
   ui->inviteButtonTitle = Caption(inviteButton);
-  inviteButton->onClick.AddListener([] { FriendUI::Share(); });
+  inviteButton->onClick.Connect([] { FriendUI::Share(); });
   invite->gameObject().SetActive(false);
 
   ui->warningText = UiKit::Label(*canvas, "WarningText", {60, 980, 600, 90}, 28,
@@ -388,10 +383,10 @@ void FriendUI::OnEnable() {
       if (FriendUI* me = self.get()) (me->*action)();
     };
   };
-  replyHandle_ = FriendController::OnReplyInvitationCome.Subscribe([self](const std::string&) {
+  replyHandle_ = FriendController::OnReplyInvitationCome.Connect([self](const std::string&) {
     if (FriendUI* me = self.get()) me->Reload();
   });
-  otherHandle_ = FriendController::OnOtherInvitationCome.Subscribe([self](const std::string&) {
+  otherHandle_ = FriendController::OnOtherInvitationCome.Connect([self](const std::string&) {
     if (FriendUI* me = self.get()) {
       me->GetAllOtherInvatations();
       me->Reload();
@@ -399,7 +394,7 @@ void FriendUI::OnEnable() {
   });
   // A friend came or went: the list in view is rebuilt (the search results while searching,
   // so a presence change does not replace them with the friend list).
-  statusHandle_ = FriendController::OnStatusFriendChange.Subscribe([self](const std::string&) {
+  statusHandle_ = FriendController::OnStatusFriendChange.Connect([self](const std::string&) {
     if (FriendUI* me = self.get()) {
       if (me->currentScene == FriendScene::Search && !me->searchText.empty())
         me->GetAllSearchResult();
@@ -408,16 +403,16 @@ void FriendUI::OnEnable() {
     }
   });
   countHandle_ =
-      FriendController::OnInvitationCountChange.Subscribe(call(&FriendUI::SetNumberOfInvitation));
-  refreshHandle_ = FriendController::OnRefresh.Subscribe(call(&FriendUI::Reload));
-  failureHandle_ = FriendController::OnGetDataFailure.Subscribe([self](BackendApiType kind) {
+      FriendController::OnInvitationCountChange.Connect(call(&FriendUI::SetNumberOfInvitation));
+  refreshHandle_ = FriendController::OnRefresh.Connect(call(&FriendUI::Reload));
+  failureHandle_ = FriendController::OnGetDataFailure.Connect([self](BackendApiType kind) {
     static constexpr const char* kNames[] = {"Elo",          "Search", "Friend", "OtherInvitation",
                                              "MyInvitation", "Login"};
     const auto index = static_cast<size_t>(kind);
     if (FriendUI* me = self.get(); me && index < std::size(kNames))
       SetPlain(me->errorText, kNames[index]);
   });
-  clickHandle_ = DetailFriendPopup::HandleWhenAnyButtonClick.Subscribe(call(&FriendUI::Reload));
+  clickHandle_ = DetailFriendPopup::HandleWhenAnyButtonClick.Connect(call(&FriendUI::Reload));
 
   if (auto* image = friendButton.get() ? friendButton->GetComponent<engine::UiImage>() : nullptr)
     activeColor = image->color();
@@ -427,8 +422,8 @@ void FriendUI::OnEnable() {
 
   auto wire = [&](const engine::Ref<engine::Button>& button, std::function<void()> action) {
     if (engine::Button* b = button.get()) {
-      b->onClick.RemoveAllListeners();
-      b->onClick.AddListener(std::move(action));
+      b->onClick.DisconnectAll();
+      b->onClick.Connect(std::move(action));
     }
   };
   wire(friendButton, [self] {
@@ -442,8 +437,8 @@ void FriendUI::OnEnable() {
   wire(refreshButton, call(&FriendUI::OnRefreshStrangerList));
   wire(shareButton, [] { FriendUI::Share(); });
   if (engine::InputField* field = searchField.get()) {
-    field->onValueChanged.RemoveAllListeners();
-    field->onValueChanged.AddListener([self](const std::string& text) {
+    field->onValueChanged.DisconnectAll();
+    field->onValueChanged.Connect([self](const std::string& text) {
       if (FriendUI* me = self.get()) me->OnSearchValueChange(text);
     });
   }
@@ -462,15 +457,13 @@ void FriendUI::OnEnable() {
 }
 
 void FriendUI::OnDisable() {
-  FriendController::OnReplyInvitationCome.Unsubscribe(replyHandle_);
-  FriendController::OnOtherInvitationCome.Unsubscribe(otherHandle_);
-  FriendController::OnStatusFriendChange.Unsubscribe(statusHandle_);
-  FriendController::OnInvitationCountChange.Unsubscribe(countHandle_);
-  FriendController::OnRefresh.Unsubscribe(refreshHandle_);
-  FriendController::OnGetDataFailure.Unsubscribe(failureHandle_);
-  DetailFriendPopup::HandleWhenAnyButtonClick.Unsubscribe(clickHandle_);
-  replyHandle_ = otherHandle_ = statusHandle_ = countHandle_ = refreshHandle_ = failureHandle_ =
-      clickHandle_ = 0;
+  replyHandle_.Disconnect();
+  otherHandle_.Disconnect();
+  statusHandle_.Disconnect();
+  countHandle_.Disconnect();
+  refreshHandle_.Disconnect();
+  failureHandle_.Disconnect();
+  clickHandle_.Disconnect();
 }
 
 void FriendUI::Update() {

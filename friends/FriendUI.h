@@ -7,6 +7,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Scheduler.h"
+#include "engine/core/Signal.h"
 #include "engine/render/Color.h"
 #include "friends/PlayerDetail.h"
 
@@ -46,7 +47,7 @@ class PlayerFriendListItem : public engine::Component {
 
  private:
   void SetButtons();
-  std::vector<std::pair<engine::Ref<engine::Button>, int>> listeners_;
+  std::vector<std::pair<engine::Ref<engine::Button>, engine::ScopedConnection>> listeners_;
 };
 
 // A red dot shown exactly while the player holds received friend requests.
@@ -59,7 +60,7 @@ class FriendNotificationIcon : public engine::Component {
   engine::Ref<engine::GameObject> redDot;
 
  private:
-  int handle_ = 0;
+  engine::ScopedConnection handle_;
 };
 
 // The friends screen: friends online and offline, received requests, and a search over the
@@ -138,6 +139,6 @@ class FriendUI : public engine::Component {
   bool loadingOn_ = false;
   double refreshSpinLeft_ = 0;
   int rowCounter_ = 0;
-  int replyHandle_ = 0, otherHandle_ = 0, statusHandle_ = 0, countHandle_ = 0, refreshHandle_ = 0,
-      failureHandle_ = 0, clickHandle_ = 0;
+  engine::ScopedConnection replyHandle_, otherHandle_, statusHandle_, countHandle_, refreshHandle_,
+      failureHandle_, clickHandle_;
 };

@@ -96,10 +96,10 @@ engine::GameObject* BuildInviteRoom(engine::Engine& e, engine::GameObject* paren
   content->description = description;
   content->acceptText = accept->gameObject().Find("Text")->GetComponent<engine::Text>();
   engine::Ref<InviteRoomPopup> target(content);
-  accept->onClick.AddListener([target] {
+  accept->onClick.Connect([target] {
     if (InviteRoomPopup* p = target.get()) p->Accept();
   });
-  refuse->onClick.AddListener([target] {
+  refuse->onClick.Connect([target] {
     if (InviteRoomPopup* p = target.get()) {
       p->Refuse();
       engine::Popups::Of(p->engine()).Hide(InviteRoomPopup::kPopupName);

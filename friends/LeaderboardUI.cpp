@@ -107,9 +107,9 @@ engine::Text* Caption(engine::Button* button) {
 
 void LeaderboardItem::OnEnable() {
   if (engine::Button* b = detailButton.get()) {
-    b->onClick.RemoveListener(detailListener_);
+    detailListener_.Disconnect();
     engine::Ref<LeaderboardItem> self(this);
-    detailListener_ = b->onClick.AddListener([self] {
+    detailListener_ = b->onClick.Connect([self] {
       if (LeaderboardItem* me = self.get()) me->ShowDetail();
     });
   }
@@ -247,21 +247,21 @@ void LeaderboardUI::OnEnable() {
   engine::Ref<LeaderboardUI> self(this);
   auto wire = [&](const engine::Ref<engine::Button>& button, void (LeaderboardUI::*action)()) {
     if (engine::Button* b = button.get()) {
-      b->onClick.RemoveAllListeners();
-      b->onClick.AddListener([self, action] {
+      b->onClick.DisconnectAll();
+      b->onClick.Connect([self, action] {
         if (LeaderboardUI* me = self.get()) (me->*action)();
       });
     }
   };
   if (engine::Button* b = worldWideButton.get()) {
-    b->onClick.RemoveAllListeners();
-    b->onClick.AddListener([self] {
+    b->onClick.DisconnectAll();
+    b->onClick.Connect([self] {
       if (LeaderboardUI* me = self.get()) me->GotoLeaderboardScene(LeaderBoardScene::WorldWide);
     });
   }
   if (engine::Button* b = friendButton.get()) {
-    b->onClick.RemoveAllListeners();
-    b->onClick.AddListener([self] {
+    b->onClick.DisconnectAll();
+    b->onClick.Connect([self] {
       if (LeaderboardUI* me = self.get()) me->GotoLeaderboardScene(LeaderBoardScene::Friend);
     });
   }
@@ -276,14 +276,13 @@ void LeaderboardUI::OnEnable() {
   MenuWidgets::SetLabel(titleLabel.get(), GameText::Translate("leaderboard", true));
   MenuWidgets::SetLabel(worldWideTitle.get(), GameText::Translate("worldwide", true));
   MenuWidgets::SetLabel(friendTitle.get(), GameText::Translate("friends", true));
-  clickHandle_ = DetailFriendPopup::HandleWhenAnyButtonClick.Subscribe([self] {
+  clickHandle_ = DetailFriendPopup::HandleWhenAnyButtonClick.Connect([self] {
     if (LeaderboardUI* me = self.get()) me->GetLeaderboardFriend();
   });
 }
 
 void LeaderboardUI::OnDisable() {
-  DetailFriendPopup::HandleWhenAnyButtonClick.Unsubscribe(clickHandle_);
-  clickHandle_ = 0;
+  clickHandle_.Disconnect();
 }
 
 void LeaderboardUI::Update() {

@@ -8,6 +8,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Scheduler.h"
+#include "engine/core/Signal.h"
 #include "engine/render/Color.h"
 #include "friends/PlayerDetail.h"
 
@@ -45,7 +46,7 @@ class LeaderboardItem : public engine::Component {
   std::shared_ptr<PlayerDetail> _thisDetail;
 
  private:
-  int detailListener_ = 0;
+  engine::ScopedConnection detailListener_;
 };
 
 // The rating leaderboard month by month, worldwide or among friends, with the player's own
@@ -103,5 +104,5 @@ class LeaderboardUI : public engine::Component {
   static inline thread_local engine::Ref<LeaderboardUI> instance_;
   bool wasConnected_ = false;
   bool loadingOn_ = false;
-  int clickHandle_ = 0;
+  engine::ScopedConnection clickHandle_;
 };

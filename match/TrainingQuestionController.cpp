@@ -23,15 +23,11 @@ void TrainingQuestionController::OnEnable() {
         engine().Scheduler().Start(ContinueWhenTheAdvertCloses(), {}, this);
       }
     });
-    subscribed_ = true;
   }
 }
 
 void TrainingQuestionController::OnDisable() {
-  RewardedAdSeams& seams = RewardedAdSeams::Current();
-  if (subscribed_ && seams.unsubscribeRewardedAdCompleted)
-    seams.unsubscribeRewardedAdCompleted(rewardedSubscription_);
-  subscribed_ = false;
+  rewardedSubscription_.Disconnect();
   QuestionController::OnDisable();
 }
 

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "engine/core/Routine.h"
+#include "engine/core/Signal.h"
 #include "match/MatchMessages.h"
 #include "match/QuestionController.h"
 
@@ -32,6 +33,5 @@ class TrainingQuestionController : public QuestionController {
 
   bool secondChanceUsed_ = false;
   std::optional<AnswerMessage> heldWrongAnswer_;
-  int rewardedSubscription_ = 0;
-  bool subscribed_ = false;
+  engine::ScopedConnection rewardedSubscription_;
 };

@@ -46,12 +46,12 @@ engine::GameObject* BuildAbandon(engine::Engine& e, engine::GameObject* parent) 
   engine::Button* cancel = PopupCards::Button(*card, "CancelButton", {50, 390, 240, 104},
                                               GamePalette::kTrue, "Text_desc_button_cancel");
   cancel->AddShortcut("Escape");
-  cancel->onClick.AddPersistentListener([self] {
+  cancel->onClick.ConnectPersistent([self] {
     if (AbandonPopup* p = self.get()) p->CancelAbandon();
   });
   engine::Button* confirm = PopupCards::Button(*card, "ConfirmButton", {310, 390, 240, 104},
                                                GamePalette::kFalse, "Text_desc_button_confirm");
-  confirm->onClick.AddPersistentListener([self] {
+  confirm->onClick.ConnectPersistent([self] {
     if (AbandonPopup* p = self.get()) p->GiveUp();
   });
   popup->confirmButton = confirm;

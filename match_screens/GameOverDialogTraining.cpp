@@ -24,7 +24,7 @@ void GameOverDialogTraining::OnEnable() {
       this, EventID::OnRetry);
   // Moved clear of the banner advert once it is shown.
   engine::Ref<GameOverDialogTraining> self(this);
-  bannerSubscription_ = TavlinAdvertising::BannerAdCompleted().Subscribe([self](int height) {
+  bannerSubscription_ = TavlinAdvertising::BannerAdCompleted().Connect([self](int height) {
     if (GameOverDialogTraining* dialog = self.get()) dialog->HandleBannerAdCompleted(height);
   });
   Analytics::SetCurrentScreen("scene_TrainingGameOver");
@@ -35,8 +35,7 @@ void GameOverDialogTraining::OnDisable() {
   BaseDialog::OnDisable();
   EventDispatcherExtension::RemoveListener<&GameOverDialogTraining::HandleRetry>(this,
                                                                                  EventID::OnRetry);
-  TavlinAdvertising::BannerAdCompleted().Unsubscribe(bannerSubscription_);
-  bannerSubscription_ = 0;
+  bannerSubscription_.Disconnect();
 }
 
 void GameOverDialogTraining::Start() {

@@ -4,6 +4,7 @@
 
 #include "core/BaseDialog.h"
 #include "engine/core/Ref.h"
+#include "engine/core/Signal.h"
 #include "engine/ui/Graphic.h"
 
 namespace engine {
@@ -26,5 +27,5 @@ class GameOverDialogTraining : public BaseDialog {
   void HandleRetry(const std::any& payload);
 
  private:
-  int bannerSubscription_ = 0;
+  engine::ScopedConnection bannerSubscription_;
 };

@@ -108,7 +108,7 @@ void EventButton(GameObject& parent, const std::string& name, RectF r, const std
                  engine::Color face, EventID id, const char* shortcut) {
   engine::Button* button = MenuWidgets::Button(parent, name, r, label, face, 44, shortcut);
   engine::Ref<engine::Button> self(button);
-  button->onClick.AddPersistentListener([self, id] {
+  button->onClick.ConnectPersistent([self, id] {
     engine::Button* b = self.get();
     if (!b) return;
     b->SetInteractable(false);

@@ -90,12 +90,12 @@ engine::GameObject* BuildPause(engine::Engine& e, engine::GameObject* parent) {
                                       GamePalette::kTrue, "Text_desc_button_continue");
   resume->AddShortcut("Escape");
   resume->AddShortcut("Return");
-  resume->onClick.AddPersistentListener([self] {
+  resume->onClick.ConnectPersistent([self] {
     if (PausePopup* p = self.get()) p->CancelPause();
   });
   engine::Button* home = CardButton(card, "HomeButton", {60, 470, kCardWidth - 120, 96},
                                     GamePalette::kFalse, "Text_desc_button_quit");
-  home->onClick.AddPersistentListener([self] {
+  home->onClick.ConnectPersistent([self] {
     if (PausePopup* p = self.get()) p->BackToMainMenu();
   });
   // The sound, music and vibration switches under the card.
@@ -134,7 +134,7 @@ engine::GameObject* BuildOpponentGone(engine::Engine& e, engine::GameObject* par
   // Confirming closes the popup: it outlives the match screen, and the result screen under it
   // has nothing left to confirm.
   engine::Ref<OpponentDisconnectedForeverPopup> self(popup);
-  popup->OnConfirm.AddPersistentListener([self] {
+  popup->OnConfirm.ConnectPersistent([self] {
     OpponentDisconnectedForeverPopup* p = self.get();
     if (auto* view = p ? p->GetComponent<engine::Popup>() : nullptr) view->Hide();
   });
@@ -156,7 +156,7 @@ engine::GameObject* BuildNetworkError(engine::Engine& e, engine::GameObject* par
   popup->quitButton->AddShortcut("Escape");
   // Quitting closes the popup and goes back to the start menu.
   engine::Ref<NetworkErrorPopup> self(popup);
-  popup->OnQuit.AddPersistentListener([self] {
+  popup->OnQuit.ConnectPersistent([self] {
     NetworkErrorPopup* p = self.get();
     if (!p) return;
     if (auto* view = p->GetComponent<engine::Popup>()) view->Hide(true);

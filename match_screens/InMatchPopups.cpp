@@ -91,16 +91,14 @@ void OpponentDisconnectedForeverPopup::OnEnable() {
   HudText::SetText(confirmLabel, Term("Text_desc_button_confirm"));
   if (engine::Button* button = confirmButton.get()) {
     engine::Ref<OpponentDisconnectedForeverPopup> self(this);
-    confirmListener_ = button->onClick.AddListener([self] {
-      if (auto* p = self.get()) p->OnConfirm.Invoke();
+    confirmListener_ = button->onClick.Connect([self] {
+      if (auto* p = self.get()) p->OnConfirm.Emit();
     });
   }
 }
 
 void OpponentDisconnectedForeverPopup::OnDisable() {
-  if (engine::Button* button = confirmButton.get())
-    button->onClick.RemoveListener(confirmListener_);
-  confirmListener_ = 0;
+  confirmListener_.Disconnect();
 }
 
 // ---- Network error ----------------------------------------------------------------------------
@@ -110,15 +108,14 @@ void NetworkErrorPopup::OnEnable() {
   HudText::SetRichText(description, Term("Text_desc_popup_networkerror"));
   HudText::SetText(quitLabel, Term("Text_desc_button_quit"));
   if (engine::Button* button = quitButton.get()) {
-    button->onClick.RemoveListener(quitListener_);
+    quitListener_.Disconnect();
     engine::Ref<NetworkErrorPopup> self(this);
-    quitListener_ = button->onClick.AddListener([self] {
-      if (auto* p = self.get()) p->OnQuit.Invoke();
+    quitListener_ = button->onClick.Connect([self] {
+      if (auto* p = self.get()) p->OnQuit.Emit();
     });
   }
 }
 
 void NetworkErrorPopup::OnDisable() {
-  if (engine::Button* button = quitButton.get()) button->onClick.RemoveListener(quitListener_);
-  quitListener_ = 0;
+  quitListener_.Disconnect();
 }

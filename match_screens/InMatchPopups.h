@@ -5,8 +5,8 @@
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
+#include "engine/core/Signal.h"
 #include "engine/ui/Graphic.h"
-#include "engine/ui/UiEvent.h"
 
 namespace engine {
 class Button;
@@ -43,11 +43,11 @@ class OpponentDisconnectedPopup : public engine::Component {
   engine::Ref<engine::Graphic> title;
   engine::Ref<engine::Graphic> desc;
   engine::Ref<engine::Graphic> countdownText;
-  engine::UiEvent<> OnCountDownEnd;
+  engine::Signal<> OnCountDownEnd;
 
   void OnEnable() override;
   void OnDisable() override;
-  void Post() { OnCountDownEnd.Invoke(); }
+  void Post() { OnCountDownEnd.Emit(); }
 
  private:
   engine::Routine Countdown(float duration);
@@ -62,13 +62,13 @@ class OpponentDisconnectedForeverPopup : public engine::Component {
   engine::Ref<engine::Graphic> description;
   engine::Ref<engine::Button> confirmButton;
   engine::Ref<engine::Graphic> confirmLabel;
-  engine::UiEvent<> OnConfirm;
+  engine::Signal<> OnConfirm;
 
   void OnEnable() override;
   void OnDisable() override;
 
  private:
-  int confirmListener_ = 0;
+  engine::ScopedConnection confirmListener_;
 };
 
 // "NetworkError": the connection is lost; quit. The quit handler lives while the popup shows,
@@ -81,11 +81,11 @@ class NetworkErrorPopup : public engine::Component {
   engine::Ref<engine::Graphic> description;
   engine::Ref<engine::Button> quitButton;
   engine::Ref<engine::Graphic> quitLabel;
-  engine::UiEvent<> OnQuit;
+  engine::Signal<> OnQuit;
 
   void OnEnable() override;
   void OnDisable() override;
 
  private:
-  int quitListener_ = 0;
+  engine::ScopedConnection quitListener_;
 };

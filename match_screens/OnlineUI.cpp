@@ -231,7 +231,7 @@ void OnlineUI::RegisterEmotionButtonEvent() {
     engine::Button* button = buttons[i]->get();
     if (!button) continue;
     const auto type = static_cast<EmotionType>(i);
-    button->onClick.AddPersistentListener([self, type] {
+    button->onClick.ConnectPersistent([self, type] {
       if (OnlineUI* hud = self.get()) hud->OnEmotionBtnClick(type);
     });
   }

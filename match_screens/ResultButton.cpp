@@ -46,7 +46,7 @@ void ResultButton::Awake() {
 void ResultButton::Start() {
   if (engine::Button* button = thisButton.get()) {
     engine::Ref<ResultButton> self(this);
-    clickId_ = button->onClick.AddListener([self] {
+    clickId_ = button->onClick.Connect([self] {
       if (ResultButton* b = self.get()) b->ChangeColor();
     });
   }

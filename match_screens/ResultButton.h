@@ -5,6 +5,7 @@
 
 #include "core/BaseButton.h"
 #include "engine/core/Ref.h"
+#include "engine/core/Signal.h"
 #include "engine/render/Color.h"
 #include "engine/ui/Graphic.h"
 
@@ -86,5 +87,5 @@ class ResultButton : public BaseButton {
   void SetGlyph(const std::string& text);
 
   int result_ = 0;
-  int clickId_ = 0;
+  engine::ScopedConnection clickId_;
 };

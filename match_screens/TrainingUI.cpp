@@ -39,7 +39,6 @@ void TrainingUI::OnEnable() {
         hud->engine().Scheduler().Start(hud->ContinueWhenTheAdvertCloses(), {}, hud);
       }
     });
-    adSubscribed_ = true;
   }
   EventDispatcherExtension::RegisterListener<&TrainingUI::HandleQuestionTypeChanged>(
       this, EventID::OnChangedQuestionType);
@@ -51,11 +50,7 @@ void TrainingUI::OnEnable() {
 
 void TrainingUI::OnDisable() {
   BaseUI::OnDisable();
-  RewardedAdSeams& seams = RewardedAdSeams::Current();
-  if (adSubscribed_ && seams.unsubscribeRewardedAdCompleted) {
-    seams.unsubscribeRewardedAdCompleted(adListener_);
-  }
-  adSubscribed_ = false;
+  adListener_.Disconnect();
   EventDispatcherExtension::RemoveListener<&TrainingUI::HandleQuestionTypeChanged>(
       this, EventID::OnChangedQuestionType);
 }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Signal.h"
 #include "match_screens/BaseUI.h"
 
 namespace engine {
@@ -55,6 +56,5 @@ class TrainingUI : public BaseUI {
   void HandleQuestionTypeChanged(const std::any& payload);
   void PlayOnMascot(const std::vector<std::string>& names, bool loop);
 
-  int adListener_ = 0;
-  bool adSubscribed_ = false;
+  engine::ScopedConnection adListener_;
 };

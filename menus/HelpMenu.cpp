@@ -88,7 +88,7 @@ engine::GameObject* BuildHelp(engine::Engine& e, engine::GameObject* parent) {
   help->calculationTypeTitle = section("CalculationTypeTitle", 810);
   help->calculationTypeDesc = body("CalculationTypeDesc", 870, 120);
 
-  PopupCards::CloseButton(*card)->onClick.AddPersistentListener(
+  PopupCards::CloseButton(*card)->onClick.ConnectPersistent(
       [&e] { engine::Popups::Of(e).Hide(HelpMenu::kPopupName); });
   return root;
 }

@@ -16,7 +16,7 @@ void InputForcusBase::Start() {
     return;
   }
   engine::Ref<InputForcusBase> self(this);
-  endEditListener_ = field->onEndEdit.AddListener([self](const std::string&) {
+  endEditListener_ = field->onEndEdit.Connect([self](const std::string&) {
     if (InputForcusBase* focus = self.get()) focus->HandleEndEdit();
   });
 }
@@ -27,13 +27,11 @@ void InputForcusBase::Update() {
   engine::Log::Debug("Input Focused");
   isSentEvent = true;
   if (tapSounds_) SoundManager::Instance().PlaySound(SoundName::sx_button_tap);
-  onInputFocused.Invoke();
+  onInputFocused.Emit();
 }
 
 void InputForcusBase::OnDestroy() {
-  if (engine::InputField* field = inputField.get(); field && endEditListener_) {
-    field->onEndEdit.RemoveListener(endEditListener_);
-  }
+  endEditListener_.Disconnect();
 }
 
 void InputForcusBase::HandleEndEdit() {

@@ -2,7 +2,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
-#include "engine/ui/UiEvent.h"
+#include "engine/core/Signal.h"
 
 namespace engine {
 class InputField;
@@ -16,7 +16,7 @@ class InputForcusBase : public engine::Component {
  public:
   engine::Ref<engine::InputField> inputField;  // the field on the same object, taken at start
   bool isSentEvent = false;
-  engine::UiEvent<> onInputFocused;  // bound by the screen
+  engine::Signal<> onInputFocused;  // bound by the screen
 
   void Start() override;
   void Update() override;
@@ -29,7 +29,7 @@ class InputForcusBase : public engine::Component {
   void HandleEndEdit();
 
   bool tapSounds_;
-  int endEditListener_ = 0;
+  engine::ScopedConnection endEditListener_;
 };
 
 class InputForcus : public InputForcusBase {

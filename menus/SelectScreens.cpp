@@ -93,7 +93,7 @@ void BuildSettings(engine::GameObject& canvas, float top) {
   }
   MenuWidgets::Button(panel, "AgeButton", {480, 25, 100, 100},
                       GameText::Translate("Text_desc_button_age", true), GamePalette::kTime, 32)
-      ->onClick.AddPersistentListener([] {
+      ->onClick.ConnectPersistent([] {
         if (UIController* host = UIController::Instance()) host->ShowAgeCategoriesPopup();
       });
 }

@@ -90,7 +90,7 @@ void GoToModeSceneButton::OnEnable() {
       this, EventID::OnLanguageChanged);
   if (!button) button = GetComponent<engine::Button>();
   if (engine::Button* b = button.get()) {
-    clickId_ = b->onClick.AddListener([this] { GoToScene(); });
+    clickId_ = b->onClick.Connect([this] { GoToScene(); });
   }
   RefreshUI();
 }
@@ -98,7 +98,7 @@ void GoToModeSceneButton::OnEnable() {
 void GoToModeSceneButton::OnDisable() {
   EventDispatcherExtension::RemoveListener<&GoToModeSceneButton::HandleLanguageChanged>(
       this, EventID::OnLanguageChanged);
-  if (engine::Button* b = button.get()) b->onClick.RemoveAllListeners();
+  if (engine::Button* b = button.get()) b->onClick.DisconnectAll();
 }
 
 void GoToModeSceneButton::HandleLanguageChanged(const std::any& /*payload*/) {
@@ -124,7 +124,7 @@ void StartMenuIdentity::OnEnable() {
       this, EventEnums::EventID::OnNameChanged);
   if (engine::Popup* popup = engine::Popups::Of(engine()).Get(SettingsButton::kPopupName)) {
     engine::Ref<StartMenuIdentity> self(this);
-    hiddenListener_ = popup->onHidden.AddListener([self] {
+    hiddenListener_ = popup->onHidden.Connect([self] {
       if (StartMenuIdentity* s = self.get()) s->Refresh();
     });
   }
@@ -133,8 +133,7 @@ void StartMenuIdentity::OnEnable() {
 void StartMenuIdentity::OnDisable() {
   EventDispatcherExtension::RemoveListener<&StartMenuIdentity::HandleNameChanged>(
       this, EventEnums::EventID::OnNameChanged);
-  if (engine::Popup* popup = engine::Popups::Of(engine()).Get(SettingsButton::kPopupName))
-    popup->onHidden.RemoveListener(hiddenListener_);
+  hiddenListener_.Disconnect();
 }
 
 void StartMenuIdentity::HandleNameChanged(const std::any& /*payload*/) {
@@ -205,7 +204,7 @@ void Build(engine::Engine& e) {
   engine::Button* help = MenuWidgets::Button(header->gameObject(), "HelpButton", {424, 27, 68, 76},
                                              "?", GamePalette::kIdle, 40, "F2");
   engine::Engine* engineOfMenu = &e;
-  help->onClick.AddPersistentListener([engineOfMenu] { HelpMenu::Open(*engineOfMenu); });
+  help->onClick.ConnectPersistent([engineOfMenu] { HelpMenu::Open(*engineOfMenu); });
   MenuWidgets::Button(header->gameObject(), "InfoButton", {500, 27, 68, 76}, "i",
                       GamePalette::kIdle, 40, "F1")
       ->gameObject()

@@ -9,6 +9,7 @@
 #include "core/PerEngine.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "engine/core/Signal.h"
 
 namespace engine {
 class Button;
@@ -63,7 +64,7 @@ class GoToModeSceneButton : public engine::Component {
 
  private:
   void HandleLanguageChanged(const std::any& payload);
-  int clickId_ = 0;
+  engine::ScopedConnection clickId_;
 };
 
 // The first-start flow: opens the difficulty panel.
@@ -82,7 +83,7 @@ class StartMenuIdentity : public engine::Component {
 
  private:
   void HandleNameChanged(const std::any& payload);
-  int hiddenListener_ = 0;
+  engine::ScopedConnection hiddenListener_;
 };
 
 namespace StartMenuScreen {

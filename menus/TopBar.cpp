@@ -26,11 +26,11 @@ void Drawer::Bind(engine::Button& toggle, engine::Button& backdrop) {
   animationSeconds = 0.15f;
   hiddenScale = 0.95f;
   engine::Ref<Drawer> self(this);
-  toggle.onClick.AddPersistentListener([self] {
+  toggle.onClick.ConnectPersistent([self] {
     if (Drawer* d = self.get()) d->Toggle();
   });
   backdrop.navigable = false;
-  backdrop.onClick.AddPersistentListener([self] {
+  backdrop.onClick.ConnectPersistent([self] {
     if (Drawer* d = self.get()) d->Hide();
   });
 }
@@ -88,12 +88,11 @@ void ProfileDrawerContent::OnEnable() {
 
 void TopBar::OnEnable() {
   // The drawer opens itself; the bar's own action on the profile button does nothing.
-  if (engine::Button* button = profileButton.get()) clickId_ = button->onClick.AddListener([] {});
+  if (engine::Button* button = profileButton.get()) clickId_ = button->onClick.Connect([] {});
 }
 
 void TopBar::OnDisable() {
-  if (engine::Button* button = profileButton.get()) button->onClick.RemoveListener(clickId_);
-  clickId_ = 0;
+  clickId_.Disconnect();
 }
 
 Drawer* TopBar::BuildProfileDrawer(engine::GameObject& canvas, engine::Button& profileButton) {
@@ -130,7 +129,7 @@ Drawer* TopBar::BuildProfileDrawer(engine::GameObject& canvas, engine::Button& p
     content->editTitle = text->GetComponent<engine::Text>();
   engine::Ref<engine::GameObject> drawerObject(root);
   // The profile panel opens over the menu; the drawer has done its job.
-  edit->onClick.AddPersistentListener([drawerObject] {
+  edit->onClick.ConnectPersistent([drawerObject] {
     if (engine::GameObject* o = drawerObject.get())
       if (auto* d = o->GetComponent<Drawer>()) d->Hide(true);
   });

@@ -2,6 +2,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "engine/core/Signal.h"
 #include "engine/input/PointerEvents.h"
 #include "engine/popup/View.h"
 
@@ -44,5 +45,5 @@ class TopBar : public engine::Component {
   static Drawer* BuildProfileDrawer(engine::GameObject& canvas, engine::Button& profileButton);
 
  private:
-  int clickId_ = 0;
+  engine::ScopedConnection clickId_;
 };

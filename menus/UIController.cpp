@@ -197,24 +197,20 @@ void UIController::SwitchOff(const Parts& parts) {
 void UIController::AddInfoActions() {
   RemoveInfoActions();
   if (engine::Button* backdrop = ButtonOf(blackScreen)) {
-    const int id = backdrop->onClick.AddListener([this] { HandleCancel({}); });
-    infoActions_.push_back({backdrop, id});
+    infoActions_.push_back({backdrop, backdrop->onClick.Connect([this] { HandleCancel({}); })});
   }
   const auto addLink = [this](const engine::Ref<engine::GameObject>& part, std::string (*url)()) {
     engine::Button* button = ButtonOf(part);
     if (!button) return;
-    const int id = button->onClick.AddListener([url] { URLController::Open(url()); });
-    infoActions_.push_back({button, id});
+    infoActions_.push_back(
+        {button, button->onClick.Connect([url] { URLController::Open(url()); })});
   };
   addLink(policyButton, &GameConfig::REMOTE_PP_URL);
   addLink(termOfUseButton, &GameConfig::REMOTE_TOU_URL);
 }
 
 void UIController::RemoveInfoActions() {
-  for (const ClickAction& action : infoActions_) {
-    if (engine::Button* button = action.button.get()) button->onClick.RemoveListener(action.id);
-  }
-  infoActions_.clear();
+  infoActions_.clear();  // disconnects them
 }
 
 namespace {
@@ -404,11 +400,11 @@ void UIController::ShowOpponentDisconnectedPopup() {
   auto* behaviour = popup ? popup->GetComponent<OpponentDisconnectedPopup>() : nullptr;
   if (!behaviour) return;
   // Each showing starts with an empty countdown-end list, as a new popup would.
-  behaviour->OnCountDownEnd.RemoveAllListeners();
+  behaviour->OnCountDownEnd.DisconnectAll();
   oppPopup = popup;
   engine::Ref<UIController> self(this);
   engine::Ref<engine::Popup> shown(popup);
-  behaviour->OnCountDownEnd.AddListener([self, shown] {
+  behaviour->OnCountDownEnd.Connect([self, shown] {
     if (UIController* host = self.get()) host->PostAbandonByOpponent();
     if (engine::Popup* p = shown.get()) p->Hide();
     if (UIController* host = self.get(); host && host->oppPopup == shown) host->oppPopup.reset();
@@ -420,9 +416,9 @@ engine::Popup* UIController::ShowOpponentDisconnectedPopUp(
   engine::Popup* popup = OpenPopup(engine(), OpponentDisconnectedPopup::kName);
   auto* behaviour = popup ? popup->GetComponent<OpponentDisconnectedPopup>() : nullptr;
   if (!behaviour) return popup;
-  behaviour->OnCountDownEnd.RemoveAllListeners();
+  behaviour->OnCountDownEnd.DisconnectAll();
   engine::Ref<engine::Popup> shown(popup);
-  behaviour->OnCountDownEnd.AddListener([shown] {
+  behaviour->OnCountDownEnd.Connect([shown] {
     if (engine::Popup* p = shown.get()) p->Hide();
   });
   return popup;
@@ -432,7 +428,7 @@ void UIController::HideOpponentDisconnectedPopup() {
   engine::Popup* popup = oppPopup.get();
   if (!popup) return;
   if (auto* behaviour = popup->GetComponent<OpponentDisconnectedPopup>()) {
-    behaviour->OnCountDownEnd.RemoveAllListeners();
+    behaviour->OnCountDownEnd.DisconnectAll();
   }
   popup->Hide();
   oppPopup.reset();
@@ -443,9 +439,9 @@ void UIController::ShowOpponentDisconnectedForeverPopUp() {
   auto* behaviour = popup ? popup->GetComponent<OpponentDisconnectedForeverPopup>() : nullptr;
   if (!behaviour) return;
   // One abandonment per confirmation, however often the popup was shown.
-  behaviour->OnConfirm.RemoveListener(forgoneListener_);
+  forgoneListener_.Disconnect();
   engine::Ref<UIController> self(this);
-  forgoneListener_ = behaviour->OnConfirm.AddListener([self] {
+  forgoneListener_ = behaviour->OnConfirm.Connect([self] {
     if (UIController* host = self.get()) host->PostAbandonByOpponent();
   });
 }

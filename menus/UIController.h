@@ -10,6 +10,7 @@
 #include "core/RealtimeCallbacks.h"
 #include "core/UIEnums.h"
 #include "engine/core/Ref.h"
+#include "engine/core/Signal.h"
 
 namespace engine {
 class Button;
@@ -148,7 +149,7 @@ class UIController : public RealtimeCallbacks,
  private:
   struct ClickAction {
     engine::Ref<engine::Button> button;
-    int id = 0;
+    engine::ScopedConnection id;
   };
 
   bool IsHeldInstance() const { return TemplateManager<UIController>::Held() == this; }
@@ -163,6 +164,6 @@ class UIController : public RealtimeCallbacks,
   void LoadProfilesThenStartMenu(int index);
 
   std::vector<ClickAction> infoActions_;
-  int forgoneListener_ = 0;
+  engine::ScopedConnection forgoneListener_;
   bool woken_ = false;
 };

@@ -149,7 +149,7 @@ engine::GameObject* BuildHost(engine::Engine& e, engine::GameObject* parent) {
   const Face retry = PanelFace(row, "RetryButton", GamePalette::kIdle, w, 135);
   retry.caption->gameObject().AddComponent<TermCaption>()->term = "Text_desc_button_retry";
   engine::Ref<engine::Button> retryRef(retry.object->GetComponent<engine::Button>());
-  retry.object->GetComponent<engine::Button>()->onClick.AddPersistentListener([retryRef] {
+  retry.object->GetComponent<engine::Button>()->onClick.ConnectPersistent([retryRef] {
     if (engine::Button* b = retryRef.get())
       EventDispatcher::Instance().PostEvent(EventEnums::EventID::OnRetry, b);
   });

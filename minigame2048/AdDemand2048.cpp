@@ -41,7 +41,7 @@ void AdDemand2048::OnEnable() {
   HudText::SetText(WatchText, GameText::Translate("Text_desc_button_watchad", true));
   if (engine::Button* button = watchAdButton.get()) {
     engine::Ref<AdDemand2048> self(this);
-    clickListener_ = button->onClick.AddListener([self] {
+    clickListener_ = button->onClick.Connect([self] {
       if (AdDemand2048* popup = self.get()) popup->HandleClick();
     });
   }
@@ -52,10 +52,7 @@ void AdDemand2048::OnDisable() {
   // Closing the offer also drops the answer of an advert still showing.
   ++opening_;
   requesting_ = false;
-  if (engine::Button* button = watchAdButton.get(); button && clickListener_ >= 0) {
-    button->onClick.RemoveListener(clickListener_);
-  }
-  clickListener_ = -1;
+  clickListener_.Disconnect();
   SetPlaying(true);
 }
 

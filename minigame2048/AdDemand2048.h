@@ -2,6 +2,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "engine/core/Signal.h"
 #include "engine/ui/Graphic.h"
 #include "minigame2048/Minigame2048AdSeams.h"
 
@@ -34,7 +35,7 @@ class AdDemand2048 : public engine::Component {
   void OnAdResult(Minigame2048AdSeams::RewardedResult result);
   void HideSelf();
 
-  int clickListener_ = -1;
+  engine::ScopedConnection clickListener_;
   // Advert results that arrive after the offer closed are dropped: each opening has its own.
   int opening_ = 0;
   bool requesting_ = false;  // an advert was asked for and has not answered yet

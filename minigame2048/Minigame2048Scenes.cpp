@@ -142,7 +142,7 @@ GameObject* Trophy(GameObject& parent, RectF r) {
 void HomeButton(GameObject& parent) {
   MenuWidgets::Button(parent, "HomeButton", {30, 40, 84, 84}, "<", GamePalette::kFalse, 40,
                       "Escape")
-      ->onClick.AddPersistentListener([&e = parent.engine()] {
+      ->onClick.ConnectPersistent([&e = parent.engine()] {
         SoundManager::Instance().PlaySound(SoundName::sx_button_tap);
         if (IPopupHost* host = PopupHost::Instance(e)) host->BackToHome();
       });
@@ -206,7 +206,7 @@ GameObject* BuildAdDemand(engine::Engine& e, GameObject* parent) {
   engine::Button* refuse = MenuWidgets::Button(c, "SkipButton", {170, 392, 200, 64}, "x",
                                                GamePalette::kFalse, 32, "Escape");
   engine::Ref<AdDemand2048> target(offer);
-  refuse->onClick.AddPersistentListener([target] {
+  refuse->onClick.ConnectPersistent([target] {
     if (AdDemand2048* popup = target.get()) popup->Skip();
   });
   return root;
@@ -270,13 +270,13 @@ void BuildGame(engine::Engine& e) {
     ui->undoBtnText = text->GetComponent<engine::Text>();
   }
   engine::Ref<Training2048MinigameUI> screen(ui);
-  restart->onClick.AddPersistentListener([screen] {
+  restart->onClick.ConnectPersistent([screen] {
     if (Training2048MinigameUI* s = screen.get()) {
       SoundManager::Instance().PlaySound(SoundName::sx_button_tap);
       s->OnRestartButtonClick();
     }
   });
-  undo->onClick.AddPersistentListener([screen] {
+  undo->onClick.ConnectPersistent([screen] {
     if (Training2048MinigameUI* s = screen.get()) {
       SoundManager::Instance().PlaySound(SoundName::sx_button_tap);
       s->OnUndoButtonClick();
@@ -325,7 +325,7 @@ void BuildGameOver(engine::Engine& e) {
     text->AddComponent<TermCaption>()->term = "Text_desc_button_retry";
   }
   engine::Ref<engine::Button> self(retry);
-  retry->onClick.AddPersistentListener([self] {
+  retry->onClick.ConnectPersistent([self] {
     engine::Button* b = self.get();
     if (!b) return;
     b->SetInteractable(false);

@@ -110,7 +110,7 @@ engine::GameObject* BuildConnection(engine::Engine& e, engine::GameObject* paren
   content->loadingAnimation = loadingObject;
   content->backButton = backObject;
   engine::Ref<ConnectPlayerPopup> target(content);
-  back->onClick.AddPersistentListener([target] {
+  back->onClick.ConnectPersistent([target] {
     ConnectPlayerPopup* popup = target.get();
     if (!popup) return;
     GameMessages::Send(RoomStateHost::CANCEL_MATCHING_EVENT, &popup->gameObject());

@@ -195,12 +195,12 @@ void DifficultySwitcher::OnEnable() {
     s->SetValueWithoutNotify(time);
     MenuWidgets::SetLabel(gamedurationTime.get(),
                           std::to_string(static_cast<int>(Rounding::RoundHalfEvenF(time, 0))));
-    listener_ = s->onValueChanged.AddListener([this](float v) { OnChangeMaxTime(v); });
+    listener_ = s->onValueChanged.Connect([this](float v) { OnChangeMaxTime(v); });
   }
 }
 
 void DifficultySwitcher::OnDisable() {
-  if (engine::Slider* s = gamedurationSlider.get()) s->onValueChanged.RemoveListener(listener_);
+  listener_.Disconnect();
 }
 
 void DifficultySwitcher::UpdateText() {

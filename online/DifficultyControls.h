@@ -13,6 +13,7 @@
 #include "core/Switcher.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "engine/core/Signal.h"
 #include "engine/input/PointerEvents.h"
 
 namespace engine {
@@ -104,5 +105,5 @@ class DifficultySwitcher : public engine::Component {
   static float TimedTrainingTime();
 
  private:
-  int listener_ = 0;
+  engine::ScopedConnection listener_;
 };

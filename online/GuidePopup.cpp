@@ -173,7 +173,7 @@ engine::GameObject* BuildGuide(engine::Engine& e, engine::GameObject* parent) {
       UiKit::Label(*card, "DescText", {50, 624, kCardWidth - 100, 240}, 36, GamePalette::kInkSoft);
   guide->descText->minSize = 20;
   engine::Ref<GuidePopup> self(guide);
-  PopupCards::CloseButton(*card)->onClick.AddPersistentListener([self] {
+  PopupCards::CloseButton(*card)->onClick.ConnectPersistent([self] {
     if (GuidePopup* p = self.get()) p->Hide();
   });
   return root;

@@ -48,7 +48,7 @@ void BuildRandom(engine::GameObject& canvas, OnlineSelectUI& lobby) {
     lobby.playARandomTitle->style = engine::kStyleBold;
   }
   engine::Ref<OnlineSelectUI> self(&lobby);
-  button->onClick.AddPersistentListener([self] {
+  button->onClick.ConnectPersistent([self] {
     if (OnlineSelectUI* ui = self.get()) {
       ui->PlayRandom();
       ui->StartNormal();
@@ -138,7 +138,7 @@ engine::GameObject* BuildFriend(engine::GameObject& canvas, OnlineSelectUI& lobb
   if (engine::GameObject* text = online->gameObject().Find("Text"))
     text->AddComponent<TermCaption>()->term = "online";
   engine::Ref<PlayWithFriendButton> challenge(friendButton);
-  online->onClick.AddPersistentListener([challenge] {
+  online->onClick.ConnectPersistent([challenge] {
     if (PlayWithFriendButton* b = challenge.get()) b->OpenFriendConnectedPopup();
   });
   return &panel;
@@ -172,7 +172,7 @@ void BuildSubModes(engine::GameObject& canvas, engine::GameObject& content) {
   engine::Button* open = MenuWidgets::Button(content, "MoreWaysButton", {606, 60, 84, 84}, "...",
                                              GamePalette::kIdle, 32, "M");
   engine::Ref<SubModeDialog> ref(dialog);
-  open->onClick.AddPersistentListener([ref] {
+  open->onClick.ConnectPersistent([ref] {
     if (SubModeDialog* d = ref.get()) {
       d->gameObject().SetAsLastSibling();
       d->EnableHud();
@@ -189,7 +189,7 @@ engine::GameObject* SceneButton(engine::Engine& e, engine::GameObject* parent, c
     engine::Button* button = MenuWidgets::Button(holder, name, {0, 0, 480, 100}, "", face, 34);
     if (engine::GameObject* text = button->gameObject().Find("Text"))
       text->AddComponent<TermCaption>()->term = term;
-    button->onClick.AddPersistentListener([engine, target] { engine->Scenes().LoadScene(target); });
+    button->onClick.ConnectPersistent([engine, target] { engine->Scenes().LoadScene(target); });
     return &button->gameObject();
   });
 }

@@ -102,11 +102,11 @@ void OnlineSelectUI::OnEnable() {
       this, EventID::OnSearchComplete);
   EventDispatcherExtension::RegisterListener<&OnlineSelectUI::HandleAcceptInvitation>(
       this, EventID::OnAcceptInvitation);
-  refuseSubscription_ = NetworkControllerChat::OnRefuseChallengeMessage.Subscribe(
+  refuseSubscription_ = NetworkControllerChat::OnRefuseChallengeMessage.Connect(
       [self = engine::Ref<OnlineSelectUI>(this)](const std::any& data) {
         if (OnlineSelectUI* lobby = self.get()) lobby->HandleRefuseMessage(data);
       });
-  bannerSubscription_ = TavlinAdvertising::BannerAdCompleted().Subscribe(
+  bannerSubscription_ = TavlinAdvertising::BannerAdCompleted().Connect(
       [self = engine::Ref<OnlineSelectUI>(this)](int height) {
         if (OnlineSelectUI* lobby = self.get()) lobby->AdaptBanner(height);
       });
@@ -125,10 +125,8 @@ void OnlineSelectUI::OnDisable() {
         this, EventID::OnSearchComplete);
     EventDispatcherExtension::RemoveListener<&OnlineSelectUI::HandleAcceptInvitation>(
         this, EventID::OnAcceptInvitation);
-    NetworkControllerChat::OnRefuseChallengeMessage.Unsubscribe(refuseSubscription_);
-    refuseSubscription_ = 0;
-    TavlinAdvertising::BannerAdCompleted().Unsubscribe(bannerSubscription_);
-    bannerSubscription_ = 0;
+    refuseSubscription_.Disconnect();
+    bannerSubscription_.Disconnect();
     listening_ = false;
   }
   if (NetworkController* network = NetworkController::Held()) network->isCheckInternet = false;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/core/Ref.h"
+#include "engine/core/Signal.h"
 #include "online/RoomState.h"
 #include "online/SelectUI.h"
 
@@ -78,7 +79,7 @@ class OnlineSelectUI : public SelectUI {
 
   // Whether the last search opened a connection popup (its handle reads null once destroyed).
   bool connectPlayerPopupHeld_ = false;
-  int refuseSubscription_ = 0;
-  int bannerSubscription_ = 0;
+  engine::ScopedConnection refuseSubscription_;
+  engine::ScopedConnection bannerSubscription_;
   bool listening_ = false;
 };

@@ -29,28 +29,28 @@ void PlayWithFriendButton::Start() {
 void PlayWithFriendButton::OnEnable() {
   engine::Ref<PlayWithFriendButton> self(this);
   if (engine::Button* button = inviteButton.get()) {
-    button->onClick.AddListener([self] {
+    button->onClick.Connect([self] {
       if (PlayWithFriendButton* me = self.get()) me->Search();
     });
   }
   if (engine::InputField* field = inputField.get()) {
-    endEditListener_ = field->onEndEdit.AddListener([self](const std::string& text) {
+    endEditListener_ = field->onEndEdit.Connect([self](const std::string& text) {
       if (PlayWithFriendButton* me = self.get()) me->HandleEndEdit(text);
     });
-    valueListener_ = field->onValueChanged.AddListener([self](const std::string& text) {
+    valueListener_ = field->onValueChanged.Connect([self](const std::string& text) {
       if (PlayWithFriendButton* me = self.get()) me->HandleValueChanged(text);
     });
-    selectListener_ = field->onSelect.AddListener([self] {
+    selectListener_ = field->onSelect.Connect([self] {
       if (PlayWithFriendButton* me = self.get()) me->HandleOnSelect();
     });
-    deselectListener_ = field->onDeselect.AddListener([self] {
+    deselectListener_ = field->onDeselect.Connect([self] {
       PlayWithFriendButton* me = self.get();
       engine::InputField* f = me ? me->inputField.get() : nullptr;
       if (f) me->HandleOnDeselect(f->text());
     });
   }
   refuseSubscription_ =
-      NetworkControllerChat::OnRefuseChallengeMessage.Subscribe([self](const std::any& data) {
+      NetworkControllerChat::OnRefuseChallengeMessage.Connect([self](const std::any& data) {
         if (PlayWithFriendButton* me = self.get()) me->HandleRefuseMessage(data);
       });
   listening_ = true;
@@ -58,14 +58,12 @@ void PlayWithFriendButton::OnEnable() {
 
 void PlayWithFriendButton::OnDisable() {
   if (!listening_) return;
-  if (engine::InputField* field = inputField.get()) {
-    field->onEndEdit.RemoveListener(endEditListener_);
-    field->onValueChanged.RemoveListener(valueListener_);
-    field->onSelect.RemoveListener(selectListener_);
-    field->onDeselect.RemoveListener(deselectListener_);
-  }
-  if (engine::Button* button = inviteButton.get()) button->onClick.RemoveAllListeners();
-  NetworkControllerChat::OnRefuseChallengeMessage.Unsubscribe(refuseSubscription_);
+  endEditListener_.Disconnect();
+  valueListener_.Disconnect();
+  selectListener_.Disconnect();
+  deselectListener_.Disconnect();
+  if (engine::Button* button = inviteButton.get()) button->onClick.DisconnectAll();
+  refuseSubscription_.Disconnect();
   listening_ = false;
 }
 

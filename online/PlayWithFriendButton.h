@@ -6,6 +6,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "engine/core/Signal.h"
 #include "engine/core/Tweens.h"
 #include "engine/core/Vec.h"
 
@@ -79,7 +80,7 @@ class PlayWithFriendButton : public engine::Component {
   void SetInviteInteractable(bool interactable);
 
   engine::TweenHandle pulse_;
-  int refuseSubscription_ = 0;
-  int selectListener_ = 0, deselectListener_ = 0, endEditListener_ = 0, valueListener_ = 0;
+  engine::ScopedConnection refuseSubscription_;
+  engine::ScopedConnection selectListener_, deselectListener_, endEditListener_, valueListener_;
   bool listening_ = false;
 };

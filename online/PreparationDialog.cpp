@@ -82,7 +82,7 @@ void PreparationDialog::Awake() {
 void PreparationDialog::OnEnable() {
   BaseDialog::OnEnable();
   // Subscribed first: a banner that is loaded already reports its height at once.
-  bannerSubscription_ = TavlinAdvertising::BannerAdCompleted().Subscribe(
+  bannerSubscription_ = TavlinAdvertising::BannerAdCompleted().Connect(
       [self = engine::Ref<PreparationDialog>(this)](int height) {
         if (PreparationDialog* dialog = self.get()) dialog->HandleBannerAdCompleted(height);
       });
@@ -94,10 +94,7 @@ void PreparationDialog::OnEnable() {
 
 void PreparationDialog::OnDisable() {
   BaseDialog::OnDisable();
-  if (bannerSubscription_ != 0) {
-    TavlinAdvertising::BannerAdCompleted().Unsubscribe(bannerSubscription_);
-    bannerSubscription_ = 0;
-  }
+  bannerSubscription_.Disconnect();
   // The banner goes with the room: the match screens have no room for one at the top.
   AdController::HideBannerAds("default");
 }

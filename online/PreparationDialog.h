@@ -8,6 +8,7 @@
 
 #include "core/BaseDialog.h"
 #include "engine/core/Ref.h"
+#include "engine/core/Signal.h"
 #include "hosted/realtime/RealtimeTypes.h"
 #include "online/PreparationEnums.h"
 
@@ -86,7 +87,7 @@ class PreparationDialog : public BaseDialog {
   void ShowOpponentAvatar(const engine::Image& picture);
   static std::string Count(const char* term, const std::string& value);
 
-  int bannerSubscription_ = 0;
+  engine::ScopedConnection bannerSubscription_;
   int bannerPixels_ = 0;
   // Counts the opponents shown: a download finishing for an earlier one is not shown.
   std::uint64_t opponentGeneration_ = 0;

@@ -44,14 +44,14 @@ void SearchOpponent::OnEnable() {
       if (engine::Text* hint = field->placeholder.get())
         hint->alignment = engine::TextAlign::MiddleLeft;
     }
-    valueListener_ = field->onValueChanged.AddListener(
+    valueListener_ = field->onValueChanged.Connect(
         [self = engine::Ref<SearchOpponent>(this)](const std::string& text) {
           if (SearchOpponent* search = self.get()) search->TempName = text;
         });
   }
   EventDispatcherExtension::RegisterListener<&SearchOpponent::HandleInviteRoom>(
       this, EventID::OnInviteRoom);
-  refuseSubscription_ = NetworkControllerChat::OnRefuseChallengeMessage.Subscribe(
+  refuseSubscription_ = NetworkControllerChat::OnRefuseChallengeMessage.Connect(
       [self = engine::Ref<SearchOpponent>(this)](const std::any& data) {
         if (SearchOpponent* search = self.get()) search->HandleRefuseMessage(data);
       });
@@ -60,13 +60,10 @@ void SearchOpponent::OnEnable() {
 
 void SearchOpponent::OnDisable() {
   if (listening_) {
-    if (engine::InputField* field = inputName.get())
-      field->onValueChanged.RemoveListener(valueListener_);
+    valueListener_.Disconnect();
     EventDispatcherExtension::RemoveListener<&SearchOpponent::HandleInviteRoom>(
         this, EventID::OnInviteRoom);
-    NetworkControllerChat::OnRefuseChallengeMessage.Unsubscribe(refuseSubscription_);
-    valueListener_ = 0;
-    refuseSubscription_ = 0;
+    refuseSubscription_.Disconnect();
     listening_ = false;
   }
   timer_.Cancel();
@@ -126,7 +123,7 @@ void RecentInvitedNamesView::ShowName() {
     if (engine::GameObject* label = object->Find("Text"))
       MenuWidgets::SetLabel(label->GetComponent<engine::Text>(), name);
     if (auto* button = object->GetComponent<engine::Button>()) {
-      button->onClick.AddPersistentListener([holder = nameHolder, name] {
+      button->onClick.ConnectPersistent([holder = nameHolder, name] {
         engine::Log::Debug("Assign Recent Name: " + name);
         if (engine::InputField* field = holder.get()) field->SetText(name);
       });
@@ -224,7 +221,7 @@ void Build(engine::GameObject& part) {
   search->recentInvites = row->GetComponent<engine::View>();
   // Enter in the field searches, as the panel's confirm button does.
   engine::Ref<SearchOpponent> target(search);
-  field->onSubmit.AddPersistentListener([target](const std::string&) {
+  field->onSubmit.ConnectPersistent([target](const std::string&) {
     if (SearchOpponent* s = target.get()) s->Search();
   });
 }

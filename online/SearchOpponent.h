@@ -8,6 +8,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Scheduler.h"
+#include "engine/core/Signal.h"
 
 namespace engine {
 class Engine;
@@ -39,8 +40,8 @@ class SearchOpponent : public engine::Component, public ISearchName {
 
  private:
   engine::RoutineHandle timer_;
-  int valueListener_ = 0;
-  int refuseSubscription_ = 0;
+  engine::ScopedConnection valueListener_;
+  engine::ScopedConnection refuseSubscription_;
   bool listening_ = false;
 };
 

@@ -75,7 +75,7 @@ engine::GameObject* CreateRow(engine::GameObject& content,
   }
   auto* guide = info->gameObject().AddComponent<GuideButton>();
   engine::Ref<GuideButton> guideRef(guide);
-  info->onClick.AddPersistentListener([guideRef] {
+  info->onClick.ConnectPersistent([guideRef] {
     if (GuideButton* g = guideRef.get()) g->ShowTutorial();
   });
   return row;
@@ -162,13 +162,12 @@ void BuildCarousel(engine::GameObject& canvas, std::vector<ModeItem> entries, Se
   ui->questionTypeTitle = UiKit::Label(canvas, "QuestionTypeTitle", {100, 600, 520, 60}, 40,
                                        GamePalette::kOnDark, UiKit::kMenuText);
   engine::Ref<SelectUI> self(ui);
-  Arrow(canvas, "PrevEntry", {6, 330, 70, 100}, "<", "Left")->onClick.AddPersistentListener([self] {
+  Arrow(canvas, "PrevEntry", {6, 330, 70, 100}, "<", "Left")->onClick.ConnectPersistent([self] {
     if (SelectUI* s = self.get()) s->FocusNext(-1);
   });
-  Arrow(canvas, "NextEntry", {644, 330, 70, 100}, ">", "Right")
-      ->onClick.AddPersistentListener([self] {
-        if (SelectUI* s = self.get()) s->FocusNext(1);
-      });
+  Arrow(canvas, "NextEntry", {644, 330, 70, 100}, ">", "Right")->onClick.ConnectPersistent([self] {
+    if (SelectUI* s = self.get()) s->FocusNext(1);
+  });
   MenuWidgets::Button(canvas, "HomeButton", {30, 60, 84, 84}, "<", GamePalette::kFalse, 40,
                       "Escape")
       ->gameObject()
@@ -177,7 +176,7 @@ void BuildCarousel(engine::GameObject& canvas, std::vector<ModeItem> entries, Se
   MenuWidgets::Button(canvas, "StartButton", {130, 1130, 460, 120},
                       GameText::Translate("Text_desc_button_play", true), GamePalette::kTrue, 56,
                       "Return")
-      ->onClick.AddPersistentListener([self] {
+      ->onClick.ConnectPersistent([self] {
         if (SelectUI* s = self.get()) s->GoToSceneMode();
       });
 }
@@ -198,12 +197,12 @@ DifficultySwitcher* BuildDifficulty(engine::GameObject& canvas, SelectUI& ui, fl
   engine::Ref<DifficultySwitcher> self(switcher);
   MenuWidgets::Button(card->gameObject(), "PrevDifficulty", {16, 25, 80, 80}, "<",
                       GamePalette::kIdle, 40, "Down")
-      ->onClick.AddPersistentListener([self] {
+      ->onClick.ConnectPersistent([self] {
         if (auto* s = self.get()) s->PrevAgeCategory();
       });
   MenuWidgets::Button(card->gameObject(), "NextDifficulty", {504, 25, 80, 80}, ">",
                       GamePalette::kIdle, 40, "Up")
-      ->onClick.AddPersistentListener([self] {
+      ->onClick.ConnectPersistent([self] {
         if (auto* s = self.get()) s->NextAgeCategory();
       });
   return switcher;

@@ -61,7 +61,7 @@ void SelectUI::OnEnable() {
   }
   engine::ScrollSnapper* snapper = snapperFocusedItemInfo.get();
   if (!snapper) return;
-  snapListener_ = snapper->onSnapped.AddListener([this](int child) {
+  snapListener_ = snapper->onSnapped.Connect([this](int child) {
     // The snapper counts the content's rows; the list hands rows to other entries as it scrolls.
     ModeListAdapter* adapter = listAdapter.get();
     engine::ScrollSnapper* s = snapperFocusedItemInfo.get();
@@ -81,9 +81,7 @@ void SelectUI::OnEnable() {
 void SelectUI::OnDisable() {
   RealtimeCallbacks::OnDisable();
   PlayerData::SaveMode(ModeController::Instance().CurrentMode, tempIndex);
-  if (engine::ScrollSnapper* snapper = snapperFocusedItemInfo.get()) {
-    snapper->onSnapped.RemoveListener(snapListener_);
-  }
+  snapListener_.Disconnect();
 }
 
 void SelectUI::Start() {

@@ -8,6 +8,7 @@
 #include "core/QuestionEnums.h"
 #include "core/RealtimeCallbacks.h"
 #include "engine/core/Ref.h"
+#include "engine/core/Signal.h"
 #include "engine/render/Color.h"
 
 namespace engine {
@@ -112,7 +113,7 @@ class SelectUI : public RealtimeCallbacks {
 
  private:
   const std::vector<ModeListItemModel>& Items() const;
-  int snapListener_ = 0;
+  engine::ScopedConnection snapListener_;
 };
 
 class TrainingSelectUI : public SelectUI {

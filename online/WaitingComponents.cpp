@@ -41,7 +41,7 @@ engine::Routine CallAfter(double seconds, engine::Ref<WaitingInviteAccept> targe
 
 void WaitingInviteAccept::OnEnable() {
   RealtimeCallbacks::OnEnable();
-  refuseSubscription_ = NetworkControllerChat::OnRefuseChallengeMessage.Subscribe(
+  refuseSubscription_ = NetworkControllerChat::OnRefuseChallengeMessage.Connect(
       [self = engine::Ref<WaitingInviteAccept>(this)](const std::any& data) {
         if (WaitingInviteAccept* wait = self.get()) wait->HandleRefuseMessage(data);
       });
@@ -53,8 +53,7 @@ void WaitingInviteAccept::OnEnable() {
 
 void WaitingInviteAccept::OnDisable() {
   RealtimeCallbacks::OnDisable();
-  NetworkControllerChat::OnRefuseChallengeMessage.Unsubscribe(refuseSubscription_);
-  refuseSubscription_ = 0;
+  refuseSubscription_.Disconnect();
   notAccept_.Cancel();
 }
 

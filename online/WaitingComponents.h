@@ -6,6 +6,7 @@
 #include "core/RealtimeCallbacks.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Scheduler.h"
+#include "engine/core/Signal.h"
 
 namespace engine {
 class Engine;
@@ -35,7 +36,7 @@ class WaitingInviteAccept : public RealtimeCallbacks {
 
  private:
   engine::RoutineHandle notAccept_;
-  int refuseSubscription_ = 0;
+  engine::ScopedConnection refuseSubscription_;
 };
 
 // The please-wait popup, the content of the named popup "PrivateConnectPopup".

@@ -88,7 +88,7 @@ engine::Button* CancelSearchButton(engine::GameObject& parent, engine::RectF rec
                                                GamePalette::kFalse, 40, "Escape");
   auto* cancel = button->gameObject().AddComponent<WaitingForComponent>();
   engine::Ref<WaitingForComponent> target(cancel);
-  button->onClick.AddPersistentListener([target] {
+  button->onClick.ConnectPersistent([target] {
     WaitingForComponent* action = target.get();
     if (!action) return;
     GameMessages::Send(WaitingForComponent::CANCEL_MATCHING, &action->gameObject());
@@ -130,7 +130,7 @@ void BuildWaitingRoom(engine::Engine& e) {
     room->playerARandomText = text->GetComponent<engine::Text>();
   engine::Ref<WaitingRoom> self(room);
   engine::Ref<RoomStateHost> hostRef(host);
-  random->onClick.AddPersistentListener([self, hostRef] {
+  random->onClick.ConnectPersistent([self, hostRef] {
     // The bot's match screen is chosen first, for a search that takes too long.
     if (RoomStateHost* h = hostRef.get()) h->PlayRandom();
     if (WaitingRoom* r = self.get()) r->StartNormal();
@@ -161,7 +161,7 @@ void BuildWaitingRoom(engine::Engine& e) {
   engine::Button* cancelInvite = MenuWidgets::Button(
       accept, "CancelInviteButton", {200, 126, 200, 64}, "X", GamePalette::kFalse, 32);
   engine::Ref<WaitingInviteAccept> waitRef(wait);
-  cancelInvite->onClick.AddPersistentListener([waitRef] {
+  cancelInvite->onClick.ConnectPersistent([waitRef] {
     WaitingInviteAccept* w = waitRef.get();
     if (!w) return;
     w->HandleCancelMatching();

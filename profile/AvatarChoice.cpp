@@ -226,8 +226,7 @@ void TakeCameraButton::OnEnable() {
 
 void TakeCameraButton::OnDisable() {
   BaseButton::OnDisable();
-  if (WebcamPicture* view = webcam.get()) view->OnTakeCamera.Unsubscribe(webcamHandle_);
-  webcamHandle_ = 0;
+  webcamHandle_.Disconnect();
 }
 
 void TakeCameraButton::Interact() {
@@ -282,10 +281,10 @@ void TakeCameraButton::Interact() {
 void TakeCameraButton::OpenWebcam() {
   WebcamPicture* view = WebcamPicture::Instance(engine());
   if (!view) return;
-  if (WebcamPicture* old = webcam.get()) old->OnTakeCamera.Unsubscribe(webcamHandle_);
+  webcamHandle_.Disconnect();
   webcam = view;
   engine::Ref<TakeCameraButton> self(this);
-  webcamHandle_ = view->OnTakeCamera.Subscribe(
+  webcamHandle_ = view->OnTakeCamera.Connect(
       [self](const std::string& error, std::shared_ptr<const engine::Image> picture) {
         if (TakeCameraButton* b = self.get()) b->LoadImageCallback(error, std::move(picture));
       });
@@ -325,8 +324,7 @@ void TakeCameraButton::LoadImageCallback(const std::string& error, PicturePtr te
     if (button && cropped) Deliver(button->onPicture, cropped);
   });
   if (WebcamPicture* view = webcam.get()) {
-    view->OnTakeCamera.Unsubscribe(webcamHandle_);
-    webcamHandle_ = 0;
+    webcamHandle_.Disconnect();
     webcam.reset();
     view->DisableWebcam();
   }
@@ -355,14 +353,14 @@ void Tabs::Start() {
 void Tabs::OnEnable() {
   if (engine::Button* close = closeArea.get()) {
     engine::Ref<Tabs> self(this);
-    closeClick_ = close->onClick.AddListener([self] {
+    closeClick_ = close->onClick.Connect([self] {
       if (Tabs* t = self.get()) t->gameObject().SetActive(false);
     });
   }
 }
 
 void Tabs::OnDisable() {
-  if (engine::Button* close = closeArea.get()) close->onClick.RemoveListener(closeClick_);
+  closeClick_.Disconnect();
   if (!IsBeingDestroyed()) engine::Destroy(&gameObject());
 }
 
@@ -399,7 +397,7 @@ void Tabs::HandleChangedAvatar(const AvatarChoice& choice) {
   } else {
     return;
   }
-  OnChangeAvatar.Raise(choice);
+  OnChangeAvatar.Emit(choice);
 }
 
 // ---- ImageCropperMenu / EditImageButton -----------------------------------------------------

@@ -7,10 +7,10 @@
 #include <variant>
 #include <vector>
 
-#include "cloud/ClassEvent.h"
 #include "core/BaseButton.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "engine/core/Signal.h"
 #include "engine/render/Color.h"
 #include "engine/render/Image.h"
 #include "engine/ui/ImageCropper.h"
@@ -122,7 +122,7 @@ class TakeCameraButton : public BaseButton {
 
  private:
   void OpenWebcam();
-  int webcamHandle_ = 0;
+  engine::ScopedConnection webcamHandle_;
 };
 
 // A tab of the older chooser window.
@@ -162,7 +162,7 @@ class Tabs : public engine::Component {
   std::vector<engine::Ref<TabButton>> buttons;
   engine::Ref<engine::Button> closeArea;
   int currentPanelIndex = 0;
-  ClassEvent<const AvatarChoice&> OnChangeAvatar;
+  engine::Signal<const AvatarChoice&> OnChangeAvatar;
 
   void Start() override;
   void OnEnable() override;
@@ -172,7 +172,7 @@ class Tabs : public engine::Component {
   void HandleChangedAvatar(const AvatarChoice& choice);
 
  private:
-  int closeClick_ = 0;
+  engine::ScopedConnection closeClick_;
 };
 
 // The captions of the cropper's two buttons.

@@ -112,9 +112,9 @@ void GalleryPicker::BindRow(engine::GameObject& row, int index) {
     thumb->GetComponent<engine::UiImage>()->SetPixels(Thumbnail(index));
   if (engine::GameObject* face = row.Find("Face")) {
     auto* button = face->GetComponent<engine::Button>();
-    button->onClick.RemoveAllListeners();
+    button->onClick.DisconnectAll();
     engine::Ref<GalleryPicker> self(this);
-    button->onClick.AddListener([self, index] {
+    button->onClick.Connect([self, index] {
       if (GalleryPicker* p = self.get()) p->Pick(index);
     });
   }

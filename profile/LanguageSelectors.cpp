@@ -72,9 +72,9 @@ void LanguageDropdown::OnEnable() {
     engine::Log::Debug("Title " + code + " - " + option.text);
     languageOptionDataList.push_back(std::move(option));
   }
-  if (createdHandle_ == 0) {
+  if (!createdHandle_.Connected()) {
     engine::Ref<LanguageDropdown> self(this);
-    createdHandle_ = DropdownTemplate::OnDropDownCreated.Subscribe([self] {
+    createdHandle_ = DropdownTemplate::OnDropDownCreated.Connect([self] {
       if (LanguageDropdown* d = self.get()) d->HandleDropdownCreated();
     });
   }
@@ -85,7 +85,7 @@ void LanguageDropdown::OnEnable() {
   d->ClearOptions();
   d->AddOptions(languageOptionDataList);
   engine::Ref<LanguageDropdown> self(this);
-  valueListener_ = d->onValueChanged.AddListener([self](int index) {
+  valueListener_ = d->onValueChanged.Connect([self](int index) {
     if (LanguageDropdown* l = self.get()) l->HandleValueChanged(index);
   });
   for (size_t i = 0; i < languageCodes.size(); ++i) {
@@ -115,9 +115,8 @@ void LanguageDropdown::OnEnable() {
 }
 
 void LanguageDropdown::OnDisable() {
-  DropdownTemplate::OnDropDownCreated.Unsubscribe(createdHandle_);
-  createdHandle_ = 0;
-  if (engine::Dropdown* d = dropDown.get()) d->onValueChanged.RemoveListener(valueListener_);
+  createdHandle_.Disconnect();
+  valueListener_.Disconnect();
 }
 
 void LanguageDropdown::HandleValueChanged(int index) {
@@ -188,7 +187,7 @@ void DropdownTemplate::Start() {
     thai->font = "Fonts/paaymaay_regular";
     thai->text = GameText::Translate("thai", true);
   }
-  OnDropDownCreated.Raise();
+  OnDropDownCreated.Emit();
 }
 
 void DropdownTemplate::OnDisable() {
@@ -204,20 +203,20 @@ void DropdownTemplate::OnDisable() {
 void LanguageSwitcher::OnEnable() {
   engine::Ref<LanguageSwitcher> self(this);
   if (engine::Button* b = prevButton.get()) {
-    prevClick_ = b->onClick.AddListener([self] {
+    prevClick_ = b->onClick.Connect([self] {
       if (LanguageSwitcher* s = self.get()) s->HandlePrevButton();
     });
   }
   if (engine::Button* b = nextButton.get()) {
-    nextClick_ = b->onClick.AddListener([self] {
+    nextClick_ = b->onClick.Connect([self] {
       if (LanguageSwitcher* s = self.get()) s->HandleNextButton();
     });
   }
 }
 
 void LanguageSwitcher::OnDisable() {
-  if (engine::Button* b = prevButton.get()) b->onClick.RemoveListener(prevClick_);
-  if (engine::Button* b = nextButton.get()) b->onClick.RemoveListener(nextClick_);
+  prevClick_.Disconnect();
+  nextClick_.Disconnect();
 }
 
 void LanguageSwitcher::Start() {

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "cloud/ClassEvent.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "engine/core/Signal.h"
 #include "engine/ui/Dropdown.h"
 
 namespace engine {
@@ -35,8 +35,8 @@ class LanguageDropdown : public engine::Component {
   static std::string EntryName(const std::string& code);
 
  private:
-  int createdHandle_ = 0;
-  int valueListener_ = 0;
+  engine::ScopedConnection createdHandle_;
+  engine::ScopedConnection valueListener_;
 };
 
 // On the list the drop-down builds ("Dropdown List"): swaps the backgrounds while the list is
@@ -51,7 +51,7 @@ class DropdownTemplate : public engine::Component {
   engine::Ref<engine::GameObject> background1, background2;
   std::vector<std::string> languageCodes;
   // Raised when a list has been built and decorated (per thread, like the current engine).
-  static inline thread_local ClassEvent<> OnDropDownCreated;
+  static inline thread_local engine::Signal<> OnDropDownCreated;
 
   void Start() override;
   void OnDisable() override;
@@ -78,8 +78,8 @@ class LanguageSwitcher : public engine::Component {
   void HandlePrevButton();
 
  private:
-  int prevClick_ = 0;
-  int nextClick_ = 0;
+  engine::ScopedConnection prevClick_;
+  engine::ScopedConnection nextClick_;
 };
 
 // The flag of the current language.

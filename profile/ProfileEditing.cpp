@@ -92,10 +92,10 @@ void NameEdit::OnEnable() {
   TempName.clear();
   if (field) {
     engine::Ref<NameEdit> self(this);
-    valueListener_ = field->onValueChanged.AddListener([self](const std::string& text) {
+    valueListener_ = field->onValueChanged.Connect([self](const std::string& text) {
       if (NameEdit* n = self.get()) n->HandleValueChanged(text);
     });
-    endListener_ = field->onEndEdit.AddListener([self](const std::string&) {
+    endListener_ = field->onEndEdit.Connect([self](const std::string&) {
       if (NameEdit* n = self.get()) n->SaveName();
     });
   }
@@ -104,10 +104,8 @@ void NameEdit::OnEnable() {
 }
 
 void NameEdit::OnDisable() {
-  if (engine::InputField* field = playerNameField.get()) {
-    field->onValueChanged.RemoveListener(valueListener_);
-    field->onEndEdit.RemoveListener(endListener_);
-  }
+  valueListener_.Disconnect();
+  endListener_.Disconnect();
 }
 
 bool NameEdit::CheckUserName(const std::string& name) {
@@ -184,23 +182,21 @@ void ProfileEditor::OnEnable() {
   TempName.clear();
   engine::Ref<ProfileEditor> self(this);
   if (field) {
-    valueListener_ = field->onValueChanged.AddListener([self](const std::string& text) {
+    valueListener_ = field->onValueChanged.Connect([self](const std::string& text) {
       if (ProfileEditor* e = self.get()) e->HandleValueChanged(text);
     });
   }
   if (engine::Button* edit = editImageButton.get()) {
-    editListener_ = edit->onClick.AddListener([self] {
+    editListener_ = edit->onClick.Connect([self] {
       if (ProfileEditor* e = self.get()) e->ShowAvatarTab();
     });
   }
 }
 
 void ProfileEditor::OnDisable() {
-  if (engine::Button* edit = editImageButton.get()) edit->onClick.RemoveListener(editListener_);
-  if (engine::InputField* field = playerNameField.get())
-    field->onValueChanged.RemoveListener(valueListener_);
-  if (Tabs* window = tabs.get()) window->OnChangeAvatar.Unsubscribe(tabsListener_);
-  tabsListener_ = 0;
+  editListener_.Disconnect();
+  valueListener_.Disconnect();
+  tabsListener_.Disconnect();
 }
 
 bool ProfileEditor::CheckUserName(const std::string& name) {
@@ -222,10 +218,10 @@ void ProfileEditor::ShowAvatarTab() {
     engine::Log::Warning("[ProfileEditor] No avatar chooser \"" + avatarTab + "\"");
     return;
   }
-  if (Tabs* old = tabs.get()) old->OnChangeAvatar.Unsubscribe(tabsListener_);
+  tabsListener_.Disconnect();
   tabs = chooser;
   engine::Ref<ProfileEditor> self(this);
-  tabsListener_ = chooser->OnChangeAvatar.Subscribe([self](const AvatarChoice& choice) {
+  tabsListener_ = chooser->OnChangeAvatar.Connect([self](const AvatarChoice& choice) {
     if (ProfileEditor* e = self.get()) e->HandleChangedAvatar(choice);
   });
   chooser->SetImage(picture_);

@@ -11,6 +11,7 @@
 #include "core/PopupHost.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "engine/core/Signal.h"
 #include "engine/render/Image.h"
 #include "profile/AvatarChoice.h"
 
@@ -58,8 +59,8 @@ class NameEdit : public engine::Component {
   void HandleValueChanged(const std::string& text);
   void ShowCopy(bool on);
   void ShowTick(bool on);
-  int valueListener_ = 0;
-  int endListener_ = 0;
+  engine::ScopedConnection valueListener_;
+  engine::ScopedConnection endListener_;
 };
 
 // The profile panel of the popup host: prepares a name and a picture that the host saves when
@@ -97,9 +98,9 @@ class ProfileEditor : public engine::Component, public IProfileEdits {
   void ShowPicture(std::shared_ptr<const engine::Image> picture);
   std::shared_ptr<const engine::Image> picture_;
   bool ownPicture_ = false;
-  int valueListener_ = 0;
-  int editListener_ = 0;
-  int tabsListener_ = 0;
+  engine::ScopedConnection valueListener_;
+  engine::ScopedConnection editListener_;
+  engine::ScopedConnection tabsListener_;
 };
 
 // The nickname in the menu header, its "#" part coloured.

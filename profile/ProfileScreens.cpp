@@ -193,7 +193,7 @@ void BuildAvatarGrid(engine::GameObject& root, ProfileMenu& menu) {
   engine::Button* done =
       WideButton(c, "DoneButton", {150, 700, 300, 110}, GamePalette::kTrue, 40, "Escape");
   CaptionOf(*done)->gameObject().AddComponent<TermLabel>()->term = "Text_desc_button_confirm";
-  done->onClick.AddPersistentListener([self] {
+  done->onClick.ConnectPersistent([self] {
     if (engine::GameObject* p = self.get()) p->SetActive(false);
   });
   panel->SetActive(false);
@@ -222,7 +222,7 @@ void BuildPictureCard(engine::GameObject& root, ProfileMenu& menu) {
   row->items = {&camera->gameObject(), &gallery->gameObject(), &drawings->gameObject()};
   row->rowWidth = 660;
   engine::Ref<engine::GameObject> rootRef(&root);
-  drawings->onClick.AddPersistentListener([rootRef] {
+  drawings->onClick.ConnectPersistent([rootRef] {
     engine::GameObject* r = rootRef.get();
     if (engine::GameObject* panel = r ? r->Find("SelectAvatarPanel") : nullptr)
       panel->SetActive(true);
@@ -310,11 +310,11 @@ void BuildLinks(engine::GameObject& root, ProfileMenu& menu) {
   menu.rateUs = CaptionOf(*rate);
   engine::Button* privacy =
       WideButton(root, "PrivacyPolicyButton", {254, 1164, 212, 92}, GamePalette::kIdleDeep, 24);
-  privacy->onClick.AddPersistentListener([] { OpenLink(GameConfig::REMOTE_PP_URL()); });
+  privacy->onClick.ConnectPersistent([] { OpenLink(GameConfig::REMOTE_PP_URL()); });
   menu.privacyPolicy = CaptionOf(*privacy);
   engine::Button* terms =
       WideButton(root, "TermOfUseButton", {478, 1164, 212, 92}, GamePalette::kIdleDeep, 24);
-  terms->onClick.AddPersistentListener([] { OpenLink(GameConfig::REMOTE_TOU_URL()); });
+  terms->onClick.ConnectPersistent([] { OpenLink(GameConfig::REMOTE_TOU_URL()); });
   menu.termOfUse = CaptionOf(*terms);
 }
 
@@ -372,7 +372,7 @@ engine::GameObject* BuildSharing(engine::Engine& e, engine::GameObject* parent) 
   root->AddComponent<engine::Popup>();
   root->AddComponent<engine::UiImage>()->SetColor(GamePalette::kBackdrop);
   // A tap beside the card closes it.
-  root->AddComponent<engine::Button>()->onClick.AddPersistentListener(
+  root->AddComponent<engine::Button>()->onClick.ConnectPersistent(
       [&e] { engine::Popups::Of(e).Hide(kSharingPopup); });
   engine::UiImage* card =
       MenuWidgets::Card(*root, "Card", {60, 560, 600, 330}, GamePalette::kCard, 44);
@@ -389,12 +389,12 @@ engine::GameObject* BuildSharing(engine::Engine& e, engine::GameObject* parent) 
       WideButton(c, "ShareButton", {60, 130, 480, 110}, GamePalette::kTrue, 40, "Return");
   sharing->label = CaptionOf(*share);
   engine::Ref<CopyButton> copy = sharing->copy;
-  share->onClick.AddPersistentListener([copy] {
+  share->onClick.ConnectPersistent([copy] {
     if (CopyButton* b = copy.get()) b->Share();
   });
   engine::Button* close = MenuWidgets::Button(c, "CloseButton", {250, 256, 100, 56}, "x",
                                               GamePalette::kFalse, 30, "Escape");
-  close->onClick.AddPersistentListener([&e] { engine::Popups::Of(e).Hide(kSharingPopup); });
+  close->onClick.ConnectPersistent([&e] { engine::Popups::Of(e).Hide(kSharingPopup); });
   return root;
 }
 
@@ -448,10 +448,9 @@ engine::GameObject* BuildAvatarTab(engine::Engine& e, engine::GameObject* parent
     picture->shape = engine::ImageShape::Circle;
     picture->SetPixels(std::make_shared<const engine::Image>(drawings[i]));
     const std::string name = names[i];
-    picture->gameObject().AddComponent<engine::Button>()->onClick.AddPersistentListener(
-        [self, name] {
-          if (Tabs* w = self.get()) w->HandleChangedAvatar(AvatarChoice(name));
-        });
+    picture->gameObject().AddComponent<engine::Button>()->onClick.ConnectPersistent([self, name] {
+      if (Tabs* w = self.get()) w->HandleChangedAvatar(AvatarChoice(name));
+    });
   }
   // An own photo: the gallery and the camera hand their cropped picture on.
   engine::GameObject* pictures = engine::ui::CreatePanel(c, "PicturePanel", {45, 350, 510, 510});
@@ -471,7 +470,7 @@ engine::GameObject* BuildAvatarTab(engine::Engine& e, engine::GameObject* parent
   engine::Button* done =
       WideButton(c, "DoneButton", {150, 870, 300, 90}, GamePalette::kTrue, 36, "Return");
   CaptionOf(*done)->gameObject().AddComponent<TermLabel>()->term = "Text_desc_button_confirm";
-  done->onClick.AddPersistentListener([self] {
+  done->onClick.ConnectPersistent([self] {
     if (Tabs* w = self.get()) w->gameObject().SetActive(false);
   });
   return root;

@@ -78,7 +78,7 @@ engine::Text* TopBar(engine::GameObject& canvas, const std::string& backName,
                      std::function<void()> back) {
   engine::Button* button = MenuWidgets::Button(canvas, backName, {30, 60, 84, 84}, "<",
                                                GamePalette::kFalse, 40, "Escape");
-  button->onClick.AddPersistentListener(std::move(back));
+  button->onClick.ConnectPersistent(std::move(back));
   engine::Text* title = UiKit::Label(canvas, "Title", {130, 50, 460, 104}, 54, GamePalette::kOnDark,
                                      UiKit::kMenuText);
   title->style = engine::kStyleBold;

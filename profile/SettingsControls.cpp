@@ -100,7 +100,7 @@ void SettingToggle::OnEnable() {
   if (!t) return;
   engine::Ref<SettingToggle> self(this);
   const auto listen = [&] {
-    t->onValueChanged.AddListener([self](bool value) {
+    t->onValueChanged.Connect([self](bool value) {
       if (SettingToggle* s = self.get()) {
         s->Changed(value);
         s->ShowProgress(value);
@@ -115,7 +115,7 @@ void SettingToggle::OnEnable() {
 }
 
 void SettingToggle::OnDisable() {
-  if (engine::Toggle* t = toggle.get()) t->onValueChanged.RemoveAllListeners();
+  if (engine::Toggle* t = toggle.get()) t->onValueChanged.DisconnectAll();
 }
 
 void SettingToggle::ShowProgress(bool on) {
@@ -153,7 +153,7 @@ void SettingsButton::OnEnable() {
       this, EventEnums::EventID::OnLanguageChanged);
   if (auto* button = GetComponent<engine::Button>()) {
     engine::Ref<SettingsButton> self(this);
-    clickId_ = button->onClick.AddListener([self] {
+    clickId_ = button->onClick.Connect([self] {
       if (SettingsButton* s = self.get()) s->GoToSettings();
     });
   }
@@ -162,7 +162,7 @@ void SettingsButton::OnEnable() {
 void SettingsButton::OnDisable() {
   EventDispatcherExtension::RemoveListener<&SettingsButton::RefreshCaption>(
       this, EventEnums::EventID::OnLanguageChanged);
-  if (auto* button = GetComponent<engine::Button>()) button->onClick.RemoveListener(clickId_);
+  clickId_.Disconnect();
 }
 
 void SettingsButton::RefreshCaption(const std::any& /*payload*/) {

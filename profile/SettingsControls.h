@@ -8,6 +8,7 @@
 #include "core/BaseButton.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "engine/core/Signal.h"
 #include "engine/input/PointerEvents.h"
 #include "engine/render/Image.h"
 
@@ -126,7 +127,7 @@ class SettingsButton : public engine::Component {
   void RefreshCaption(const std::any& payload);
 
  private:
-  int clickId_ = 0;
+  engine::ScopedConnection clickId_;
 };
 
 // A summary of the current game settings: difficulty, question type and operations.

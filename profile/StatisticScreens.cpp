@@ -86,17 +86,15 @@ void StatsGeneral::OnEnable() {
 }
 
 void StatsGeneral::OnDisable() {
-  for (auto [button, id] : {std::pair{&GeneralGoBtn, generalClick_},
-                            {&OnlineGoBtn, onlineClick_},
-                            {&TrainingGoBtn, trainingClick_}}) {
-    if (engine::Button* b = button->get()) b->onClick.RemoveListener(id);
-  }
+  generalClick_.Disconnect();
+  onlineClick_.Disconnect();
+  trainingClick_.Disconnect();
 }
 
-void StatsGeneral::Bind(engine::Button* button, int panel, int& id) {
+void StatsGeneral::Bind(engine::Button* button, int panel, engine::ScopedConnection& id) {
   if (!button) return;
   engine::Ref<StatsGeneral> self(this);
-  id = button->onClick.AddListener([self, panel] {
+  id = button->onClick.Connect([self, panel] {
     if (StatsGeneral* s = self.get()) s->ChangePanel(panel);
   });
 }
@@ -202,19 +200,19 @@ void ModeStatsView::Start() {
   }
   ShowModes(type);
   if (engine::Button* b = nextButton.get()) {
-    nextClick_ = b->onClick.AddListener([self] {
+    nextClick_ = b->onClick.Connect([self] {
       if (ModeStatsView* s = self.get()) s->NextPage();
     });
   }
   if (engine::Button* b = prevButton.get()) {
-    prevClick_ = b->onClick.AddListener([self] {
+    prevClick_ = b->onClick.Connect([self] {
       if (ModeStatsView* s = self.get()) s->PrevPage();
     });
   }
   // A card dragged into place is the page too. The snapper counts the content's rows, which the
   // list hands from card to card as it scrolls.
   if (auto* snapper = GetComponent<engine::ScrollSnapper>()) {
-    snapListener_ = snapper->onSnapped.AddListener([self](int child) {
+    snapListener_ = snapper->onSnapped.Connect([self](int child) {
       ModeStatsView* s = self.get();
       engine::VirtualList* l = s ? s->list.get() : nullptr;
       const auto* scroll = l ? l->GetComponent<engine::ScrollRect>() : nullptr;
@@ -233,11 +231,9 @@ void ModeStatsView::Start() {
 }
 
 void ModeStatsView::OnDisable() {
-  if (engine::Button* b = nextButton.get()) b->onClick.RemoveListener(nextClick_);
-  if (engine::Button* b = prevButton.get()) b->onClick.RemoveListener(prevClick_);
-  if (auto* snapper = GetComponent<engine::ScrollSnapper>())
-    snapper->onSnapped.RemoveListener(snapListener_);
-  nextClick_ = prevClick_ = snapListener_ = 0;
+  nextClick_.Disconnect();
+  prevClick_.Disconnect();
+  snapListener_.Disconnect();
 }
 
 void ModeStatsView::ShowModes(const std::vector<Mode>& modes) {

@@ -11,6 +11,7 @@
 #include "core/QuestionEnums.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "engine/core/Signal.h"
 #include "engine/render/Color.h"
 
 namespace engine {
@@ -55,8 +56,8 @@ class StatsGeneral : public engine::Component {
   void ChangePanel(int panel);
 
  private:
-  void Bind(engine::Button* button, int panel, int& id);
-  int generalClick_ = 0, onlineClick_ = 0, trainingClick_ = 0;
+  void Bind(engine::Button* button, int panel, engine::ScopedConnection& id);
+  engine::ScopedConnection generalClick_, onlineClick_, trainingClick_;
 };
 
 // The texts of one mode's card.
@@ -107,7 +108,7 @@ class ModeStatsView : public engine::Component {
 
  private:
   void RefreshArrows();
-  int nextClick_ = 0, prevClick_ = 0, snapListener_ = 0;
+  engine::ScopedConnection nextClick_, prevClick_, snapListener_;
   int page_ = 0;
   bool started_ = false;
 };

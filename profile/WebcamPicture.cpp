@@ -32,9 +32,10 @@ WebcamPicture* WebcamPicture::Instance(engine::Engine& e) {
 
 void WebcamPicture::OnEnable() {
   engine::Ref<WebcamPicture> self(this);
-  const auto bind = [&self](const engine::Ref<engine::Button>& button, int& id, auto action) {
+  const auto bind = [&self](const engine::Ref<engine::Button>& button, engine::ScopedConnection& id,
+                            auto action) {
     if (engine::Button* b = button.get()) {
-      id = b->onClick.AddListener([self, action] {
+      id = b->onClick.Connect([self, action] {
         if (WebcamPicture* w = self.get()) (w->*action)();
       });
     }
@@ -45,9 +46,9 @@ void WebcamPicture::OnEnable() {
 }
 
 void WebcamPicture::OnDisable() {
-  if (engine::Button* b = takePicture.get()) b->onClick.RemoveListener(takeClick_);
-  if (engine::Button* b = back.get()) b->onClick.RemoveListener(backClick_);
-  if (engine::Button* b = swapCamera.get()) b->onClick.RemoveListener(swapClick_);
+  takeClick_.Disconnect();
+  backClick_.Disconnect();
+  swapClick_.Disconnect();
 }
 
 void WebcamPicture::Start() {
@@ -94,12 +95,12 @@ void WebcamPicture::Update() {
 
 void WebcamPicture::SaveImage() {
   if (!frame_) {
-    OnTakeCamera.Raise("Texture is null", nullptr);
+    OnTakeCamera.Emit("Texture is null", nullptr);
     return;
   }
   engine::Image picture = RotateTexture(*frame_, false);
   if (!isFront) picture = RotateTexture(RotateTexture(picture, true), true);
-  OnTakeCamera.Raise("", std::make_shared<const engine::Image>(std::move(picture)));
+  OnTakeCamera.Emit("", std::make_shared<const engine::Image>(std::move(picture)));
 }
 
 void WebcamPicture::SwapCamera() {

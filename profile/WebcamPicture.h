@@ -3,9 +3,9 @@
 #include <memory>
 #include <string>
 
-#include "cloud/ClassEvent.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "engine/core/Signal.h"
 #include "engine/render/Image.h"
 
 namespace engine {
@@ -25,7 +25,7 @@ class WebcamPicture : public engine::Component {
   engine::Ref<engine::Button> takePicture, back, swapCamera;
   engine::Ref<engine::UiImage> webcamImage;
   // Raised with an error text (empty on success) and the picture taken.
-  ClassEvent<const std::string&, std::shared_ptr<const engine::Image>> OnTakeCamera;
+  engine::Signal<const std::string&, std::shared_ptr<const engine::Image>> OnTakeCamera;
   std::string FrontCameraName;
   std::string RearCameraName;
   bool isFront = true;
@@ -50,6 +50,6 @@ class WebcamPicture : public engine::Component {
  private:
   void StartCamera(const std::string& name);
   std::shared_ptr<const engine::Image> frame_;
-  int takeClick_ = 0, backClick_ = 0, swapClick_ = 0;
+  engine::ScopedConnection takeClick_, backClick_, swapClick_;
   static inline thread_local engine::Ref<WebcamPicture> held_;
 };

@@ -26,7 +26,7 @@ void AdController::OnEnable() {
   if (Held() != this) return;
   startTime_ = engine().Time().Monotonic();
   engine::Ref<AdController> self(this);
-  notReadySubscription_ = TavlinAdvertising::OnAdsNoReady().Subscribe([self] {
+  notReadySubscription_ = TavlinAdvertising::OnAdsNoReady().Connect([self] {
     if (AdController* controller = self.get()) controller->HandleNotReady();
   });
   // The device's unique identifier and the host's address identify the player: neither is
@@ -40,8 +40,7 @@ void AdController::OnEnable() {
 }
 
 void AdController::OnDisable() {
-  TavlinAdvertising::OnAdsNoReady().Unsubscribe(notReadySubscription_);
-  notReadySubscription_ = 0;
+  notReadySubscription_.Disconnect();
   engine().Scenes().RemoveLoadedListener(loadedListener_);
   loadedListener_ = 0;
 }

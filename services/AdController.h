@@ -5,6 +5,7 @@
 
 #include "core/SceneEnums.h"
 #include "core/Singletons.h"
+#include "engine/core/Signal.h"
 #include "hosted/ads/AdTypes.h"
 
 // The game's side of advertising: an interstitial between screens at most once per interval,
@@ -52,7 +53,7 @@ class AdController : public PersistentSingleton<AdController> {
   // Seconds on the engine's monotonic clock: the interval is not fooled by changes of the
   // wall clock (a time-zone or daylight-saving shift, a corrected clock).
   double startTime_ = 0;
-  int notReadySubscription_ = 0;
+  engine::ScopedConnection notReadySubscription_;
   void HandleSceneLoaded(bool single);
   // Screens loaded in single mode since the controller was made, and the screen (in that
   // count) that last asked for the banner.

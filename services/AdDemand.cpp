@@ -47,8 +47,8 @@ void AdDemand::OnEnable() {
   }
   engine::Ref<AdDemand> self(this);
   if (engine::Button* button = watchAdButton.get()) {
-    button->onClick.RemoveListener(clickListener_);
-    clickListener_ = button->onClick.AddListener([self] {
+    clickListener_.Disconnect();
+    clickListener_ = button->onClick.Connect([self] {
       if (AdDemand* offer = self.get()) offer->HandleClick();
     });
   }
@@ -59,34 +59,26 @@ void AdDemand::OnEnable() {
     if (AdDemand* offer = self.get()) offer->HandleRewardAdCompleted();
   };
   RewardedAdSeams& seams = RewardedAdSeams::Current();
-  completedThroughSeam_ = static_cast<bool>(seams.subscribeRewardedAdCompleted);
-  completed_ = completedThroughSeam_
+  completed_ = seams.subscribeRewardedAdCompleted
                    ? seams.subscribeRewardedAdCompleted(onCompleted)
-                   : TavlinAdvertising::RewardedAdCompleted().Subscribe(onCompleted);
-  skipped_ = TavlinAdvertising::RewardedAdSkipped().Subscribe([self] {
+                   : TavlinAdvertising::RewardedAdCompleted().Connect(onCompleted);
+  skipped_ = TavlinAdvertising::RewardedAdSkipped().Connect([self] {
     if (AdDemand* offer = self.get()) offer->HandleResume("HandleAdSkipped");
   });
-  noReady_ = TavlinAdvertising::OnAdsNoReady().Subscribe([self] {
+  noReady_ = TavlinAdvertising::OnAdsNoReady().Connect([self] {
     if (AdDemand* offer = self.get()) offer->HandleResume("HandleNoReady");
   });
-  noInternet_ = TavlinAdvertising::OnNoInternet().Subscribe([self] {
+  noInternet_ = TavlinAdvertising::OnNoInternet().Connect([self] {
     if (AdDemand* offer = self.get()) offer->HandleResume(nullptr);
   });
 }
 
 void AdDemand::OnDisable() {
-  if (engine::Button* button = watchAdButton.get()) button->onClick.RemoveListener(clickListener_);
-  clickListener_ = 0;
-  RewardedAdSeams& seams = RewardedAdSeams::Current();
-  if (!completedThroughSeam_) {
-    TavlinAdvertising::RewardedAdCompleted().Unsubscribe(completed_);
-  } else if (seams.unsubscribeRewardedAdCompleted) {
-    seams.unsubscribeRewardedAdCompleted(completed_);
-  }
-  TavlinAdvertising::RewardedAdSkipped().Unsubscribe(skipped_);
-  TavlinAdvertising::OnAdsNoReady().Unsubscribe(noReady_);
-  TavlinAdvertising::OnNoInternet().Unsubscribe(noInternet_);
-  completed_ = skipped_ = noReady_ = noInternet_ = 0;
+  clickListener_.Disconnect();
+  completed_.Disconnect();
+  skipped_.Disconnect();
+  noReady_.Disconnect();
+  noInternet_.Disconnect();
   engine().Scheduler().Kill(WATCH_AD_TAG);
 }
 

@@ -6,6 +6,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
+#include "engine/core/Signal.h"
 
 namespace engine {
 class Button;
@@ -49,9 +50,8 @@ class AdDemand : public engine::Component {
 
   bool ended_ = false;
   bool requesting_ = false;  // an advert was asked for and has not answered yet
-  bool completedThroughSeam_ = false;
-  int clickListener_ = 0;
-  int completed_ = 0, skipped_ = 0, noReady_ = 0, noInternet_ = 0;
+  engine::ScopedConnection clickListener_;
+  engine::ScopedConnection completed_, skipped_, noReady_, noInternet_;
 };
 
 // The watch-advert button: its caption is the "watch the advert" term.

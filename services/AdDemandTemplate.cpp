@@ -96,7 +96,7 @@ engine::GameObject* Build(engine::Engine& e, engine::GameObject* parent) {
   skipText->gameObject().GetComponent<engine::RectTransform>()->SetStretch({12, 6, 12, 6});
   skipText->gameObject().AddComponent<TermCaption>()->term = "Text_desc_button_quit";
   engine::Ref<AdDemand> self(offer);
-  skipButton->onClick.AddPersistentListener([self] {
+  skipButton->onClick.ConnectPersistent([self] {
     if (AdDemand* o = self.get()) o->Skip();
   });
   return root;

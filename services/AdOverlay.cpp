@@ -87,7 +87,7 @@ void AdOverlay::Build() {
   line->raycastTarget = false;
   auto* tap = banner->AddComponent<engine::Button>();
   engine::Ref<AdOverlay> self(this);
-  tap->onClick.AddPersistentListener([self] {
+  tap->onClick.ConnectPersistent([self] {
     if (AdOverlay* o = self.get()) o->TapBanner();
   });
   AdBadge(*banner, {10, 8, 46, 28});
@@ -135,7 +135,7 @@ void AdOverlay::Build() {
   ring->outlineColor = engine::Color{220, 222, 226, 255};
   auto* closeTap = close->AddComponent<engine::Button>();
   closeTap->AddShortcut("Escape");
-  closeTap->onClick.AddPersistentListener([self] {
+  closeTap->onClick.ConnectPersistent([self] {
     if (AdOverlay* o = self.get()) o->TapClose();
   });
   closeText_ = UiKit::Label(*close, "Text", {0, 0, 80, 80}, 40, kPaper,

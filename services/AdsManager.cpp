@@ -166,7 +166,7 @@ void AdsManager::ShowBanner(AdPosition position) {
       if (!banner_->IsLoaded()) {
         banner_->Load(CreateAdRequest());
       } else {
-        state_->bannerEvent.Invoke(banner_->GetHeightInPixels());
+        state_->bannerEvent.Emit(banner_->GetHeightInPixels());
       }
       return;
     }
@@ -183,7 +183,7 @@ void AdsManager::ShowBanner(AdPosition position) {
       auto banner = weakBanner.lock();
       if (!banner || banner != adapter.banner_) return;
       DebugLog("Banner loaded");
-      adapter.state_->bannerEvent.Invoke(banner->GetHeightInPixels());
+      adapter.state_->bannerEvent.Emit(banner->GetHeightInPixels());
     });
   };
   handlers.onFailedToLoad = [link](const AdError& error) {
@@ -228,16 +228,16 @@ void AdsManager::RequestInterstitial() {
     interstitial_->Destroy();
   }
   interstitial_ = sdk_->CreateFullScreenAd(AdKind::Interstitial, interstitialUnitId_);
-  state_->loadedInterstitialEvent.Invoke(false);
+  state_->loadedInterstitialEvent.Emit(false);
   Link link{state_, marks_, sdk_, this};
   FullScreenAd::Handlers handlers;
   handlers.onLoaded = [link] {
     link.marks->is_loading_interstitial = false;
-    link.Raise([](AdsState& s) { s.loadedInterstitialEvent.Invoke(true); });
+    link.Raise([](AdsState& s) { s.loadedInterstitialEvent.Emit(true); });
   };
   handlers.onFailedToLoad = [link](const AdError& error) {
     link.marks->is_loading_interstitial = false;
-    link.Raise([](AdsState& s) { s.loadedInterstitialEvent.Invoke(false); });
+    link.Raise([](AdsState& s) { s.loadedInterstitialEvent.Emit(false); });
     const int failures = ++link.marks->num_load_inter_fail;
     link.Main([failures, message = error.message](AdsManager& adapter) {
       DebugLog("Interstitial failed to load (" + std::to_string(failures) + "): " + message);
@@ -252,12 +252,12 @@ void AdsManager::RequestInterstitial() {
   handlers.onFailedToShow = [link](const AdError&) {
     link.marks->is_loading_interstitial = false;
     link.marks->is_showing_interstitial = false;
-    link.Raise([](AdsState& s) { s.interstitialEvent.Invoke(0); });
+    link.Raise([](AdsState& s) { s.interstitialEvent.Emit(0); });
   };
   handlers.onClosed = [link] {
     link.marks->is_loading_interstitial = false;
     link.marks->is_showing_interstitial = false;
-    link.Raise([](AdsState& s) { s.interstitialEvent.Invoke(0); });
+    link.Raise([](AdsState& s) { s.interstitialEvent.Emit(0); });
   };
   handlers.onPaid = [link](const AdValue& value) {
     link.Main([micros = value.valueMicros](AdsManager&) {
@@ -271,13 +271,13 @@ void AdsManager::RequestInterstitial() {
 
 void AdsManager::ShowInterstitial() {
   if (state_->is_init_ads && interstitial_ && interstitial_->IsLoaded()) {
-    state_->loadedInterstitialEvent.Invoke(false);
+    state_->loadedInterstitialEvent.Emit(false);
     marks_->num_load_inter_fail = 0;
     marks_->is_showing_interstitial = true;
     interstitial_->Show();
     return;
   }
-  state_->interstitialEvent.Invoke(0);
+  state_->interstitialEvent.Emit(0);
 }
 
 void AdsManager::destroyInterstitial() {
@@ -294,11 +294,11 @@ void AdsManager::initRewardedVideo() {
   Link link{state_, marks_, sdk_, this};
   FullScreenAd::Handlers handlers;
   handlers.onLoaded = [link] {
-    link.Raise([](AdsState& s) { s.loadedRewardedVideoEvent.Invoke(true); });
+    link.Raise([](AdsState& s) { s.loadedRewardedVideoEvent.Emit(true); });
     link.marks->is_loading_rewarded_video = false;
   };
   handlers.onFailedToLoad = [link](const AdError& error) {
-    link.Raise([](AdsState& s) { s.loadedRewardedVideoEvent.Invoke(false); });
+    link.Raise([](AdsState& s) { s.loadedRewardedVideoEvent.Emit(false); });
     // The loading mark is cleared after the last retry too, so the policy's next request
     // can load again instead of waiting for the offline recovery.
     link.marks->is_loading_rewarded_video = false;
@@ -318,17 +318,17 @@ void AdsManager::initRewardedVideo() {
   handlers.onFailedToShow = [link](const AdError&) {
     link.marks->is_loading_rewarded_video = false;
     link.marks->is_showing_rewarded_video = false;
-    link.Raise([](AdsState& s) { s.rewardedVideoEvent.Invoke(0.0); });
+    link.Raise([](AdsState& s) { s.rewardedVideoEvent.Emit(0.0); });
   };
   handlers.onEarnedReward = [link](const Reward& reward) {
-    link.Raise([amount = reward.amount](AdsState& s) { s.rewardedVideoEvent.Invoke(amount); });
+    link.Raise([amount = reward.amount](AdsState& s) { s.rewardedVideoEvent.Emit(amount); });
   };
   handlers.onClosed = [link] {
     link.marks->is_loading_rewarded_video = false;
     link.marks->is_showing_rewarded_video = false;
     link.Raise([](AdsState& s) {
-      s.loadedRewardedVideoEvent.Invoke(false);
-      s.rewardedVideoEvent.Invoke(0.0);
+      s.loadedRewardedVideoEvent.Emit(false);
+      s.rewardedVideoEvent.Emit(0.0);
     });
   };
   handlers.onPaid = [link](const AdValue& value) {
@@ -383,7 +383,7 @@ void AdsManager::ShowRewardBasedVideo() {
     marks_->number_of_request_rewarded_false = 0;
     return;
   }
-  state_->rewardedVideoEvent.Invoke(0.0);
+  state_->rewardedVideoEvent.Emit(0.0);
 }
 
 bool AdsManager::IsFullScreenAdShowing() const {

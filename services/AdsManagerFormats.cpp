@@ -46,7 +46,7 @@ void AdsManager::RequestAndLoadRewardedInterstitialAd() {
     OnMain(sdk, self, [](AdsManager& adapter) {
       adapter.marks_->is_loading_rewarded_inter = false;
       adapter.marks_->number_of_request_rewarded_inter_false = 0;
-      adapter.state_->loadedRewardedInterEvent.Invoke(true);
+      adapter.state_->loadedRewardedInterEvent.Emit(true);
     });
   };
   handlers.onFailedToLoad = [sdk, self, marks](const AdError& error) {
@@ -59,7 +59,7 @@ void AdsManager::RequestAndLoadRewardedInterstitialAd() {
         ++adapter.marks_->number_of_request_rewarded_inter_false;
         adapter.RequestAndLoadRewardedInterstitialAd();
       }
-      adapter.state_->loadedRewardedInterEvent.Invoke(false);
+      adapter.state_->loadedRewardedInterEvent.Emit(false);
     });
   };
   handlers.onEarnedReward = [sdk, self](const Reward&) {
@@ -68,9 +68,9 @@ void AdsManager::RequestAndLoadRewardedInterstitialAd() {
   const auto ended = [sdk, self, weakAd](bool presented) {
     OnMain(sdk, self, [presented, weakAd](AdsManager& adapter) {
       if (adapter.rewardedInterstitial_ == weakAd.lock()) adapter.rewardedInterstitial_.reset();
-      adapter.state_->loadedRewardedInterEvent.Invoke(false);
-      adapter.state_->rewardedInterEvent.Invoke(presented ? adapter.marks_->rewarded_value.load()
-                                                          : 0);
+      adapter.state_->loadedRewardedInterEvent.Emit(false);
+      adapter.state_->rewardedInterEvent.Emit(presented ? adapter.marks_->rewarded_value.load()
+                                                        : 0);
       adapter.RequestAndLoadRewardedInterstitialAd();
     });
   };
@@ -104,7 +104,7 @@ void AdsManager::RequestAndLoadAppOpenAd() {
   std::weak_ptr<FullScreenAd> weakAd = appOpenAd_;
   FullScreenAd::Handlers handlers;
   handlers.onLoaded = [sdk, self, state] {
-    if (auto s = state.lock()) s->loadedAppOpenAdEvent.Invoke(true);
+    if (auto s = state.lock()) s->loadedAppOpenAdEvent.Emit(true);
     OnMain(sdk, self, [](AdsManager&) {
       DebugLog("AppOpenAd loaded. Please background the app and return.");
     });
@@ -122,7 +122,7 @@ void AdsManager::RequestAndLoadAppOpenAd() {
         ad->Destroy();
         adapter.appOpenAd_.reset();
       }
-      adapter.state_->loadedAppOpenAdEvent.Invoke(false);
+      adapter.state_->loadedAppOpenAdEvent.Emit(false);
     });
   };
   handlers.onClosed = ended;

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "engine/core/Ref.h"
-#include "services/AdSignal.h"
+#include "engine/core/Signal.h"
 #include "services/AdsSettings.h"
 
 namespace engine {
@@ -36,33 +36,33 @@ struct AdsState {
 
   // Service remote configuration: fetched once this run; its outcome's notifications.
   std::atomic<bool> isFetched{false};
-  AdSignal<> onFetchSuccessful;
-  AdSignal<> onFetchFailed;
+  engine::Signal<> onFetchSuccessful;
+  engine::Signal<> onFetchFailed;
 
   // The adapter's class-level state and events.
   std::atomic<bool> is_init_ads{false};
   std::atomic<bool> isBannerShowing{false};
-  AdSignal<bool> loadedInterstitialEvent;
-  AdSignal<bool> loadedRewardedVideoEvent;
-  AdSignal<bool> loadedRewardedInterEvent;
-  AdSignal<bool> loadedAppOpenAdEvent;
-  AdSignal<float> bannerEvent;  // main thread
-  AdSignal<int> interstitialEvent;
-  AdSignal<double> rewardedVideoEvent;
-  AdSignal<double> rewardedInterEvent;
+  engine::Signal<bool> loadedInterstitialEvent;
+  engine::Signal<bool> loadedRewardedVideoEvent;
+  engine::Signal<bool> loadedRewardedInterEvent;
+  engine::Signal<bool> loadedAppOpenAdEvent;
+  engine::Signal<float> bannerEvent;  // main thread
+  engine::Signal<int> interstitialEvent;
+  engine::Signal<double> rewardedVideoEvent;
+  engine::Signal<double> rewardedInterEvent;
 
   // The policy's stamp of the last interstitial shown (or of its start).
   std::atomic<std::int64_t> timeLastShowIntertitial{0};
 
   // The facade's events, all raised on the main thread.
-  AdSignal<> RewardedAdCompleted;
-  AdSignal<> RewardedAdSkipped;
-  AdSignal<> RewardedInterAdCompleted;
-  AdSignal<> RewardedInterAdSkipped;
-  AdSignal<> InterstitialAdCompleted;
-  AdSignal<int> BannerAdCompleted;
-  AdSignal<> OnAdsNoReady;
-  AdSignal<> OnNoInternet;
+  engine::Signal<> RewardedAdCompleted;
+  engine::Signal<> RewardedAdSkipped;
+  engine::Signal<> RewardedInterAdCompleted;
+  engine::Signal<> RewardedInterAdSkipped;
+  engine::Signal<> InterstitialAdCompleted;
+  engine::Signal<int> BannerAdCompleted;
+  engine::Signal<> OnAdsNoReady;
+  engine::Signal<> OnNoInternet;
 
   // The engine's state, made on first use.
   static AdsState& Of(engine::Engine& engine);

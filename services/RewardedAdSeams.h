@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "core/PerEngine.h"
+#include "engine/core/Signal.h"
 
 // Calls of the training match and its screens, and of the rewarded-advert offer, into the
 // advertising facade's rewarded advert. Each seam does nothing (or answers "absent") until the
@@ -10,8 +11,6 @@
 struct RewardedAdSeams : PerEngine<RewardedAdSeams> {
   // Whether the advertising facade exists.
   std::function<bool()> advertisingExists;
-  // Subscribes to the facade's rewarded-advert completion; returns a handle for the
-  // unsubscription.
-  std::function<int(std::function<void()>)> subscribeRewardedAdCompleted;
-  std::function<void(int)> unsubscribeRewardedAdCompleted;
+  // Subscribes to the facade's rewarded-advert completion; the connection unsubscribes.
+  std::function<engine::Connection(std::function<void()>)> subscribeRewardedAdCompleted;
 };

@@ -63,24 +63,23 @@ void TavlinAdvertising::Start() {
   AdsState& state = AdsState::Of(engine());
   if (auto* policy = engine().FindObjectOfType<TavlinBaseAds>()) state.policy = policy;
   // Every completed rewarded video counts towards the day's count.
-  if (countSubscription_ == 0) {
-    countSubscription_ = state.RewardedAdCompleted.Subscribe([] {
+  if (!countSubscription_.Connected()) {
+    countSubscription_ = state.RewardedAdCompleted.Connect([] {
       if (TavlinBaseAds* policy = TLManager()) policy->IncreaseWatchRewardVideoSuccessful();
     });
   }
 }
 
 void TavlinAdvertising::OnDestroy() {
-  if (duplicate_ || countSubscription_ == 0) return;
-  AdsState::Of(engine()).RewardedAdCompleted.Unsubscribe(countSubscription_);
-  countSubscription_ = 0;
+  if (duplicate_) return;
+  countSubscription_.Disconnect();
 }
 
 // ---- Requests -----------------------------------------------------------------------------------
 
 void TavlinAdvertising::ShowRewardedAd(std::string_view reason) {
   if (!IsInitTLManager()) {
-    State().RewardedAdSkipped.Invoke();
+    State().RewardedAdSkipped.Emit();
     return;
   }
   engine::Log::Debug("ShowRewardedAd: " + std::string(reason));
@@ -89,7 +88,7 @@ void TavlinAdvertising::ShowRewardedAd(std::string_view reason) {
 
 void TavlinAdvertising::ShowRewardedInterAd(std::string_view reason) {
   if (!IsInitTLManager()) {
-    State().RewardedInterAdSkipped.Invoke();
+    State().RewardedInterAdSkipped.Emit();
     return;
   }
   TLManager()->ShowRewardedInterAds(&RewardedInterMapping, reason);
@@ -97,7 +96,7 @@ void TavlinAdvertising::ShowRewardedInterAd(std::string_view reason) {
 
 void TavlinAdvertising::ShowInterstitialAd(std::string_view reason) {
   if (!IsInitTLManager()) {
-    State().InterstitialAdCompleted.Invoke();
+    State().InterstitialAdCompleted.Emit();
     return;
   }
   engine::Log::Debug("ShowInterstitialAd: " + std::string(reason));
@@ -106,7 +105,7 @@ void TavlinAdvertising::ShowInterstitialAd(std::string_view reason) {
 
 void TavlinAdvertising::ShowBannerAd(std::string_view reason, Position position) {
   if (!IsInitTLManager()) {
-    State().BannerAdCompleted.Invoke(0);
+    State().BannerAdCompleted.Emit(0);
     return;
   }
   TLManager()->ShowBannerAd(&BannerMapping, reason, position);
@@ -162,16 +161,16 @@ void TavlinAdvertising::RewardedMapping(Constants::AdsStatus status) {
   AdsState& s = State();
   switch (status) {
     case Constants::AdsStatus::NotAvailable:
-      s.OnAdsNoReady.Invoke();
+      s.OnAdsNoReady.Emit();
       break;
     case Constants::AdsStatus::NotInternet:
-      s.OnNoInternet.Invoke();
+      s.OnNoInternet.Emit();
       break;
     case Constants::AdsStatus::Cancel:
-      s.RewardedAdSkipped.Invoke();
+      s.RewardedAdSkipped.Emit();
       break;
     case Constants::AdsStatus::Completed:
-      s.RewardedAdCompleted.Invoke();
+      s.RewardedAdCompleted.Emit();
       break;
   }
 }
@@ -180,16 +179,16 @@ void TavlinAdvertising::RewardedInterMapping(Constants::AdsStatus status) {
   AdsState& s = State();
   switch (status) {
     case Constants::AdsStatus::NotAvailable:
-      s.OnAdsNoReady.Invoke();
+      s.OnAdsNoReady.Emit();
       break;
     case Constants::AdsStatus::NotInternet:
-      s.OnNoInternet.Invoke();
+      s.OnNoInternet.Emit();
       break;
     case Constants::AdsStatus::Cancel:
-      s.RewardedInterAdSkipped.Invoke();
+      s.RewardedInterAdSkipped.Emit();
       break;
     case Constants::AdsStatus::Completed:
-      s.RewardedInterAdCompleted.Invoke();
+      s.RewardedInterAdCompleted.Emit();
       break;
   }
 }
@@ -198,36 +197,36 @@ void TavlinAdvertising::InterstitialMapping(Constants::AdsStatus status) {
   if (status != Constants::AdsStatus::Completed) {
     engine::Log::Debug("***ads Invoke inter Complete");
   }
-  State().InterstitialAdCompleted.Invoke();
+  State().InterstitialAdCompleted.Emit();
 }
 
 void TavlinAdvertising::BannerMapping(Constants::AdsStatus status, int height) {
-  State().BannerAdCompleted.Invoke(status == Constants::AdsStatus::NotInternet ? 0 : height);
+  State().BannerAdCompleted.Emit(status == Constants::AdsStatus::NotInternet ? 0 : height);
 }
 
 // ---- Events -------------------------------------------------------------------------------------
 
-AdSignal<>& TavlinAdvertising::RewardedAdCompleted() {
+engine::Signal<>& TavlinAdvertising::RewardedAdCompleted() {
   return State().RewardedAdCompleted;
 }
-AdSignal<>& TavlinAdvertising::RewardedAdSkipped() {
+engine::Signal<>& TavlinAdvertising::RewardedAdSkipped() {
   return State().RewardedAdSkipped;
 }
-AdSignal<>& TavlinAdvertising::RewardedInterAdCompleted() {
+engine::Signal<>& TavlinAdvertising::RewardedInterAdCompleted() {
   return State().RewardedInterAdCompleted;
 }
-AdSignal<>& TavlinAdvertising::RewardedInterAdSkipped() {
+engine::Signal<>& TavlinAdvertising::RewardedInterAdSkipped() {
   return State().RewardedInterAdSkipped;
 }
-AdSignal<>& TavlinAdvertising::InterstitialAdCompleted() {
+engine::Signal<>& TavlinAdvertising::InterstitialAdCompleted() {
   return State().InterstitialAdCompleted;
 }
-AdSignal<int>& TavlinAdvertising::BannerAdCompleted() {
+engine::Signal<int>& TavlinAdvertising::BannerAdCompleted() {
   return State().BannerAdCompleted;
 }
-AdSignal<>& TavlinAdvertising::OnAdsNoReady() {
+engine::Signal<>& TavlinAdvertising::OnAdsNoReady() {
   return State().OnAdsNoReady;
 }
-AdSignal<>& TavlinAdvertising::OnNoInternet() {
+engine::Signal<>& TavlinAdvertising::OnNoInternet() {
   return State().OnNoInternet;
 }

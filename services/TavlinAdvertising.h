@@ -4,8 +4,8 @@
 #include <string_view>
 
 #include "engine/core/Component.h"
+#include "engine/core/Signal.h"
 #include "hosted/ads/AdTypes.h"
-#include "services/AdSignal.h"
 #include "services/Constants.h"
 
 namespace engine {
@@ -46,15 +46,15 @@ class TavlinAdvertising : public engine::Component {
   int GetWatchRewardAdsNumberToday();
   int GetWatchRewardAdsLimited();
 
-  // The events of the current engine (ids for the matching Unsubscribe).
-  static AdSignal<>& RewardedAdCompleted();
-  static AdSignal<>& RewardedAdSkipped();
-  static AdSignal<>& RewardedInterAdCompleted();
-  static AdSignal<>& RewardedInterAdSkipped();
-  static AdSignal<>& InterstitialAdCompleted();
-  static AdSignal<int>& BannerAdCompleted();  // the banner's height in pixels
-  static AdSignal<>& OnAdsNoReady();
-  static AdSignal<>& OnNoInternet();
+  // The events of the current engine.
+  static engine::Signal<>& RewardedAdCompleted();
+  static engine::Signal<>& RewardedAdSkipped();
+  static engine::Signal<>& RewardedInterAdCompleted();
+  static engine::Signal<>& RewardedInterAdSkipped();
+  static engine::Signal<>& InterstitialAdCompleted();
+  static engine::Signal<int>& BannerAdCompleted();  // the banner's height in pixels
+  static engine::Signal<>& OnAdsNoReady();
+  static engine::Signal<>& OnNoInternet();
 
   void OnEnable() override;
   void Start() override;
@@ -68,5 +68,5 @@ class TavlinAdvertising : public engine::Component {
   static void BannerMapping(Constants::AdsStatus status, int height);
 
   bool duplicate_ = false;
-  int countSubscription_ = 0;
+  engine::ScopedConnection countSubscription_;
 };

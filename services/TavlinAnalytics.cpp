@@ -47,8 +47,7 @@ void TavlinAnalytics::Start() {
 }
 
 void TavlinAnalytics::OnDestroy() {
-  if (*subscription_ == 0) return;
-  TavlinServiceState::Of(engine()).cloudInit->Unsubscribe(*subscription_);
+  subscription_->Disconnect();
 }
 
 void TavlinAnalytics::Initialize() {

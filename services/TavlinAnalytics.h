@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "services/AnalyticsManager.h"
-#include "services/CloudInitSignal.h"
+#include "services/CloudInitOutcome.h"
 
 namespace engine {
 class Engine;
@@ -29,6 +29,6 @@ class TavlinAnalytics : public AnalyticsManager {
   void Initialize();
 
  private:
-  std::shared_ptr<CloudInitSignal::Token> subscription_ =
-      std::make_shared<CloudInitSignal::Token>(0);
+  std::shared_ptr<engine::ScopedConnection> subscription_ =
+      std::make_shared<engine::ScopedConnection>();
 };

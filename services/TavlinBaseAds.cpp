@@ -28,9 +28,8 @@ std::int64_t SecondsBetween(std::int64_t a, std::int64_t b) {
 
 // The listeners the policy keeps on the adapter's events.
 struct TavlinBaseAds::Subscriptions {
-  std::weak_ptr<AdsState> state;
-  int rewardedVideo = 0, banner = 0, rewardedInter = 0, interstitial = 0;
-  int loadedInter = 0, loadedRewardedVideo = 0, loadedRewardedInter = 0, loadedAppOpen = 0;
+  engine::ScopedConnection rewardedVideo, banner, rewardedInter, interstitial;
+  engine::ScopedConnection loadedInter, loadedRewardedVideo, loadedRewardedInter, loadedAppOpen;
 };
 
 TavlinBaseAds* TavlinBaseAds::GetInstance(engine::Engine& engine) {
@@ -67,12 +66,11 @@ void TavlinBaseAds::Start() {
 void TavlinBaseAds::OnDestroy() {
   if (duplicate_) return;
   Unsubscribe();
-  if (fetchSubscription_ != 0) state_->onFetchSuccessful.Unsubscribe(fetchSubscription_);
+  fetchSubscription_.Disconnect();
 }
 
 void TavlinBaseAds::Subscribe() {
   auto subs = std::make_shared<Subscriptions>();
-  subs->state = state_;
   std::shared_ptr<Flags> flags = flags_;
   std::weak_ptr<engine::MainThreadQueue> queue = engine().MainThread();
   engine::Ref<TavlinBaseAds> self(this);
@@ -85,7 +83,7 @@ void TavlinBaseAds::Subscribe() {
     }
   };
   AdsState& s = *state_;
-  subs->rewardedVideo = s.rewardedVideoEvent.Subscribe([flags, onMain](double amount) {
+  subs->rewardedVideo = s.rewardedVideoEvent.Connect([flags, onMain](double amount) {
     if (amount > 0) {
       engine::Log::Debug("unlock item ok");
       flags->isRewardedComplete = true;
@@ -98,10 +96,10 @@ void TavlinBaseAds::Subscribe() {
     }
     onMain([](TavlinBaseAds& policy) { policy.StartAllowanceWait(); });
   });
-  subs->banner = s.bannerEvent.Subscribe([self](float height) {
+  subs->banner = s.bannerEvent.Connect([self](float height) {
     if (TavlinBaseAds* policy = self.get()) policy->onBannerEvent(height);
   });
-  subs->rewardedInter = s.rewardedInterEvent.Subscribe([flags, onMain](double amount) {
+  subs->rewardedInter = s.rewardedInterEvent.Connect([flags, onMain](double amount) {
     if (amount > 0) {
       flags->isRewardedInterComplete = true;
     } else {
@@ -111,17 +109,17 @@ void TavlinBaseAds::Subscribe() {
   });
   // Listened to for the whole run rather than per showing: the end of an interstitial that
   // outlasts its 3-second guard still asks for the next load and allows app-open ads again.
-  subs->interstitial = s.interstitialEvent.Subscribe([flags, onMain](int) {
+  subs->interstitial = s.interstitialEvent.Connect([flags, onMain](int) {
     if (flags->interstitialPending.exchange(false)) flags->isCloseInterstitial = true;
     onMain([](TavlinBaseAds& policy) { policy.onInterstitialEvent(); });
   });
   subs->loadedInter =
-      s.loadedInterstitialEvent.Subscribe([flags](bool loaded) { flags->isLoadedInter = loaded; });
-  subs->loadedRewardedVideo = s.loadedRewardedVideoEvent.Subscribe(
+      s.loadedInterstitialEvent.Connect([flags](bool loaded) { flags->isLoadedInter = loaded; });
+  subs->loadedRewardedVideo = s.loadedRewardedVideoEvent.Connect(
       [flags](bool loaded) { flags->isLoadedRewardedVideo = loaded; });
-  subs->loadedRewardedInter = s.loadedRewardedInterEvent.Subscribe(
+  subs->loadedRewardedInter = s.loadedRewardedInterEvent.Connect(
       [flags](bool loaded) { flags->isLoadedRewardedInter = loaded; });
-  subs->loadedAppOpen = s.loadedAppOpenAdEvent.Subscribe([flags, onMain](bool loaded) {
+  subs->loadedAppOpen = s.loadedAppOpenAdEvent.Connect([flags, onMain](bool loaded) {
     flags->isLoadedAppOpenAds = loaded;
     if (loaded) {
       onMain([](TavlinBaseAds& policy) { policy.StartAllowanceWait(); });
@@ -135,19 +133,7 @@ void TavlinBaseAds::Subscribe() {
 }
 
 void TavlinBaseAds::Unsubscribe() {
-  if (!subscriptions_) return;
-  Subscriptions& subs = *subscriptions_;
-  if (auto s = subs.state.lock()) {
-    s->rewardedVideoEvent.Unsubscribe(subs.rewardedVideo);
-    s->bannerEvent.Unsubscribe(subs.banner);
-    s->rewardedInterEvent.Unsubscribe(subs.rewardedInter);
-    s->interstitialEvent.Unsubscribe(subs.interstitial);
-    s->loadedInterstitialEvent.Unsubscribe(subs.loadedInter);
-    s->loadedRewardedVideoEvent.Unsubscribe(subs.loadedRewardedVideo);
-    s->loadedRewardedInterEvent.Unsubscribe(subs.loadedRewardedInter);
-    s->loadedAppOpenAdEvent.Unsubscribe(subs.loadedAppOpen);
-  }
-  subscriptions_.reset();
+  subscriptions_.reset();  // its connections disconnect
 }
 
 // ---- Time, stores and remote values
@@ -200,7 +186,7 @@ engine::Routine TavlinBaseAds::CopyRemoteValues() {
   }
   // The fetch reports on the main thread; the copy writes the preference store there.
   engine::Ref<TavlinBaseAds> self(this);
-  fetchSubscription_ = state_->onFetchSuccessful.Subscribe([self] {
+  fetchSubscription_ = state_->onFetchSuccessful.Connect([self] {
     if (TavlinBaseAds* policy = self.get()) policy->LoadRemoteConfig();
   });
 }

@@ -11,6 +11,7 @@
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
 #include "engine/core/Scheduler.h"
+#include "engine/core/Signal.h"
 #include "hosted/ads/AdTypes.h"
 #include "services/Constants.h"
 
@@ -141,5 +142,5 @@ class TavlinBaseAds : public engine::Component {
   engine::RoutineHandle guard_;
   struct Subscriptions;
   std::shared_ptr<Subscriptions> subscriptions_;
-  int fetchSubscription_ = 0;
+  engine::ScopedConnection fetchSubscription_;
 };

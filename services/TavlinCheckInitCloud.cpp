@@ -10,7 +10,7 @@
 namespace {
 
 // Runs on the platform's worker thread.
-void Finish(const std::shared_ptr<CloudInitSignal>& signal, hosted::DependencyStatus status) {
+void Finish(const std::shared_ptr<CloudInitOutcome>& signal, hosted::DependencyStatus status) {
   if (status == hosted::DependencyStatus::Available) {
     signal->CompleteSuccessful();
     return;
@@ -45,19 +45,15 @@ void TavlinCheckInitCloud::SetIsInitialized(engine::Engine& engine, bool value) 
   TavlinServiceState::Of(engine).cloudInit->SetInitialized(value);
 }
 
-CloudInitSignal::Token TavlinCheckInitCloud::OnInitSuccessful(CloudInitSignal::Action action) {
+engine::Connection TavlinCheckInitCloud::OnInitSuccessful(CloudInitOutcome::Action action) {
   return TavlinServiceState::Of(engine()).cloudInit->SubscribeSuccessful(std::move(action));
 }
 
-CloudInitSignal::Token TavlinCheckInitCloud::OnInitFailed(CloudInitSignal::Action action) {
+engine::Connection TavlinCheckInitCloud::OnInitFailed(CloudInitOutcome::Action action) {
   return TavlinServiceState::Of(engine()).cloudInit->SubscribeFailed(std::move(action));
 }
 
-void TavlinCheckInitCloud::Unsubscribe(CloudInitSignal::Token token) {
-  TavlinServiceState::Of(engine()).cloudInit->Unsubscribe(token);
-}
-
-CloudInitSignal::Token TavlinCheckInitCloud::RunWhenInitialized(CloudInitSignal::Action action) {
+engine::Connection TavlinCheckInitCloud::RunWhenInitialized(CloudInitOutcome::Action action) {
   return TavlinServiceState::Of(engine()).cloudInit->RunWhenInitialized(std::move(action));
 }
 

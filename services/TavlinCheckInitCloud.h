@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/core/Component.h"
-#include "services/CloudInitSignal.h"
+#include "services/CloudInitOutcome.h"
 
 namespace engine {
 class Engine;
@@ -22,12 +22,11 @@ class TavlinCheckInitCloud : public engine::Component {
   static bool IsInitialized(engine::Engine& engine);
   static void SetIsInitialized(engine::Engine& engine, bool value);
 
-  CloudInitSignal::Token OnInitSuccessful(CloudInitSignal::Action action);
-  CloudInitSignal::Token OnInitFailed(CloudInitSignal::Action action);
-  void Unsubscribe(CloudInitSignal::Token token);
+  engine::Connection OnInitSuccessful(CloudInitOutcome::Action action);
+  engine::Connection OnInitFailed(CloudInitOutcome::Action action);
   // Runs the action now when the check has succeeded, else subscribes it to success, atomically
-  // against the check's completion. Returns the subscription (0 when it ran).
-  CloudInitSignal::Token RunWhenInitialized(CloudInitSignal::Action action);
+  // against the check's completion. Returns the subscription (empty when it ran).
+  engine::Connection RunWhenInitialized(CloudInitOutcome::Action action);
 
   void Awake() override;
   void Start() override;

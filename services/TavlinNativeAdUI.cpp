@@ -73,7 +73,7 @@ TavlinNativeAdUI* TavlinNativeAdUI::Build(engine::GameObject& parent, float top,
   engine::Ref<TavlinNativeAdUI> self(ui);
   const auto tappable = [&](engine::GameObject& object, const char* part) {
     auto* button = object.AddComponent<engine::Button>();
-    button->onClick.AddPersistentListener([self, part] {
+    button->onClick.ConnectPersistent([self, part] {
       if (TavlinNativeAdUI* p = self.get()) p->Tap(part);
     });
   };

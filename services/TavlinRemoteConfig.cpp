@@ -58,18 +58,12 @@ void TavlinRemoteConfig::SetIsFetched(engine::Engine& engine, bool value) {
   AdsState::Of(engine).isFetched = value;
 }
 
-int TavlinRemoteConfig::OnFetchSuccessful(std::function<void()> callback) {
-  return AdsState::Of(engine()).onFetchSuccessful.Subscribe(std::move(callback));
+engine::Connection TavlinRemoteConfig::OnFetchSuccessful(std::function<void()> callback) {
+  return AdsState::Of(engine()).onFetchSuccessful.Connect(std::move(callback));
 }
 
-int TavlinRemoteConfig::OnFetchFailed(std::function<void()> callback) {
-  return AdsState::Of(engine()).onFetchFailed.Subscribe(std::move(callback));
-}
-
-void TavlinRemoteConfig::UnsubscribeFetch(int id) {
-  AdsState& state = AdsState::Of(engine());
-  state.onFetchSuccessful.Unsubscribe(id);
-  state.onFetchFailed.Unsubscribe(id);
+engine::Connection TavlinRemoteConfig::OnFetchFailed(std::function<void()> callback) {
+  return AdsState::Of(engine()).onFetchFailed.Connect(std::move(callback));
 }
 
 void TavlinRemoteConfig::Awake() {
@@ -102,8 +96,8 @@ void TavlinRemoteConfig::Start() {
 }
 
 void TavlinRemoteConfig::OnDestroy() {
-  if (duplicate_ || *subscription_ == 0) return;
-  TavlinServiceState::Of(engine()).cloudInit->Unsubscribe(*subscription_);
+  if (duplicate_) return;
+  subscription_->Disconnect();
 }
 
 void TavlinRemoteConfig::Initialize() {
@@ -141,11 +135,11 @@ void TavlinRemoteConfig::FetchComplete(int taskStatus) {
       // notification sees this fetch's values, not the ones active before it.
       config.FetchAndActivate([state](hosted::TaskStatus, bool) {
         state->isFetched = true;
-        state->onFetchSuccessful.Invoke();
+        state->onFetchSuccessful.Emit();
       });
       break;
     case hosted::FetchStatus::Failure:
-      state->onFetchFailed.Invoke();
+      state->onFetchFailed.Emit();
       if (info.lastFetchFailureReason == hosted::FetchFailureReason::Throttled) {
         engine::Log::Debug("Fetch throttled until " + UtcText(info.throttledEndTimeMs));
       } else if (info.lastFetchFailureReason == hosted::FetchFailureReason::Error) {

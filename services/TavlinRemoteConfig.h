@@ -7,7 +7,8 @@
 #include <string_view>
 
 #include "engine/core/Component.h"
-#include "services/CloudInitSignal.h"
+#include "engine/core/Signal.h"
+#include "services/CloudInitOutcome.h"
 
 namespace engine {
 class Engine;
@@ -29,10 +30,9 @@ class TavlinRemoteConfig : public engine::Component {
   static bool IsFetched(engine::Engine& engine);
   static void SetIsFetched(engine::Engine& engine, bool value);
 
-  // Subscriptions to the fetch's outcome (ids for Unsubscribe); raised on the main thread.
-  int OnFetchSuccessful(std::function<void()> callback);
-  int OnFetchFailed(std::function<void()> callback);
-  void UnsubscribeFetch(int id);
+  // Subscriptions to the fetch's outcome; raised on the main thread.
+  engine::Connection OnFetchSuccessful(std::function<void()> callback);
+  engine::Connection OnFetchFailed(std::function<void()> callback);
 
   void FetchData();
 
@@ -52,6 +52,6 @@ class TavlinRemoteConfig : public engine::Component {
   std::optional<std::string> Known(std::string_view key) const;
 
   bool duplicate_ = false;
-  std::shared_ptr<CloudInitSignal::Token> subscription_ =
-      std::make_shared<CloudInitSignal::Token>(0);
+  std::shared_ptr<engine::ScopedConnection> subscription_ =
+      std::make_shared<engine::ScopedConnection>();
 };

@@ -4,7 +4,7 @@
 
 #include "engine/core/Ref.h"
 #include "services/AnalyticsSession.h"
-#include "services/CloudInitSignal.h"
+#include "services/CloudInitOutcome.h"
 
 namespace engine {
 class Engine;
@@ -28,7 +28,7 @@ struct TavlinServiceState {
   engine::Ref<TavlinAnalytics> analyticsInstance;
   engine::Ref<Tavlin3RDAnalytics> thirdPartyInstance;
   engine::Ref<SocialAnalytics> socialInstance;
-  std::shared_ptr<CloudInitSignal> cloudInit = std::make_shared<CloudInitSignal>();
+  std::shared_ptr<CloudInitOutcome> cloudInit = std::make_shared<CloudInitOutcome>();
   std::shared_ptr<AnalyticsSession> analytics;
 
   // The engine's state, made on first use. Analytics events go to the engine's

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "engine/core/Ref.h"
-#include "services/CloudInitSignal.h"
+#include "services/CloudInitOutcome.h"
 
 namespace engine {
 class Engine;
@@ -17,6 +17,6 @@ class Engine;
 // `owner` (may be null) ends the polling when it is destroyed. The subscription, when one was
 // made, is written to `subscription` so the owner can withdraw it. The action may run on the
 // check's worker thread: it must not touch engine objects.
-void WaitForCloudInit(engine::Engine& engine, CloudInitSignal::Action action,
+void WaitForCloudInit(engine::Engine& engine, CloudInitOutcome::Action action,
                       const engine::Tracked* owner = nullptr,
-                      std::shared_ptr<CloudInitSignal::Token> subscription = nullptr);
+                      std::shared_ptr<engine::ScopedConnection> subscription = nullptr);

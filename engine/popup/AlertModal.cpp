@@ -51,7 +51,7 @@ void AlertModal::Open(Request r) {
     Button* b = ui::CreateButton(panel->gameObject(), "Button" + std::to_string(i),
                                  {30 + static_cast<float>(i) * (width + gap), 330, width, 84},
                                  r.buttons[static_cast<size_t>(i)]);
-    b->onClick.AddListener([this, i] { Close(i); });
+    b->onClick.Connect([this, i] { Close(i); });
     // The keyboard answers too: Return takes the first button, Escape the last (the way out).
     if (i == 0) b->AddShortcut("Return");
     if (i == n - 1) b->AddShortcut("Escape");

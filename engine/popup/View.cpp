@@ -26,12 +26,12 @@ void View::Show(bool instant) {
   o.SetActive(true);
   CanvasGroup& group = Group();
   group.blocksRaycasts = true;
-  onShowStarted.Invoke();
+  onShowStarted.Emit();
   if (instant || animationSeconds <= 0) {
     group.alpha = 1;
     o.transform().localScale = {1, 1, 1};
     ShownStep();
-    onShown.Invoke();
+    onShown.Emit();
     return;
   }
   group.alpha = 0;
@@ -52,7 +52,7 @@ void View::Show(bool instant) {
                .SetEase(Ease::OutBack)
                .OnComplete([this] {
                  ShownStep();
-                 onShown.Invoke();
+                 onShown.Emit();
                });
 }
 
@@ -68,13 +68,13 @@ void View::Hide(bool instant) {
   GameObject& o = gameObject();
   CanvasGroup& group = Group();
   group.blocksRaycasts = false;
-  onHideStarted.Invoke();
+  onHideStarted.Emit();
   auto finish = [this] {
     GameObject& obj = gameObject();
     obj.transform().localScale = {1, 1, 1};
     if (auto* g = GetComponent<CanvasGroup>()) g->alpha = 1, g->blocksRaycasts = true;
     HiddenStep();
-    onHidden.Invoke();
+    onHidden.Emit();
     // The hidden callbacks may have shown the view again.
     if (!visible_) obj.SetActive(false);
   };

@@ -2,8 +2,8 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Scheduler.h"
+#include "engine/core/Signal.h"
 #include "engine/core/Tweens.h"
-#include "engine/ui/UiEvent.h"
 
 namespace engine {
 
@@ -17,10 +17,10 @@ class View : public Component {
   float animationSeconds = 0.2f;
   float hiddenScale = 0.85f;  // scale the show animation starts from and the hide ends at
 
-  UiEvent<> onShowStarted;
-  UiEvent<> onShown;
-  UiEvent<> onHideStarted;
-  UiEvent<> onHidden;
+  Signal<> onShowStarted;
+  Signal<> onShown;
+  Signal<> onHideStarted;
+  Signal<> onHidden;
 
   // Shown or on its way in.
   bool IsVisible() const { return visible_; }

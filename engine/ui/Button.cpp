@@ -24,7 +24,7 @@ bool Button::MatchesShortcut(std::string_view key) const {
 
 void Button::OnPointerClick(PointerEventData& event) {
   if (!event.IsPrimary() || !IsInteractable()) return;
-  onClick.Invoke();
+  onClick.Emit();
 }
 
 }  // namespace engine

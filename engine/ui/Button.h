@@ -4,9 +4,9 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/Signal.h"
 #include "engine/input/InputRouter.h"
 #include "engine/ui/Selectable.h"
-#include "engine/ui/UiEvent.h"
 
 namespace engine {
 
@@ -15,7 +15,7 @@ namespace engine {
 // a pointer would, when the button is the topmost widget at its centre.
 class Button : public Selectable, public IPointerClickHandler, public IShortcutTarget {
  public:
-  UiEvent<> onClick;
+  Signal<> onClick;
 
   void AddShortcut(std::string key) { shortcuts_.push_back(std::move(key)); }
   void ClearShortcuts() { shortcuts_.clear(); }

@@ -31,7 +31,7 @@ void Dropdown::Set(int index, bool notify) {
   const bool changed = index != value_;
   value_ = index;
   RefreshShownValue();
-  if (changed && notify) onValueChanged.Invoke(value_);
+  if (changed && notify) onValueChanged.Emit(value_);
 }
 
 void Dropdown::RefreshShownValue() {
@@ -83,7 +83,7 @@ void Dropdown::Show() {
   overlay_ = overlay;
   // Tapping beside the list closes it.
   UiImage* blocker = ui::CreateImage(*overlay, "Blocker", Canvas::FrameRect(), colors::kClear);
-  blocker->gameObject().AddComponent<Button>()->onClick.AddListener([this] { Hide(); });
+  blocker->gameObject().AddComponent<Button>()->onClick.Connect([this] { Hide(); });
 
   const RectF own =
       GetComponent<RectTransform>() ? GetComponent<RectTransform>()->ScreenRect() : RectF{};
@@ -128,7 +128,7 @@ void Dropdown::Show() {
     ui::CreateText(*item, "Item Label", {x, 0, own.w - x - 8, itemHeight}, option.text,
                    itemFontSize, itemTextColor, TextAlign::MiddleLeft);
     const int index = static_cast<int>(i);
-    toggle->onValueChanged.AddListener([this, index](bool) {
+    toggle->onValueChanged.Connect([this, index](bool) {
       SetValue(index);
       Hide();
     });

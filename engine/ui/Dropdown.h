@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "engine/core/Ref.h"
+#include "engine/core/Signal.h"
 #include "engine/render/Image.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/Selectable.h"
-#include "engine/ui/UiEvent.h"
 
 namespace engine {
 
@@ -38,7 +38,7 @@ class Dropdown : public Selectable, public IPointerClickHandler {
   Color itemTextColor = colors::kBlack;
   Color selectedColor{220, 235, 255, 255};
   std::function<void(GameObject& list)> onListCreated;
-  UiEvent<int> onValueChanged;
+  Signal<int> onValueChanged;
 
   int value() const { return value_; }
   void SetValue(int index);

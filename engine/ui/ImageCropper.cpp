@@ -87,10 +87,10 @@ void ImageCropper::Build() {
   Button* cancel =
       ui::CreateButton(root, "Cancel", {60, 1100, 280, 100}, "Cancel", Color{120, 120, 120, 255});
   cancel->gameObject().Find("Text")->SetName("CancelText");
-  cancel->onClick.AddListener([this] { Cancel(); });
+  cancel->onClick.Connect([this] { Cancel(); });
   Button* confirm = ui::CreateButton(root, "Confirm", {380, 1100, 280, 100}, "Confirm");
   confirm->gameObject().Find("Text")->SetName("ConfirmText");
-  confirm->onClick.AddListener([this] { Confirm(); });
+  confirm->onClick.Connect([this] { Confirm(); });
 }
 
 void ImageCropper::SetSelection(RectF s) {

@@ -41,7 +41,7 @@ void InputField::SetCharacterLimit(int limit) {
 void InputField::Changed(bool changed) {
   RefreshLabels();
   blinkStart_ = engine().Time().unscaledTime();
-  if (changed) onValueChanged.Invoke(buffer_.Text());
+  if (changed) onValueChanged.Emit(buffer_.Text());
 }
 
 void InputField::RefreshLabels() {
@@ -86,15 +86,15 @@ void InputField::OnFocus() {
   focused_ = true;
   blinkStart_ = engine().Time().unscaledTime();
   buffer_.MoveEnd();
-  onSelect.Invoke();
+  onSelect.Emit();
 }
 
 void InputField::OnBlur() {
   focused_ = false;
   pendingClickX_ = -1;
   buffer_.SetCaret(buffer_.Caret());
-  onEndEdit.Invoke(buffer_.Text());
-  onDeselect.Invoke();
+  onEndEdit.Emit(buffer_.Text());
+  onDeselect.Emit();
 }
 
 bool InputField::OnSubmitKey() {
@@ -112,7 +112,7 @@ bool InputField::OnKey(const InputEvent& key) {
   }
   if (SameKey(k, "Return") || SameKey(k, "Enter")) {
     const std::string submitted = buffer_.Text();
-    onSubmit.Invoke(submitted);
+    onSubmit.Emit(submitted);
     DeactivateInputField();
     return true;
   }

@@ -3,10 +3,10 @@
 #include <string>
 
 #include "engine/core/Ref.h"
+#include "engine/core/Signal.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/TextEditBuffer.h"
-#include "engine/ui/UiEvent.h"
 
 namespace engine {
 
@@ -27,11 +27,11 @@ class InputField : public Selectable,
   float caretWidth = 3;
   double caretBlinkSeconds = 0.53;
 
-  UiEvent<const std::string&> onValueChanged;
-  UiEvent<const std::string&> onEndEdit;
-  UiEvent<const std::string&> onSubmit;
-  UiEvent<> onSelect;    // took the focus
-  UiEvent<> onDeselect;  // lost it
+  Signal<const std::string&> onValueChanged;
+  Signal<const std::string&> onEndEdit;
+  Signal<const std::string&> onSubmit;
+  Signal<> onSelect;    // took the focus
+  Signal<> onDeselect;  // lost it
 
   const std::string& text() const { return buffer_.Text(); }
   void SetText(std::string_view text);  // notifies onValueChanged when it changes

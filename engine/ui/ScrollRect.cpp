@@ -124,7 +124,7 @@ void ScrollRect::SetContentPosition(Vec2 position) {
     if (!vertical) position.y = old.y;
     if (position == old) return;
     c->SetAnchoredPosition(position);
-    onValueChanged.Invoke(NormalizedPosition());
+    onValueChanged.Emit(NormalizedPosition());
   }
 }
 
@@ -336,7 +336,7 @@ void ScrollSnapper::SnapTo(int index) {
     pos.y += centre.y - items.centres[static_cast<size_t>(index)];
   }
   scroll->AnimateTo(pos, snapSeconds);
-  onSnapped.Invoke(index);
+  onSnapped.Emit(index);
 }
 
 void ScrollSnapper::LateUpdate() {

@@ -4,10 +4,10 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "engine/core/Signal.h"
 #include "engine/core/Vec.h"
 #include "engine/input/PointerEvents.h"
 #include "engine/ui/RectTransform.h"
-#include "engine/ui/UiEvent.h"
 
 namespace engine {
 
@@ -35,7 +35,7 @@ class ScrollRect : public Component,
   float decelerationRate = 0.135f;  // share of the velocity left after one second
   float elasticity = 0.1f;          // seconds to pull back into bounds
   float scrollSensitivity = 40;     // pixels per wheel step
-  UiEvent<Vec2> onValueChanged;     // normalised position
+  Signal<Vec2> onValueChanged;      // normalised position
 
   Vec2 velocity() const { return velocity_; }
   void SetVelocity(Vec2 v) { velocity_ = v; }
@@ -101,7 +101,7 @@ class ScrollSnapper : public Component {
  public:
   float snapSeconds = 0.25f;
   float restVelocity = 60;  // below this speed a glide counts as stopped
-  UiEvent<int> onSnapped;
+  Signal<int> onSnapped;
 
   // The index of the centre nearest to `centre` (the first of equals); -1 when empty.
   static int NearestIndex(const std::vector<float>& centres, float centre);

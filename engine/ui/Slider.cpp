@@ -42,7 +42,7 @@ void Slider::Set(float v, bool notify) {
   const float next = Clamp(v);
   if (next == value_) return;
   value_ = next;
-  if (notify) onValueChanged.Invoke(value_);
+  if (notify) onValueChanged.Emit(value_);
 }
 
 float Slider::normalizedValue() const {

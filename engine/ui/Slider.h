@@ -1,9 +1,9 @@
 #pragma once
 
 #include "engine/core/Ref.h"
+#include "engine/core/Signal.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
-#include "engine/ui/UiEvent.h"
 
 namespace engine {
 
@@ -21,7 +21,7 @@ class Slider : public Selectable,
   Ref<RectTransform> fillRect;
   Ref<RectTransform> handleRect;
   SliderDirection direction = SliderDirection::LeftToRight;
-  UiEvent<float> onValueChanged;
+  Signal<float> onValueChanged;
 
   float minValue() const { return min_; }
   float maxValue() const { return max_; }

@@ -52,7 +52,7 @@ void Toggle::Set(bool on, bool notify) {
   isOn_ = on;
   RefreshGraphic();
   if (on && g && IsActiveAndEnabled()) g->TurnOthersOff(*this, notify);
-  if (notify) onValueChanged.Invoke(isOn_);
+  if (notify) onValueChanged.Emit(isOn_);
 }
 
 void Toggle::RefreshGraphic() {
@@ -94,7 +94,7 @@ void ToggleGroup::TurnOthersOff(Toggle& on, bool notify) {
     if (!p || p == &on || !p->isOn_) continue;
     p->isOn_ = false;
     p->RefreshGraphic();
-    if (notify) p->onValueChanged.Invoke(false);
+    if (notify) p->onValueChanged.Emit(false);
   }
 }
 
@@ -105,7 +105,7 @@ void ToggleGroup::SetAllTogglesOff(bool notify) {
     if (!p || !p->isOn_) continue;
     p->isOn_ = false;
     p->RefreshGraphic();
-    if (notify) p->onValueChanged.Invoke(false);
+    if (notify) p->onValueChanged.Emit(false);
   }
 }
 

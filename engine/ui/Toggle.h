@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "engine/core/Ref.h"
+#include "engine/core/Signal.h"
 #include "engine/ui/Selectable.h"
-#include "engine/ui/UiEvent.h"
 
 namespace engine {
 
@@ -16,7 +16,7 @@ class ToggleGroup;
 class Toggle : public Selectable, public IPointerClickHandler {
  public:
   Ref<Graphic> graphic;  // the checkmark
-  UiEvent<bool> onValueChanged;
+  Signal<bool> onValueChanged;
 
   bool isOn() const { return isOn_; }
   void SetIsOn(bool on);

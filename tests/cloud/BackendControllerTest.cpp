@@ -8,6 +8,7 @@
 #include "cloud/BackendController.h"
 #include "core/GameServices.h"
 #include "core/PlayerData.h"
+#include "engine/core/Signal.h"
 #include "engine/device/DeviceServices.h"
 #include "engine/storage/Image.h"
 #include "engine/storage/Preferences.h"
@@ -97,14 +98,14 @@ TEST_F(BackendControllerTest, LogsInWithAPerInstallSecretAndKeepsTheAccountAcros
 TEST_F(BackendControllerTest, EveryLoginRaisesTheLoginEventAndUploadsTheRating) {
   Start("a");
   std::vector<std::string> logins;
-  const int handle = BackendController::HandleOnLoginComplete.Subscribe(
+  engine::ScopedConnection handle = BackendController::HandleOnLoginComplete.Connect(
       [&](const std::any& id) { logins.push_back(std::any_cast<std::string>(id)); });
   BackendController& backend = BackendController::Instance();
   EXPECT_FALSE(backend.IsBackendDataReady(BackendDataReadyEnum::Elo));
   EXPECT_TRUE(backend.IsBackendDataReady(BackendDataReadyEnum::Friend));
   engine::LogCapture log;
   ASSERT_TRUE(FramesUntil([&] { return backend.IsBackendDataReady(BackendDataReadyEnum::Elo); }));
-  BackendController::HandleOnLoginComplete.Unsubscribe(handle);
+  handle.Disconnect();
   ASSERT_EQ(logins.size(), 1u);
   EXPECT_FALSE(logins[0].empty());
   EXPECT_TRUE(log.Contains("Statistic Elo updated to 1000"));
@@ -250,12 +251,12 @@ TEST_F(BackendControllerTest, AFailedCurrentVersionIsReportedAndKeepsTheLoadedPa
   BackendController& backend = StartPlayer("a", "Alice", 1000);
   UploadAndReload(backend);
   std::vector<BackendApiType> failures;
-  const int handle = BackendController::OnGetDataFailure.Subscribe(
+  engine::ScopedConnection handle = BackendController::OnGetDataFailure.Connect(
       [&](BackendApiType type) { failures.push_back(type); });
   HostedServices::Backend().ForceSessionExpiry();
   backend.GetEloLeaderboard();
   ASSERT_TRUE(FramesUntil([&] { return !failures.empty(); }));
-  BackendController::OnGetDataFailure.Unsubscribe(handle);
+  handle.Disconnect();
   EXPECT_EQ(failures, (std::vector<BackendApiType>{BackendApiType::Elo}));
   EXPECT_FALSE(backend.IsLoadingLeaderboard());
   ASSERT_EQ(backend._tempEloLeaderboard.size(), 1u);
@@ -266,15 +267,15 @@ TEST_F(BackendControllerTest, ALostSessionIsRenewedWithinSevenSeconds) {
   BackendController& backend = StartPlayer("a", "Alice", 1000);
   UploadAndReload(backend);
   int logins = 0;
-  const int handle =
-      BackendController::HandleOnLoginComplete.Subscribe([&](const std::any&) { ++logins; });
+  engine::ScopedConnection handle =
+      BackendController::HandleOnLoginComplete.Connect([&](const std::any&) { ++logins; });
   HostedServices::Backend().ForceSessionExpiry();
   // The next request meets the expired session; the client then reports itself logged out.
   PlayerData::AddThenSaveElo(25);
   backend.UploadElo();
   ASSERT_TRUE(FramesUntil([&] { return !HostedServices::Backend().IsClientLoggedIn(); }));
   ASSERT_TRUE(FramesUntil([&] { return logins == 1; }, 75));
-  BackendController::HandleOnLoginComplete.Unsubscribe(handle);
+  handle.Disconnect();
   // The login uploads the rating again, and the reload after it shows the new value.
   ASSERT_TRUE(FramesUntil([&] {
     return !backend._tempEloLeaderboard.empty() && backend._tempEloLeaderboard[0][0].second == 1025;
@@ -290,8 +291,8 @@ TEST_F(BackendControllerTest, WithoutNetworkNoLoginIsTriedUntilItComesBack) {
   Frames(31);  // the first probe has failed within 3 seconds
   EXPECT_FALSE(backend.isConnected);
   int logins = 0;
-  const int handle =
-      BackendController::HandleOnLoginComplete.Subscribe([&](const std::any&) { ++logins; });
+  engine::ScopedConnection handle =
+      BackendController::HandleOnLoginComplete.Connect([&](const std::any&) { ++logins; });
   backend.SetStats("Elo", 1000);  // meets the expired session
   Frames(200);
   EXPECT_FALSE(HostedServices::Backend().IsClientLoggedIn());
@@ -300,7 +301,7 @@ TEST_F(BackendControllerTest, WithoutNetworkNoLoginIsTriedUntilItComesBack) {
   GameServices::Device().network->SetReachable(true);
   ASSERT_TRUE(FramesUntil([&] { return backend.isConnected; }, 40));
   EXPECT_TRUE(FramesUntil([&] { return logins == 1; }, 80));
-  BackendController::HandleOnLoginComplete.Unsubscribe(handle);
+  handle.Disconnect();
 }
 
 TEST_F(BackendControllerTest, TheRatingOfAnOnlineMatchReachesTheBackEndThroughTheMatchSeam) {

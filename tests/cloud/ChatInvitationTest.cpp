@@ -87,7 +87,7 @@ TEST_F(ChatTest, ARefusalAnswersTheInviterOnceWithTheMatchingType) {
     Send(inviter, Invitation(inviter, c.type));
     ASSERT_TRUE(InvitationShown());
     if (c.byButton) {
-      Engine().FindObject("RefuseButton")->GetComponent<engine::Button>()->onClick.Invoke();
+      Engine().FindObject("RefuseButton")->GetComponent<engine::Button>()->onClick.Emit();
       Pump();
     } else {
       Wait(kInviteRoomAutoHideSeconds + 1.0);

@@ -16,6 +16,7 @@
 #include "cloud/NetworkControllerPush.h"
 #include "core/CoreHooks.h"
 #include "core/PlayerData.h"
+#include "engine/core/Signal.h"
 #include "engine/net/HttpClient.h"
 #include "hosted/cloud/CloudMessaging.h"
 #include "hosted/push/PushEndpoint.h"
@@ -43,22 +44,21 @@ struct Received {
   int invitations = 0;
   int refusals = 0;
   Data last;
-  int invitationId = 0;
-  int refusalId = 0;
+  engine::ScopedConnection invitationId;
+  engine::ScopedConnection refusalId;
   Received() {
-    invitationId = NetworkControllerChat::OnInvitationMessage.Subscribe([this](const std::any& a) {
+    invitationId = NetworkControllerChat::OnInvitationMessage.Connect([this](const std::any& a) {
       ++invitations;
       last = std::any_cast<Data>(a);
     });
-    refusalId =
-        NetworkControllerChat::OnRefuseChallengeMessage.Subscribe([this](const std::any& a) {
-          ++refusals;
-          last = std::any_cast<Data>(a);
-        });
+    refusalId = NetworkControllerChat::OnRefuseChallengeMessage.Connect([this](const std::any& a) {
+      ++refusals;
+      last = std::any_cast<Data>(a);
+    });
   }
   ~Received() {
-    NetworkControllerChat::OnInvitationMessage.Unsubscribe(invitationId);
-    NetworkControllerChat::OnRefuseChallengeMessage.Unsubscribe(refusalId);
+    invitationId.Disconnect();
+    refusalId.Disconnect();
   }
 };
 

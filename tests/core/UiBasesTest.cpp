@@ -133,9 +133,9 @@ TEST_F(UiBasesTest, LanguageChangeRefreshesButtonsAndDialogsWhileEnabled) {
   EventDispatcher::Instance().PostEvent(EventEnums::EventID::OnLanguageChanged, nullptr);
   EXPECT_EQ(dialog->refreshes, dialogBefore + 1);
   // The button's code-added click listeners go when it is disabled.
-  button->EngineButton()->onClick.AddListener([] {});
+  button->EngineButton()->onClick.Connect([] {});
   button->SetEnabled(false);
-  EXPECT_EQ(button->EngineButton()->onClick.ListenerCount(), 0u);
+  EXPECT_EQ(button->EngineButton()->onClick.Count(), 0u);
 }
 
 TEST_F(UiBasesTest, BannerHeightsInPointsRoundToEvenAndAdaptOnce) {

@@ -117,7 +117,7 @@ TEST_F(FriendDuel, ARefusedRequestLeavesBothStrangers) {
   Request();
   List replies;
   a.Run([&] {
-    FriendController::OnReplyInvitationCome.Subscribe(
+    FriendController::OnReplyInvitationCome.Connect(
         [&](const std::string& reply) { replies.push_back(reply); });
   });
   b.Run([&] { Friends().RefuseInvitationFriend(aliceIdentity); });

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "FriendWorld.h"
+#include "engine/core/Signal.h"
 
 namespace friendtest {
 namespace {
@@ -16,23 +17,19 @@ using T = CloudMsgEnums::Type;
 // Counts the raises of the service's events while a test runs.
 struct EventLog {
   EventLog() {
-    handles = {FriendController::OnOtherInvitationCome.Subscribe(
+    handles = {FriendController::OnOtherInvitationCome.Connect(
                    [this](const std::string& s) { otherInvitations.push_back(s); }),
-               FriendController::OnReplyInvitationCome.Subscribe(
+               FriendController::OnReplyInvitationCome.Connect(
                    [this](const std::string& s) { replies.push_back(s); }),
-               FriendController::OnInvitationCountChange.Subscribe([this] { ++countChanges; }),
-               FriendController::OnRefresh.Subscribe([this] { ++refreshes; }),
-               FriendController::OnGetAllPlayerComplete.Subscribe(
+               FriendController::OnInvitationCountChange.Connect([this] { ++countChanges; }),
+               FriendController::OnRefresh.Connect([this] { ++refreshes; }),
+               FriendController::OnGetAllPlayerComplete.Connect(
                    [this](const List&) { ++directoryLoads; })};
   }
   ~EventLog() {
-    FriendController::OnOtherInvitationCome.Unsubscribe(handles[0]);
-    FriendController::OnReplyInvitationCome.Unsubscribe(handles[1]);
-    FriendController::OnInvitationCountChange.Unsubscribe(handles[2]);
-    FriendController::OnRefresh.Unsubscribe(handles[3]);
-    FriendController::OnGetAllPlayerComplete.Unsubscribe(handles[4]);
+    for (engine::Connection& handle : handles) handle.Disconnect();
   }
-  std::vector<int> handles;
+  std::vector<engine::Connection> handles;
   List otherInvitations, replies;
   int countChanges = 0, refreshes = 0, directoryLoads = 0;
 };

@@ -267,10 +267,10 @@ TEST_F(FriendScreen, TheRedDotFollowsTheRequestCount) {
     icon->OnEnable();
     EXPECT_FALSE(dot->activeSelf());
     f._tempInvitations = {"Hal#1"};
-    FriendController::OnInvitationCountChange.Raise();
+    FriendController::OnInvitationCountChange.Emit();
     EXPECT_TRUE(dot->activeSelf());
     f._tempInvitations.clear();
-    FriendController::OnInvitationCountChange.Raise();
+    FriendController::OnInvitationCountChange.Emit();
     EXPECT_FALSE(dot->activeSelf());
     engine::Destroy(holder);
   });

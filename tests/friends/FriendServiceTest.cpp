@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "FriendWorld.h"
+#include "engine/core/Signal.h"
 
 namespace friendtest {
 namespace {
@@ -113,15 +114,15 @@ TEST_F(FriendService, AServiceMadeAfterTheLoginLoadsAtOnce) {
 TEST_F(FriendService, AFailedPageIsReportedAndItsCallbackNotCalled) {
   FriendController& service = StartService();
   std::vector<BackendApiType> failures;
-  const int handle = FriendController::OnGetDataFailure.Subscribe(
-      [&](BackendApiType t) { failures.push_back(t); });
+  engine::ScopedConnection handle =
+      FriendController::OnGetDataFailure.Connect([&](BackendApiType t) { failures.push_back(t); });
   bool called = false;
   service.GetLeaderboard(FriendController::kPlayerListStatistic, 5,
                          [&](const FriendController::LeaderboardPage&) { called = true; });
   Pump();
   // The back-end client's own failures come through the same event.
-  BackendController::OnGetDataFailure.Raise(BackendApiType::Elo);
-  FriendController::OnGetDataFailure.Unsubscribe(handle);
+  BackendController::OnGetDataFailure.Emit(BackendApiType::Elo);
+  handle.Disconnect();
   EXPECT_FALSE(called);
   EXPECT_EQ(failures, (std::vector<BackendApiType>{BackendApiType::Search, BackendApiType::Elo}));
 }
@@ -133,8 +134,8 @@ TEST_F(FriendService, EachLoginReloadsAndMessagesQueuedWhileLoggedOutRunOnce) {
   FriendController& service = StartService();
   BackendController& backend = BackendController::Instance();
   int directoryLoads = 0;
-  const int handle =
-      FriendController::OnGetAllPlayerComplete.Subscribe([&](const List&) { ++directoryLoads; });
+  engine::ScopedConnection handle =
+      FriendController::OnGetAllPlayerComplete.Connect([&](const List&) { ++directoryLoads; });
   const size_t kept = service.CallAfterBackendLogin.Size();
   EXPECT_EQ(kept, 4u);
 
@@ -162,7 +163,7 @@ TEST_F(FriendService, EachLoginReloadsAndMessagesQueuedWhileLoggedOutRunOnce) {
   Wait(1);
   EXPECT_TRUE(UserData(ann, service.myID).empty());
   EXPECT_TRUE(service._tempInvitations.empty());
-  FriendController::OnGetAllPlayerComplete.Unsubscribe(handle);
+  handle.Disconnect();
 }
 
 // The back-end friend list fills the offline list; the chat's status reports then move each
@@ -183,11 +184,11 @@ TEST_F(FriendService, TheFriendListLoadsAndFollowsTheChatStatus) {
   EXPECT_TRUE(service._tempFriendOffline.empty());
 
   std::vector<std::string> changes;
-  const int handle = FriendController::OnStatusFriendChange.Subscribe(
+  engine::ScopedConnection handle = FriendController::OnStatusFriendChange.Connect(
       [&](const std::string& change) { changes.push_back(change); });
   ann.chat->Disconnect();
   Pump();
-  FriendController::OnStatusFriendChange.Unsubscribe(handle);
+  handle.Disconnect();
   EXPECT_EQ(service._tempFriendOffline, (List{"Ann#12"}));
   EXPECT_EQ(service._tempFriendOnline, (List{"Bob#123"}));
   EXPECT_EQ(changes, (List{"12.0"}));

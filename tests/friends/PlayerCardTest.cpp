@@ -159,7 +159,7 @@ TEST_F(PlayerCard, ItsActionsReachTheFriendService) {
   int clicks = 0;
   std::shared_ptr<PlayerDetail> aliceCard;
   OnAlice([&](engine::TestDriver&) {
-    DetailFriendPopup::HandleWhenAnyButtonClick.Subscribe([&clicks] { ++clicks; });
+    DetailFriendPopup::HandleWhenAnyButtonClick.Connect([&clicks] { ++clicks; });
     aliceCard = Show(Type::Stranger, State::Stranger, bobId);
   });
   Click(true, "AddButton");

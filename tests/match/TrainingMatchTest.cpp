@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "MatchFixture.h"
+#include "engine/core/Signal.h"
 #include "hosted/realtime/RealtimeClient.h"
 #include "match/TrainingController.h"
 #include "match/TrainingQuestionController.h"
@@ -29,14 +30,12 @@ class SecondChance : public MatchTest, public testing::WithParamInterface<Second
 
 TEST_P(SecondChance, AWrongAnswerIsHeldOnlyWhileTheSecondChanceIsOnOffer) {
   const SecondChanceCase& c = GetParam();
-  std::function<void()> advertCompleted;
+  engine::Signal<> advertCompleted;
   RewardedAdSeams& seams = RewardedAdSeams::Of(Engine());
   seams.advertisingExists = [&] { return c.facade; };
   seams.subscribeRewardedAdCompleted = [&](std::function<void()> handler) {
-    advertCompleted = std::move(handler);
-    return 7;
+    return advertCompleted.Connect(std::move(handler));
   };
-  seams.unsubscribeRewardedAdCompleted = [&](int) { advertCompleted = nullptr; };
 
   auto* controller = OpenMatch<TrainingQuestionController>(Type::Training, QType::Boolean);
   Ready();
@@ -50,8 +49,8 @@ TEST_P(SecondChance, AWrongAnswerIsHeldOnlyWhileTheSecondChanceIsOnOffer) {
     EXPECT_EQ(Count(EventID::OnCompleteQuestion), completions);
     EXPECT_EQ(PlayerData::LoadWrongAnswer(Type::Training, QType::Boolean), 0);
     if (c.watchesAdvert) {
-      ASSERT_TRUE(advertCompleted);
-      advertCompleted();
+      ASSERT_EQ(advertCompleted.Count(), 1u);
+      advertCompleted.Emit();
       EXPECT_EQ(Count(EventID::OnCompleteQuestion), completions + 1);
       ASSERT_TRUE(NextQuestionArrives());
       Answer(kLocal, false);  // the second chance is spent: this one ends the run
@@ -66,7 +65,7 @@ TEST_P(SecondChance, AWrongAnswerIsHeldOnlyWhileTheSecondChanceIsOnOffer) {
   EXPECT_EQ(PlayerData::LoadTotalMatch(Type::Training, QType::Boolean), 1);
   Engine().Destroy(&controller->gameObject());
   Frame();
-  EXPECT_FALSE(advertCompleted) << "unsubscribed when disabled";
+  EXPECT_EQ(advertCompleted.Count(), 0u) << "unsubscribed when disabled";
 }
 
 INSTANTIATE_TEST_SUITE_P(Flows, SecondChance,

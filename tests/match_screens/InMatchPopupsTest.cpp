@@ -138,7 +138,7 @@ TEST_F(InMatchPopupsTest, OneTapOnTheNetworkErrorQuitsOnceHoweverOftenItWasShown
   auto* popup = Behaviour<NetworkErrorPopup>("NetworkError");
   EXPECT_EQ(HudText::Get(popup->quitLabel), "Quit");
   int quits = 0;
-  popup->OnQuit.AddListener([&] { ++quits; });
+  popup->OnQuit.Connect([&] { ++quits; });
   const uint64_t loads = Engine().Scenes().loadCount();
   Tap(popup->quitButton->gameObject());
   Step();

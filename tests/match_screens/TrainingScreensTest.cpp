@@ -207,13 +207,12 @@ TEST_F(TrainingScreensTest, TheMascotIdlesAndReactsToAnswers) {
 }
 
 TEST_F(TrainingScreensTest, WithAdvertsTheFirstWrongTrueFalseAnswerOffersASecondChance) {
-  engine::UiEvent<> rewarded;  // the advertising facade, present
+  engine::Signal<> rewarded;  // the advertising facade, present
   RewardedAdSeams& seams = RewardedAdSeams::Of(Engine());
   seams.advertisingExists = [] { return true; };
   seams.subscribeRewardedAdCompleted = [&](std::function<void()> fn) {
-    return rewarded.AddListener(std::move(fn));
+    return rewarded.Connect(std::move(fn));
   };
-  seams.unsubscribeRewardedAdCompleted = [&](int id) { rewarded.RemoveListener(id); };
   BusRecorder bus({EventID::OnPause, EventID::OnEndGame});
   StartMatch(SceneID::SceneTrainingTrueFalse);
   Seconds(1);
@@ -228,7 +227,7 @@ TEST_F(TrainingScreensTest, WithAdvertsTheFirstWrongTrueFalseAnswerOffersASecond
 
   // The advert is watched: the question completes and the match goes on.
   EventDispatcher::Instance().PostEvent(EventID::OnPause, nullptr, std::any(false));
-  rewarded.Invoke();
+  rewarded.Emit();
   EXPECT_FALSE(hud->isCreateAnswer);
   WaitForNextQuestion();
   Tap(ButtonWith(false)->gameObject());

@@ -74,13 +74,13 @@ TEST_F(FooterTest, TheRedDotFollowsReceivedRequestsAndTheFriendTabLoadsTheScreen
   FooterMenuButtons* footer = On(S::SceneStartMenu);
   FriendController& friends = FriendController::Instance();
   friends._tempInvitations.clear();
-  FriendController::OnInvitationCountChange.Raise();
+  FriendController::OnInvitationCountChange.Emit();
   EXPECT_FALSE(footer->redDot->activeSelf());
   friends._tempInvitations = {"Kim#12"};
-  FriendController::OnInvitationCountChange.Raise();
+  FriendController::OnInvitationCountChange.Emit();
   EXPECT_TRUE(footer->redDot->activeSelf());
   friends._tempInvitations.clear();
-  FriendController::OnInvitationCountChange.Raise();
+  FriendController::OnInvitationCountChange.Emit();
   EXPECT_FALSE(footer->redDot->activeSelf());
   engine::TestDriver driver(Engine());
   ASSERT_TRUE(driver.Click("StartMenu/FooterMenu/FriendBtn"));

@@ -314,8 +314,8 @@ TEST_F(HelpGuideTest, InputFocusIsRaisedOncePerFocus) {
   auto* plainFocus = plain->gameObject().AddComponent<InputForcus>();
   auto* richFocus = rich->gameObject().AddComponent<RichTextInputForcus>();
   int plainRaised = 0, richRaised = 0;
-  plainFocus->onInputFocused.AddPersistentListener([&] { ++plainRaised; });
-  richFocus->onInputFocused.AddPersistentListener([&] { ++richRaised; });
+  plainFocus->onInputFocused.ConnectPersistent([&] { ++plainRaised; });
+  richFocus->onInputFocused.ConnectPersistent([&] { ++richRaised; });
   Frames(2);
   engine::LogCapture log;
 

@@ -372,8 +372,8 @@ TEST_F(UIControllerTest, InfoActionsLiveExactlyWhileTheInfosPanelShows) {
   auto* policy = Host().policyButton->GetComponent<engine::Button>();
   auto* terms = Host().termOfUseButton->GetComponent<engine::Button>();
   const auto counts = [&] {
-    return std::vector<size_t>{backdrop->onClick.ListenerCount(), policy->onClick.ListenerCount(),
-                               terms->onClick.ListenerCount()};
+    return std::vector<size_t>{backdrop->onClick.Count(), policy->onClick.Count(),
+                               terms->onClick.Count()};
   };
   const std::vector<size_t> none{0, 0, 0}, one{1, 1, 1};
 

@@ -342,7 +342,7 @@ TEST_F(ChallengeDuel, CancellingTheJoinGoesHomeAndLeavesNoConnection) {
     ConnectPlayerPopup* popup = ConnectPlayerPopup::Find();
     ASSERT_NE(popup, nullptr);
     auto* back = popup->gameObject().Find("Card/BackButton")->GetComponent<engine::Button>();
-    back->onClick.Invoke();
+    back->onClick.Emit();
   });
   Run(4);
   b.Run([this] {

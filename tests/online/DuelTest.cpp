@@ -248,7 +248,7 @@ TEST_F(Duel, TheOpponentLeavingMidMatchLeavesTheWinner) {
     EXPECT_TRUE(bob->PopupShown(OpponentDisconnectedForeverPopup::kName));
     auto* popup = bob->Engine().FindObjectOfType<OpponentDisconnectedForeverPopup>();
     ASSERT_TRUE(popup && popup->confirmButton);
-    popup->confirmButton->onClick.Invoke();
+    popup->confirmButton->onClick.Emit();
   });
   Run(0.5);
   b.Run([&] {
@@ -380,7 +380,7 @@ TEST_F(Duel, TheOpponentsPicksShowOnTheMirroredButtons) {
 // and each shows as a bubble on the opponent's side.
 TEST_F(Duel, EmotionTapsAreSpacedByTwoSeconds) {
   Meet(Q::Boolean);
-  auto tapFear = [&] { a.Run([&] { alice->Hud()->FearButton->onClick.Invoke(); }); };
+  auto tapFear = [&] { a.Run([&] { alice->Hud()->FearButton->onClick.Emit(); }); };
   auto bubbles = [&] {
     size_t n = 0;
     b.Run([&] { n = bob->Hud()->SpawnOpponentEmotionPlace->children().size(); });

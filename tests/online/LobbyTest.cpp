@@ -182,7 +182,7 @@ TEST_F(Lobby, ARefusalWhileSearchingAtRandomChangesNothing) {
     Data refusal;
     refusal.msgType = "2";
     refusal.userId = "777";
-    NetworkControllerChat::OnRefuseChallengeMessage.Raise(refusal);
+    NetworkControllerChat::OnRefuseChallengeMessage.Emit(refusal);
     alice->Side().Step(BootedSide::kFrame);
     EXPECT_TRUE(alice->Side().Client().InRoom());
     EXPECT_EQ(ConnectPlayerPopup::Find()->CurrentLook(), ConnectPlayerPopup::Look::Searching);

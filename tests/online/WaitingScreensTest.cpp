@@ -197,17 +197,17 @@ TEST_F(Waiting, TheInvitedPlayersRefusalEndsTheWaitOnceAndCancelsTheTimeOut) {
   Run(1);
   ASSERT_TRUE(InviteAccept()->IsWaiting());
 
-  NetworkControllerChat::OnRefuseChallengeMessage.Raise(RefusalFrom("7777"));
+  NetworkControllerChat::OnRefuseChallengeMessage.Emit(RefusalFrom("7777"));
   EXPECT_TRUE(InviteAccept()->IsWaiting());
   EXPECT_EQ(left.count, 0);
   EXPECT_NE(ToastText(), GameText::Translate(kNotAvailable, true));
 
-  NetworkControllerChat::OnRefuseChallengeMessage.Raise(RefusalFrom("4242"));
+  NetworkControllerChat::OnRefuseChallengeMessage.Emit(RefusalFrom("4242"));
   EXPECT_EQ(left.count, 1);
   EXPECT_EQ(ToastText(), GameText::Translate(kNotAvailable, true));
   EXPECT_FALSE(InviteAccept()->IsWaiting());
   EXPECT_FALSE(InviteAcceptShown());
-  NetworkControllerChat::OnRefuseChallengeMessage.Raise(RefusalFrom("4242"));
+  NetworkControllerChat::OnRefuseChallengeMessage.Emit(RefusalFrom("4242"));
   Run(25);
   EXPECT_EQ(left.count, 1) << "the toast and the hand-over come once";
 
@@ -238,7 +238,7 @@ TEST_F(Waiting, ThePanelShowsAButtonPerRecentNameThatFillsTheField) {
   EXPECT_EQ(texts, (std::vector<std::string>{"222", "333", "444"}));
 
   ASSERT_NE(buttons[0], nullptr);
-  buttons[0]->onClick.Invoke();
+  buttons[0]->onClick.Emit();
   auto* search = game->Engine().FindObjectOfType<SearchOpponent>();
   ASSERT_NE(search, nullptr);
   EXPECT_EQ(search->inputName->text(), "222");

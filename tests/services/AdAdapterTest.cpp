@@ -53,7 +53,7 @@ TEST_F(AdAdapterTest, ARequestWhileAnInterstitialIsUpKeepsItToItsEnd) {
   AdsManager& adapter = StartAdapter();
   StepSeconds(1.0);
   int ended = 0;
-  State().interstitialEvent.Subscribe([&](int) { ++ended; });
+  State().interstitialEvent.Connect([&](int) { ++ended; });
   adapter.ShowInterstitial();
   StepSeconds(1.0);
   adapter.RequestInterstitial();  // as the policy's readiness loop does every 20 seconds
@@ -74,7 +74,7 @@ TEST_F(AdAdapterTest, AWatchedRewardedVideoReportsItsRewardThenZeroOnClosing) {
   AdsManager& adapter = StartAdapter();
   StepSeconds(1.0);
   std::vector<double> amounts;
-  State().rewardedVideoEvent.Subscribe([&](double amount) { amounts.push_back(amount); });
+  State().rewardedVideoEvent.Connect([&](double amount) { amounts.push_back(amount); });
   adapter.ShowRewardBasedVideo();
   WatchToTheEnd();
   EXPECT_EQ(amounts, (std::vector<double>{3, 0}));
@@ -96,7 +96,7 @@ TEST_F(AdAdapterTest, AWatchedRewardedVideoReportsItsRewardThenZeroOnClosing) {
 TEST_F(AdAdapterTest, BannerRequestsReuseRebuildOrRetryTheBanner) {
   AdsManager& adapter = StartAdapter();
   std::vector<float> heights;
-  State().bannerEvent.Subscribe([&](float h) { heights.push_back(h); });
+  State().bannerEvent.Connect([&](float h) { heights.push_back(h); });
 
   adapter.ShowBanner(AdPosition::Top);
   StepSeconds(1.0);

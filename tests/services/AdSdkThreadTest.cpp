@@ -48,14 +48,14 @@ TEST_F(AdSdkThreadTest, ARewardedVideoPlaysThroughWithNotificationsOnTheSdkThrea
   std::vector<std::string> seen;
   std::atomic<bool> offMain = false;  // set on the SDK's thread, read here
   AdsState& state = AdsState::Of(engine);
-  state.rewardedVideoEvent.Subscribe([&](double) {
+  state.rewardedVideoEvent.Connect([&](double) {
     if (std::this_thread::get_id() != mainThread) offMain = true;
   });
-  state.RewardedAdCompleted.Subscribe([&] {
+  state.RewardedAdCompleted.Connect([&] {
     EXPECT_EQ(std::this_thread::get_id(), mainThread);
     seen.push_back("completed");
   });
-  state.RewardedAdSkipped.Subscribe([&] {
+  state.RewardedAdSkipped.Connect([&] {
     EXPECT_EQ(std::this_thread::get_id(), mainThread);
     seen.push_back("skipped");
   });

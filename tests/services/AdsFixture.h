@@ -6,6 +6,7 @@
 
 #include "ServiceFixture.h"
 #include "core/GameServices.h"
+#include "engine/core/Signal.h"
 #include "engine/device/DeviceServices.h"
 #include "engine/storage/Preferences.h"
 #include "hosted/ads/AdSdk.h"
@@ -59,7 +60,7 @@ class AdsFixture : public ServiceFixture {
     std::vector<std::string> seen;
     std::vector<int> bannerHeights;
 
-    explicit FacadeEvents(AdsState& s) : state(s) {
+    explicit FacadeEvents(AdsState& s) {
       Add(s.RewardedAdCompleted, "RewardedAdCompleted");
       Add(s.RewardedAdSkipped, "RewardedAdSkipped");
       Add(s.RewardedInterAdCompleted, "RewardedInterAdCompleted");
@@ -67,23 +68,18 @@ class AdsFixture : public ServiceFixture {
       Add(s.InterstitialAdCompleted, "InterstitialAdCompleted");
       Add(s.OnAdsNoReady, "OnAdsNoReady");
       Add(s.OnNoInternet, "OnNoInternet");
-      banner = s.BannerAdCompleted.Subscribe([this](int height) {
+      banner = s.BannerAdCompleted.Connect([this](int height) {
         seen.push_back("BannerAdCompleted");
         bannerHeights.push_back(height);
       });
     }
-    ~FacadeEvents() {
-      for (auto& [signal, id] : ids) signal->Unsubscribe(id);
-      state.BannerAdCompleted.Unsubscribe(banner);
-    }
 
    private:
-    void Add(AdSignal<>& signal, std::string name) {
-      ids.emplace_back(&signal, signal.Subscribe([this, name] { seen.push_back(name); }));
+    void Add(engine::Signal<>& signal, std::string name) {
+      ids.push_back(signal.Connect([this, name] { seen.push_back(name); }));
     }
-    AdsState& state;
-    std::vector<std::pair<AdSignal<>*, int>> ids;
-    int banner = 0;
+    std::vector<engine::ScopedConnection> ids;
+    engine::ScopedConnection banner;
   };
 
   // Shows a full-screen ad to its end and closes it with the drawn close control.

@@ -57,7 +57,7 @@ class Pressable : public Component,
 struct Clicks {
   int count = 0;
   void Bind(Button* b) {
-    b->onClick.AddListener([this] { ++count; });
+    b->onClick.Connect([this] { ++count; });
   }
 };
 

@@ -33,7 +33,7 @@ class KeyboardNavigationTest : public ::testing::Test {
 
   Button* MakeButton(GameObject* parent, const std::string& name, RectF r) {
     auto* b = Box(parent, name, r)->gameObject().AddComponent<Button>();
-    b->onClick.AddListener([this, name] { pressed += name + " "; });
+    b->onClick.Connect([this, name] { pressed += name + " "; });
     return b;
   }
   KeyboardNavigation& Nav() { return UiSystem::Of(engine).Input().Navigation(); }

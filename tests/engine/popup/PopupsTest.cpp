@@ -84,10 +84,10 @@ TEST_F(PopupsTest, NamedPopupsShowAndHideAndStack) {
 TEST_F(PopupsTest, AnimatedShowAndHideFinishInTheirTime) {
   Popup* pause = popups.Get("Pause");
   std::string log;
-  pause->onShowStarted.AddListener([&] { log += "showing "; });
-  pause->onShown.AddListener([&] { log += "shown "; });
-  pause->onHideStarted.AddListener([&] { log += "hiding "; });
-  pause->onHidden.AddListener([&] { log += "hidden "; });
+  pause->onShowStarted.Connect([&] { log += "showing "; });
+  pause->onShown.Connect([&] { log += "shown "; });
+  pause->onHideStarted.Connect([&] { log += "hiding "; });
+  pause->onHidden.Connect([&] { log += "hidden "; });
   popups.Show("Pause");
   EXPECT_EQ(log, "showing ");
   Frames(engine, 30);

@@ -41,7 +41,7 @@ void RegisterTinyScene(Engine& engine) {
     Button* button = ui::CreateButton(*canvas, "Button", {210, 600, 300, 120}, "Add");
     button->AddShortcut("Space");
     Ref<Text> counter(label);
-    button->onClick.AddListener([counter] {
+    button->onClick.Connect([counter] {
       if (counter) counter->text = std::to_string(std::stoi(counter->text) + 1);
     });
     ui::CreateImage(*canvas, "Cover", {0, 0, 720, 1280}, Color{0, 0, 0, 200})

@@ -124,7 +124,7 @@ TEST(Dropdown, ChoosingAnItemSetsTheValueAndClosesTheList) {
   dropdown->captionText = ui::CreateText(box->gameObject(), "Label", {0, 0, 400, 64}, "");
   dropdown->options = {{"English", nullptr}, {"Tiếng Việt", nullptr}, {"العربية", nullptr}};
   std::vector<int> changes;
-  dropdown->onValueChanged.AddListener([&](int v) { changes.push_back(v); });
+  dropdown->onValueChanged.Connect([&](int v) { changes.push_back(v); });
   int decorated = 0;
   dropdown->onListCreated = [&](GameObject& list) {
     EXPECT_EQ(list.name(), "Dropdown List");

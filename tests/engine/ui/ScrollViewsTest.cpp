@@ -105,7 +105,7 @@ TEST(ScrollSnapper, CentresTheNearestItemWhenTheScrollRests) {
     Rect(view.content, "Card" + std::to_string(i), {i * 200.0f, 0, 200, 400});
   auto* snapper = view.scroll->gameObject().AddComponent<ScrollSnapper>();
   std::vector<int> snapped;
-  snapper->onSnapped.AddListener([&](int i) { snapped.push_back(i); });
+  snapper->onSnapped.Connect([&](int i) { snapped.push_back(i); });
   view.scroll->inertia = false;
   // Drag the content left by 230: the viewport centre (200) is then over content x 430.
   Press(engine, {300, 200});

@@ -53,11 +53,11 @@ TEST_F(WidgetsTest, InputFieldTakesTypingOnlyWhileFocused) {
   InputField* field = MakeField({0, 0, 400, 80});
   std::vector<std::string> changes, ends, submits;
   int selects = 0, deselects = 0;
-  field->onValueChanged.AddListener([&](const std::string& t) { changes.push_back(t); });
-  field->onEndEdit.AddListener([&](const std::string& t) { ends.push_back(t); });
-  field->onSubmit.AddListener([&](const std::string& t) { submits.push_back(t); });
-  field->onSelect.AddListener([&] { ++selects; });
-  field->onDeselect.AddListener([&] { ++deselects; });
+  field->onValueChanged.Connect([&](const std::string& t) { changes.push_back(t); });
+  field->onEndEdit.Connect([&](const std::string& t) { ends.push_back(t); });
+  field->onSubmit.Connect([&](const std::string& t) { submits.push_back(t); });
+  field->onSelect.Connect([&] { ++selects; });
+  field->onDeselect.Connect([&] { ++deselects; });
   field->SetCharacterLimit(5);
   engine.Step(kFrame);
 
@@ -99,7 +99,7 @@ TEST_F(WidgetsTest, InputFieldPasteSelectionAndShortcutsWhileTyping) {
   Button* quit = Box(canvas, "Quit", {500, 500, 100, 100})->gameObject().AddComponent<Button>();
   quit->AddShortcut("Q");
   int quits = 0;
-  quit->onClick.AddListener([&] { ++quits; });
+  quit->onClick.Connect([&] { ++quits; });
   engine.Step(kFrame);
 
   Tap(engine, {200, 40});
@@ -182,7 +182,7 @@ TEST_F(WidgetsTest, TogglesFlipAndGroupsKeepOneOn) {
     t->graphic = Box(&bg->gameObject(), "Check", {25, 25, 100, 100});
     t->graphic->raycastTarget = false;
     t->SetGroup(group);
-    t->onValueChanged.AddListener(
+    t->onValueChanged.Connect(
         [&log, i](bool on) { log += std::to_string(i) + (on ? "+ " : "- "); });
     toggles.push_back(t);
   }
@@ -225,7 +225,7 @@ TEST_F(WidgetsTest, SliderValuesClampAndRoundHalvesToEven) {
   EXPECT_FLOAT_EQ(slider->value(), 1.25f);
   // Pressing along the track sets the value where the pointer is; dragging follows it.
   std::vector<float> seen;
-  slider->onValueChanged.AddListener([&](float v) { seen.push_back(v); });
+  slider->onValueChanged.Connect([&](float v) { seen.push_back(v); });
   slider->SetWholeNumbers(true);
   Press(engine, {100 + 400 * 0.8f, 20});
   EXPECT_EQ(slider->value(), 2);  // 2.4 rounds down
