@@ -1,8 +1,8 @@
-#include "engine/storage/Sha256.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "engine/storage/Sha256.h"
 
 namespace {
 

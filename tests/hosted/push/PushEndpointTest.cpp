@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "../cloud/CloudTestFixture.h"
-#include "engine/core/Log.h"
+#include "base/Log.h"
 #include "engine/net/HttpClient.h"
 #include "hosted/cloud/CloudMessaging.h"
 #include "hosted/push/PushEndpoint.h"
@@ -118,7 +118,7 @@ TEST_F(PushEndpointTest, AStopRightAfterTheStartEndsTheServer) {
 }
 
 TEST_F(PushEndpointTest, EveryCallNeedsTheServerKeyAndGroupCallsTheSenderId) {
-  engine::LogCapture log;
+  base::LogCapture log;
   auto phone = NewPhone("a");
   const std::string send = Json{{"to", phone->token}, {"data", {{"msgType", "0"}}}}.dump();
   const std::string create =
@@ -322,7 +322,7 @@ std::string Chunked(const std::string& body, std::size_t piece = 4096) {
 // walks the body, and nothing is read of a request without the key. The endpoint answers every
 // case and keeps serving.
 TEST_F(PushEndpointTest, HostileBodiesAreRefusedAndTheEndpointKeepsServing) {
-  engine::LogCapture log;
+  base::LogCapture log;
   auto ann = NewPhone("ann");
   const std::string auth = "Authorization: key=" + kServerKey + "\r\nsender_id: " + kChatUser +
                            "\r\nsender_token: " + kChatToken + "\r\n";

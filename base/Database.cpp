@@ -1,4 +1,4 @@
-#include "engine/storage/Database.h"
+#include "base/Database.h"
 
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -11,9 +11,9 @@
 #include <utility>
 #include <vector>
 
-#include "engine/core/Log.h"
+#include "base/Log.h"
 
-namespace engine {
+namespace base {
 namespace {
 
 // Whether a failure with `code` means the file itself is unusable: not a database, damaged, or
@@ -137,10 +137,15 @@ std::size_t Salvage(const std::filesystem::path& damaged, const std::filesystem:
 }
 
 // Makes the file (when missing) and keeps it readable by its owner only: the stores hold the
-// player's cloud secret and push token.
+// player's cloud secret and push token. Something else than a file in its place is left alone.
 void KeepPrivate(const std::filesystem::path& file) {
+  if (file.empty() || file == ":memory:") return;
   std::error_code ec;
-  if (!std::filesystem::is_directory(file.parent_path(), ec)) return;
+  const auto folder = file.parent_path().empty() ? std::filesystem::path(".") : file.parent_path();
+  if (!std::filesystem::is_directory(folder, ec)) return;
+  const auto type = std::filesystem::symlink_status(file, ec).type();
+  if (type != std::filesystem::file_type::not_found && type != std::filesystem::file_type::regular)
+    return;
   const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   if (fd >= 0) {
     ::fchmod(fd, 0600);
@@ -191,7 +196,8 @@ void Database::StatementDeleter::operator()(sqlite3_stmt* stmt) const {
   sqlite3_finalize(stmt);
 }
 void Database::ConnectionDeleter::operator()(sqlite3* db) const {
-  sqlite3_close(db);
+  // A statement of its own that outlives the connection keeps it until it is finalised.
+  sqlite3_close_v2(db);
 }
 
 Database::~Database() {
@@ -199,9 +205,15 @@ Database::~Database() {
   db_.reset();
 }
 
-std::unique_ptr<Database> Database::Open(const std::filesystem::path& file, Clock now) {
-  std::unique_ptr<Database> db(new Database());
+std::unique_ptr<Database> Database::Open(const std::filesystem::path& file,
+                                         DatabaseOptions options) {
+  std::unique_ptr<Database> db(new Database(std::move(options)));
   db->file_ = file;
+  if (!db->options_.recover) {
+    if (!db->ConnectPlain(file)) return nullptr;
+    db->inMemory_ = file == ":memory:";
+    return db;
+  }
   std::error_code ec;
   if (std::filesystem::symlink_status(file, ec).type() == std::filesystem::file_type::not_found ||
       std::filesystem::is_regular_file(file, ec))
@@ -210,7 +222,7 @@ std::unique_ptr<Database> Database::Open(const std::filesystem::path& file, Cloc
   if (result == OpenResult::Damaged) {
     db->db_.reset();
     db->statements_.clear();
-    const auto when = now ? now() : std::chrono::system_clock::now();
+    const auto when = db->options_.now ? db->options_.now() : std::chrono::system_clock::now();
     // What can still be read is copied out first, into a file that then takes the old one's
     // place.
     const std::filesystem::path salvage = file.string() + ".salvage";
@@ -219,13 +231,13 @@ std::unique_ptr<Database> Database::Open(const std::filesystem::path& file, Cloc
         std::filesystem::is_regular_file(file, ec) ? Salvage(file, salvage) : 0;
     db->movedAside_ = MoveAside(file, when);
     if (db->movedAside_) {
-      Log::Errorf("[Database] {} is damaged; moved it to {} and started a fresh database",
-                  file.string(), db->movedAside_->string());
+      Log::Errorf("[{}] {} is damaged; moved it to {} and started a fresh database",
+                  db->options_.tag, file.string(), db->movedAside_->string());
       if (rows > 0) {
         std::filesystem::rename(salvage, file, ec);
         if (!ec) {
           db->salvagedRows_ = rows;
-          Log::Warningf("[Database] kept the {} rows that could still be read", rows);
+          Log::Warningf("[{}] kept the {} rows that could still be read", db->options_.tag, rows);
         }
       }
       KeepPrivate(file);
@@ -242,14 +254,15 @@ std::unique_ptr<Database> Database::Open(const std::filesystem::path& file, Cloc
     // A sound file that cannot be written is read, never changed, and never replaced: the
     // player keeps the stored values (and identity) for this run.
     if (std::filesystem::is_regular_file(file, ec) && db->CopyReadOnly(file)) {
-      Log::Errorf("[Database] Cannot write {}; using a copy in memory: changes will not be kept",
-                  file.string());
+      Log::Errorf("[{}] Cannot write {}; using a copy in memory: changes will not be kept",
+                  db->options_.tag, file.string());
       db->file_.clear();
       db->inMemory_ = true;
       db->health_ = Health::ReadOnlyCopy;
       return db;
     }
-    Log::Errorf("[Database] Cannot open {}; keeping the data in memory only", file.string());
+    Log::Errorf("[{}] Cannot open {}; keeping the data in memory only", db->options_.tag,
+                file.string());
     db->db_.reset();
     db->file_.clear();
     db->Connect(":memory:");
@@ -257,6 +270,47 @@ std::unique_ptr<Database> Database::Open(const std::filesystem::path& file, Cloc
     db->health_ = Health::MemoryOnly;
   }
   return db;
+}
+
+std::optional<std::filesystem::path> Database::MoveAsideIfDamaged(const std::filesystem::path& file,
+                                                                  Clock now) {
+  if (file.empty() || file == ":memory:") return std::nullopt;
+  std::error_code ec;
+  const auto type = std::filesystem::symlink_status(file, ec).type();
+  if (type == std::filesystem::file_type::not_found) return std::nullopt;
+  bool damaged = type != std::filesystem::file_type::regular;
+  std::string why = damaged ? "it is not a file" : "";
+  if (!damaged) {
+    sqlite3* raw = nullptr;
+    int rc = sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* check = nullptr;
+    if (rc == SQLITE_OK) rc = sqlite3_prepare_v2(raw, "PRAGMA quick_check", -1, &check, nullptr);
+    if (rc == SQLITE_OK) {
+      rc = sqlite3_step(check);
+      const auto* text = rc == SQLITE_ROW ? sqlite3_column_text(check, 0) : nullptr;
+      if (rc == SQLITE_ROW &&
+          (!text || std::string_view(reinterpret_cast<const char*>(text)) != "ok")) {
+        damaged = true;
+        why = "it fails its check";
+      }
+    }
+    const int primary = rc & 0xff;
+    if (primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT) {
+      damaged = true;
+      why = "it is not a database";
+    }
+    sqlite3_finalize(check);
+    sqlite3_close_v2(raw);
+  }
+  if (!damaged) return std::nullopt;
+  auto target = MoveAside(file, now ? now() : std::chrono::system_clock::now());
+  if (target) {
+    Log::Errorf("[Database] {} is damaged ({}); moved it to {} and started a fresh one",
+                file.string(), why, target->string());
+  } else {
+    Log::Errorf("[Database] {} is damaged ({}) and cannot be moved aside", file.string(), why);
+  }
+  return target;
 }
 
 bool Database::CopyReadOnly(const std::filesystem::path& file) {
@@ -282,16 +336,39 @@ bool Database::CopyReadOnly(const std::filesystem::path& file) {
   return false;
 }
 
-std::unique_ptr<Database> Database::OpenInMemory() {
-  std::unique_ptr<Database> db(new Database());
+std::unique_ptr<Database> Database::OpenInMemory(DatabaseOptions options) {
+  std::unique_ptr<Database> db(new Database(std::move(options)));
   db->Connect(":memory:");
   db->inMemory_ = true;
   return db;
 }
 
+bool Database::ConnectPlain(const std::filesystem::path& file) {
+  KeepPrivate(file);
+  sqlite3* raw = nullptr;
+  const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE |
+                    (options_.sqliteMutex ? SQLITE_OPEN_FULLMUTEX : SQLITE_OPEN_NOMUTEX);
+  const int rc = sqlite3_open_v2(file.c_str(), &raw, flags, nullptr);
+  db_.reset(raw);
+  if (rc != SQLITE_OK) {
+    LogError("open the database");
+    db_.reset();
+    return false;
+  }
+  sqlite3_extended_result_codes(raw, 1);
+  // Several connections may share one file; another may hold the write lock for a moment.
+  sqlite3_busy_timeout(raw, 5000);
+  Exec("PRAGMA journal_mode=WAL");
+  Exec(options_.sync == DatabaseOptions::Sync::Full ? "PRAGMA synchronous=FULL"
+                                                    : "PRAGMA synchronous=NORMAL");
+  if (options_.foreignKeys) Exec("PRAGMA foreign_keys=ON");
+  return true;
+}
+
 Database::OpenResult Database::Connect(const std::filesystem::path& file) {
   sqlite3* raw = nullptr;
-  const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+  const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE |
+                    (options_.sqliteMutex ? SQLITE_OPEN_FULLMUTEX : SQLITE_OPEN_NOMUTEX);
   const int rc = sqlite3_open_v2(file.c_str(), &raw, flags, nullptr);
   db_.reset(raw);
   if (rc != SQLITE_OK) {
@@ -329,25 +406,30 @@ Database::OpenResult Database::Connect(const std::filesystem::path& file) {
     return failed(code, "set the journal mode");
   }
   if (mode != "wal" && file != ":memory:") {
-    Log::Warningf("[Database] {}: journal mode is {}, not wal", file.string(), mode);
+    Log::Warningf("[{}] {}: journal mode is {}, not wal", options_.tag, file.string(), mode);
   }
-  // Normal, in WAL mode: each commit is in the log file when the statement returns, so it
-  // survives the process being killed at any point after that; only a power cut can lose the
-  // last commits. Full would also flush the disk on every write, which costs a whole match
-  // end tens of milliseconds of stalled frames for no protection a game needs.
-  if (int code = query("PRAGMA synchronous=NORMAL", nullptr); code != SQLITE_OK) {
+  // The game's stores keep Normal: Full would also flush the disk on every write, which costs a
+  // whole match end tens of milliseconds of stalled frames for no protection a game needs.
+  const char* sync = options_.sync == DatabaseOptions::Sync::Full ? "PRAGMA synchronous=FULL"
+                                                                  : "PRAGMA synchronous=NORMAL";
+  if (int code = query(sync, nullptr); code != SQLITE_OK) {
     return failed(code, "set the synchronous mode");
+  }
+  if (options_.foreignKeys) {
+    if (int code = query("PRAGMA foreign_keys=ON", nullptr); code != SQLITE_OK) {
+      return failed(code, "switch on foreign keys");
+    }
   }
   std::string check;
   if (int code = query("PRAGMA integrity_check", &check); code != SQLITE_OK) {
     return failed(code, "check the integrity");
   }
   if (check != "ok") {
-    Log::Errorf("[Database] {} fails the integrity check: {}", file.string(), check);
+    Log::Errorf("[{}] {} fails the integrity check: {}", options_.tag, file.string(), check);
     return OpenResult::Damaged;
   }
   if (sqlite3_db_readonly(raw, "main") == 1) {
-    Log::Errorf("[Database] {} is read-only; changes will fail", file.string());
+    Log::Errorf("[{}] {} is read-only; changes will fail", options_.tag, file.string());
   }
   return OpenResult::Ok;
 }
@@ -356,18 +438,66 @@ void Database::NoteFailure(int code) {
   if (!IsWriteFailure(code) || inMemory_) return;
   Health expected = Health::Ok;
   if (health_.compare_exchange_strong(expected, Health::WriteFailed))
-    Log::Errorf("[Database] {} cannot be written any more: {}", file_.string(),
+    Log::Errorf("[{}] {} cannot be written any more: {}", options_.tag, file_.string(),
                 sqlite3_errstr(code));
 }
 
 void Database::LogError(std::string_view what) const {
-  Log::Errorf("[Database] Cannot {} ({}): {}", what, file_.empty() ? "database" : file_.string(),
+  Log::Errorf("[{}] Cannot {} ({}): {}", options_.tag, what,
+              file_.empty() ? "database" : file_.string(),
               db_ ? sqlite3_errmsg(db_.get()) : "out of memory");
+}
+
+bool Database::Exec(std::string_view sql) {
+  char* message = nullptr;
+  const std::string text(sql);
+  const int rc = sqlite3_exec(db_.get(), text.c_str(), nullptr, nullptr, &message);
+  if (rc != SQLITE_OK) {
+    Log::Errorf("[{}] Cannot execute a statement: {}", options_.tag,
+                message ? message : "unknown error");
+    NoteFailure(rc);
+  }
+  sqlite3_free(message);
+  return rc == SQLITE_OK;
+}
+
+Statement Database::Prepare(std::string_view sql) {
+  sqlite3_stmt* raw = nullptr;
+  const int rc =
+      sqlite3_prepare_v2(db_.get(), sql.data(), static_cast<int>(sql.size()), &raw, nullptr);
+  if (rc != SQLITE_OK || raw == nullptr) {
+    // An empty text prepares to no statement at all: as invalid as a wrong one.
+    sqlite3_finalize(raw);
+    LogError("prepare a statement");
+    raw = nullptr;
+  }
+  return Statement(this, raw, true);
+}
+
+std::int64_t Database::LastInsertRowId() const {
+  return sqlite3_last_insert_rowid(db_.get());
+}
+
+int Database::Changes() const {
+  return sqlite3_changes(db_.get());
+}
+
+Database::Transaction::Transaction(Database& db) : db_(db) {
+  db_.Exec("BEGIN IMMEDIATE");
+}
+
+Database::Transaction::~Transaction() {
+  if (!done_) db_.Exec("ROLLBACK");
+}
+
+bool Database::Transaction::Commit() {
+  done_ = true;
+  return db_.Exec("COMMIT");
 }
 
 // Session
 
-std::optional<Database::Statement> Database::Session::Prepare(std::string_view sql) {
+Statement Database::Session::Prepare(std::string_view sql) {
   auto found = db_.statements_.find(sql);
   if (found == db_.statements_.end()) {
     sqlite3_stmt* raw = nullptr;
@@ -376,47 +506,65 @@ std::optional<Database::Statement> Database::Session::Prepare(std::string_view s
     if (rc != SQLITE_OK || raw == nullptr) {
       sqlite3_finalize(raw);
       db_.LogError("prepare a statement");
-      return std::nullopt;
+      return Statement(&db_, nullptr, false);
     }
     found = db_.statements_.emplace(std::string(sql), raw).first;
   }
-  return Statement(db_, found->second.get());
+  return Statement(&db_, found->second.get(), false);
 }
 
 bool Database::Session::Execute(std::string_view sql) {
-  char* message = nullptr;
-  const std::string text(sql);
-  const int rc = sqlite3_exec(db_.db_.get(), text.c_str(), nullptr, nullptr, &message);
-  if (rc != SQLITE_OK) {
-    Log::Errorf("[Database] Cannot execute a statement: {}", message ? message : "unknown error");
-    db_.NoteFailure(rc);
-  }
-  sqlite3_free(message);
-  return rc == SQLITE_OK;
+  return db_.Exec(sql);
 }
 
 // Statement
 
-Database::Statement::Statement(Statement&& other) noexcept
-    : db_(other.db_), stmt_(std::exchange(other.stmt_, nullptr)), bindFailed_(other.bindFailed_) {}
+Statement::Statement(Statement&& other) noexcept
+    : db_(other.db_),
+      stmt_(std::exchange(other.stmt_, nullptr)),
+      owned_(other.owned_),
+      bindFailed_(other.bindFailed_),
+      failed_(other.failed_) {}
 
-Database::Statement::~Statement() {
+Statement& Statement::operator=(Statement&& other) noexcept {
+  if (this != &other) {
+    Release();
+    db_ = other.db_;
+    stmt_ = std::exchange(other.stmt_, nullptr);
+    owned_ = other.owned_;
+    bindFailed_ = other.bindFailed_;
+    failed_ = other.failed_;
+  }
+  return *this;
+}
+
+Statement::~Statement() {
+  Release();
+}
+
+void Statement::Release() {
   if (stmt_ == nullptr) return;
-  sqlite3_reset(stmt_);
-  sqlite3_clear_bindings(stmt_);
+  if (owned_) {
+    sqlite3_finalize(stmt_);
+  } else {
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+  }
+  stmt_ = nullptr;
 }
 
-Database::Statement& Database::Statement::Bind(int index, std::int64_t value) {
-  if (sqlite3_bind_int64(stmt_, index, value) != SQLITE_OK) bindFailed_ = true;
+Statement& Statement::Bind(int index, std::int64_t value) {
+  if (stmt_ && sqlite3_bind_int64(stmt_, index, value) != SQLITE_OK) bindFailed_ = true;
   return *this;
 }
 
-Database::Statement& Database::Statement::Bind(int index, double value) {
-  if (sqlite3_bind_double(stmt_, index, value) != SQLITE_OK) bindFailed_ = true;
+Statement& Statement::Bind(int index, double value) {
+  if (stmt_ && sqlite3_bind_double(stmt_, index, value) != SQLITE_OK) bindFailed_ = true;
   return *this;
 }
 
-Database::Statement& Database::Statement::Bind(int index, std::string_view text) {
+Statement& Statement::Bind(int index, std::string_view text) {
+  if (!stmt_) return *this;
   // An empty view may have no data pointer, which SQLite would bind as NULL.
   const char* data = text.data() != nullptr ? text.data() : "";
   if (sqlite3_bind_text64(stmt_, index, data, text.size(), SQLITE_TRANSIENT, SQLITE_UTF8) !=
@@ -426,48 +574,90 @@ Database::Statement& Database::Statement::Bind(int index, std::string_view text)
   return *this;
 }
 
-Database::StepResult Database::Statement::Step() {
+Statement& Statement::Bind(int index, const SqlValue& value) {
+  std::visit(
+      [&](const auto& v) {
+        using T = std::decay_t<decltype(v)>;
+        if constexpr (std::is_same_v<T, std::monostate>) {
+          BindNull(index);
+        } else {
+          Bind(index, v);
+        }
+      },
+      value);
+  return *this;
+}
+
+Statement& Statement::BindNull(int index) {
+  if (stmt_ && sqlite3_bind_null(stmt_, index) != SQLITE_OK) bindFailed_ = true;
+  return *this;
+}
+
+bool Statement::Step() {
+  if (stmt_ == nullptr) {
+    failed_ = true;
+    return false;
+  }
   if (bindFailed_) {
-    db_.LogError("bind a value");
-    return StepResult::Error;
+    db_->LogError("bind a value");
+    failed_ = true;
+    return false;
   }
   const int code = sqlite3_step(stmt_);
-  switch (code) {
-    case SQLITE_ROW:
-      return StepResult::Row;
-    case SQLITE_DONE:
-      return StepResult::Done;
-    default:
-      db_.LogError("run a statement");
-      db_.NoteFailure(code);
-      return StepResult::Error;
+  if (code == SQLITE_ROW) return true;
+  if (code != SQLITE_DONE) {
+    failed_ = true;
+    db_->LogError("run a statement");
+    db_->NoteFailure(code);
   }
+  return false;
 }
 
-bool Database::Statement::Run() {
-  StepResult result;
-  while ((result = Step()) == StepResult::Row) {
+bool Statement::Run() {
+  while (Step()) {
   }
-  return result == StepResult::Done;
+  return !failed_;
 }
 
-bool Database::Statement::IsNull(int column) const {
+void Statement::Reset() {
+  if (stmt_ == nullptr) return;
+  sqlite3_reset(stmt_);
+  sqlite3_clear_bindings(stmt_);
+  bindFailed_ = false;
+  failed_ = false;
+}
+
+bool Statement::IsNull(int column) const {
   return sqlite3_column_type(stmt_, column) == SQLITE_NULL;
 }
 
-std::int64_t Database::Statement::Int(int column) const {
+std::int64_t Statement::Int(int column) const {
   return sqlite3_column_int64(stmt_, column);
 }
 
-double Database::Statement::Real(int column) const {
+double Statement::Real(int column) const {
   return sqlite3_column_double(stmt_, column);
 }
 
-std::string Database::Statement::Text(int column) const {
+std::string Statement::Text(int column) const {
   const auto* text = sqlite3_column_text(stmt_, column);
   if (text == nullptr) return {};
   return std::string(reinterpret_cast<const char*>(text),
                      static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column)));
 }
 
-}  // namespace engine
+SqlValue Statement::Column(int column) const {
+  switch (sqlite3_column_type(stmt_, column)) {
+    case SQLITE_INTEGER:
+      return Int(column);
+    case SQLITE_FLOAT:
+      return Real(column);
+    case SQLITE_TEXT:
+    case SQLITE_BLOB:
+      return Text(column);
+    default:
+      return std::monostate{};
+  }
+}
+
+}  // namespace base

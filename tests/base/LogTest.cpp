@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "engine/core/Log.h"
+#include "base/Log.h"
 
-using engine::Log;
-using engine::LogCapture;
+using base::Log;
+using base::LogCapture;
 
 TEST(Log, CaptureSeesLinesAndOffSwitchDropsThem) {
   LogCapture capture;

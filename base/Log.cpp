@@ -1,4 +1,4 @@
-#include "engine/core/Log.h"
+#include "base/Log.h"
 
 #include <atomic>
 #include <cstdio>
@@ -6,7 +6,7 @@
 #include <mutex>
 #include <vector>
 
-namespace engine {
+namespace base {
 namespace {
 
 std::mutex& SinkMutex() {
@@ -117,4 +117,4 @@ void LogCapture::Clear() {
   state_->lines.clear();
 }
 
-}  // namespace engine
+}  // namespace base
