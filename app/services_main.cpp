@@ -8,7 +8,7 @@
 #include <string>
 #include <system_error>
 
-#include "engine/core/Log.h"
+#include "base/Log.h"
 #include "hosted/ServiceCatalog.h"
 #include "hosted/net/Clock.h"
 #include "hosted/net/ServiceHost.h"
@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
 
   const auto address = hosted::net::ParseHostPort(listen);
   if (!address) {
-    engine::Log::Errorf("[arena-services] --listen wants ADDR:PORT, not '{}'", listen);
+    base::Log::Errorf("[arena-services] --listen wants ADDR:PORT, not '{}'", listen);
     return 2;
   }
   hosted::ServiceOptions options;
@@ -47,8 +47,8 @@ int main(int argc, char** argv) {
   std::error_code ec;
   std::filesystem::create_directories(options.dataDir, ec);
   if (ec) {
-    engine::Log::Errorf("[arena-services] cannot create {}: {}", options.dataDir.string(),
-                        ec.message());
+    base::Log::Errorf("[arena-services] cannot create {}: {}", options.dataDir.string(),
+                      ec.message());
     return 1;
   }
   // Secrets and addresses of the back-end, chat, cloud and push stand-ins.
@@ -78,11 +78,11 @@ int main(int argc, char** argv) {
   hosted::net::TcpServer server(host, limits.tcp);
   if (!server.Listen(address->host, address->port)) return 1;
   server.Start();
-  engine::Log::Debugf("[arena-services] listening on {}:{}, data in {}", address->host,
-                      server.Port(), options.dataDir.string());
+  base::Log::Debugf("[arena-services] listening on {}:{}, data in {}", address->host, server.Port(),
+                    options.dataDir.string());
   int received = 0;
   sigwait(&signals, &received);
-  engine::Log::Debugf("[arena-services] signal {}: shutting down", received);
+  base::Log::Debugf("[arena-services] signal {}: shutting down", received);
   server.Stop(true);
   return 0;
 }

@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "engine/core/Log.h"
+#include "base/Log.h"
 #include "hosted/backend/BackendClient.h"
 #include "hosted/backend/BackendService.h"
 #include "hosted/chat/ChatClient.h"
@@ -55,7 +55,7 @@ struct Sink : hosted::ChatListener {
 
 // Private messages from one user to another through the in-process host, delivered.
 void BM_ChatPrivateMessage(benchmark::State& state) {
-  engine::Log::SetEnabled(false);
+  base::Log::SetEnabled(false);
   Host h;
   auto backend = std::make_shared<hosted::BackendService>(hosted::BackendServiceConfig{}, h.utc);
   hosted::ChatServiceConfig config;
@@ -94,13 +94,13 @@ void BM_ChatPrivateMessage(benchmark::State& state) {
     receiver.Service();
   }
   state.SetItemsProcessed(b.received);
-  engine::Log::SetEnabled(true);
+  base::Log::SetEnabled(true);
 }
 BENCHMARK(BM_ChatPrivateMessage);
 
 // The "Elo" page of 100 entries out of many players, as every leaderboard screen asks.
 void BM_LeaderboardPage(benchmark::State& state) {
-  engine::Log::SetEnabled(false);
+  base::Log::SetEnabled(false);
   Host h;
   auto backend = std::make_shared<hosted::BackendService>(hosted::BackendServiceConfig{}, h.utc);
   h.host.Register(
@@ -123,7 +123,7 @@ void BM_LeaderboardPage(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations());
   benchmark::DoNotOptimize(entries);
-  engine::Log::SetEnabled(true);
+  base::Log::SetEnabled(true);
 }
 BENCHMARK(BM_LeaderboardPage)->Arg(1000)->Unit(benchmark::kMicrosecond);
 

@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/core/Log.h"
+#include "base/Log.h"
 #include "hosted/ServiceCatalog.h"
 #include "hosted/net/Clock.h"
 #include "hosted/net/InProcessTransport.h"
@@ -89,7 +89,7 @@ bool SeatPairs(std::vector<Pair>& pairs, Pump pump) {
 }
 
 void BM_InProcessEventsRouted(benchmark::State& state) {
-  engine::Log::SetEnabled(false);
+  base::Log::SetEnabled(false);
   const int rooms = static_cast<int>(state.range(0));
   net::ManualClock clock;
   net::ServiceHost host(clock.Fn());
@@ -129,7 +129,7 @@ void BM_InProcessEventsRouted(benchmark::State& state) {
     for (const auto& p : pairs) routed += p.receivedByB;
   }
   state.SetItemsProcessed(routed);
-  engine::Log::SetEnabled(true);
+  base::Log::SetEnabled(true);
 }
 BENCHMARK(BM_InProcessEventsRouted)->Arg(1)->Arg(200)->Unit(benchmark::kMillisecond);
 
@@ -216,7 +216,7 @@ void Raise(RealtimeClient& c) {
 
 // As fast as it goes: every client raises a burst, then everything is delivered.
 void BM_TcpLoopbackBursts(benchmark::State& state) {
-  engine::Log::SetEnabled(false);
+  base::Log::SetEnabled(false);
   TcpRig rig(static_cast<int>(state.range(0)));
   if (!rig.ready) {
     state.SkipWithError("could not seat the pairs");
@@ -241,14 +241,14 @@ void BM_TcpLoopbackBursts(benchmark::State& state) {
   }
   state.SetItemsProcessed(delivered);
   rig.ReportLatencies(state);
-  engine::Log::SetEnabled(true);
+  base::Log::SetEnabled(true);
 }
 BENCHMARK(BM_TcpLoopbackBursts)->Arg(200)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // A steady offered load (events per second, spread over every client in turn), the way a
 // game's traffic arrives; reports what was delivered and how long delivery took.
 void BM_TcpLoopbackPaced(benchmark::State& state) {
-  engine::Log::SetEnabled(false);
+  base::Log::SetEnabled(false);
   TcpRig rig(static_cast<int>(state.range(0)));
   if (!rig.ready) {
     state.SkipWithError("could not seat the pairs");
@@ -285,7 +285,7 @@ void BM_TcpLoopbackPaced(benchmark::State& state) {
   }
   state.SetItemsProcessed(sent);
   rig.ReportLatencies(state);
-  engine::Log::SetEnabled(true);
+  base::Log::SetEnabled(true);
 }
 BENCHMARK(BM_TcpLoopbackPaced)
     ->Args({200, 50000})
@@ -391,7 +391,7 @@ class ThreadedRig {
 };
 
 void BM_TcpLoopbackGameLoad(benchmark::State& state) {
-  engine::Log::SetEnabled(false);
+  base::Log::SetEnabled(false);
   const int rooms = static_cast<int>(state.range(0));
   const double perRoom = static_cast<double>(state.range(1));
   ThreadedRig rig(rooms);
@@ -457,7 +457,7 @@ void BM_TcpLoopbackGameLoad(benchmark::State& state) {
   }
   state.counters["lost"] = static_cast<double>(sent - received);
   state.SetItemsProcessed(received);
-  engine::Log::SetEnabled(true);
+  base::Log::SetEnabled(true);
 }
 // 1,000 clients in 500 rooms at 20 events a second per room.
 BENCHMARK(BM_TcpLoopbackGameLoad)

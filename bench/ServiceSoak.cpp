@@ -28,7 +28,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/core/Log.h"
+#include "base/Log.h"
 #include "hosted/net/Frame.h"
 #include "hosted/net/ServiceHost.h"
 #include "hosted/net/TcpTransport.h"
@@ -375,7 +375,7 @@ double Percentile(const std::vector<std::int32_t>& sorted, double q) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  engine::Log::SetEnabled(false);
+  base::Log::SetEnabled(false);
   Settings s;
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string key = argv[i];

@@ -15,8 +15,8 @@ void StorageAlert::Install(engine::Engine& engine) {
   engine::DontDestroyOnLoad(object);
 }
 
-const char* StorageAlert::MessageTerm(engine::Database::Health health) {
-  using Health = engine::Database::Health;
+const char* StorageAlert::MessageTerm(base::Database::Health health) {
+  using Health = base::Database::Health;
   switch (health) {
     case Health::ReadOnlyCopy:
       return "Text_desc_storage_readonly";
@@ -31,7 +31,7 @@ const char* StorageAlert::MessageTerm(engine::Database::Health health) {
 }
 
 void StorageAlert::Update() {
-  const engine::Database::Health health = GameServices::Storage().Db().GetHealth();
+  const base::Database::Health health = GameServices::Storage().Db().GetHealth();
   const char* term = MessageTerm(health);
   const auto index = static_cast<std::size_t>(health);
   if (!term || index >= std::size(shown_) || shown_[index]) return;

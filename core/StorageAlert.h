@@ -1,7 +1,7 @@
 #pragma once
 
+#include "base/Database.h"
 #include "engine/core/Component.h"
-#include "engine/storage/Database.h"
 
 // Tells the player, once per kind of trouble, when the device's stores cannot keep what the game
 // saves: the data folder opened but cannot be written (a full disk, no access), a write failed
@@ -15,7 +15,7 @@ class StorageAlert : public engine::Component {
   // Makes the persistent object (once per engine).
   static void Install(engine::Engine& engine);
   // The message term of a kind of trouble; null for a sound store.
-  static const char* MessageTerm(engine::Database::Health health);
+  static const char* MessageTerm(base::Database::Health health);
 
   void Update() override;
 

@@ -6,7 +6,7 @@
 #include <span>
 #include <vector>
 
-#include "engine/core/Log.h"
+#include "base/Log.h"
 #include "hosted/net/Clock.h"
 #include "hosted/net/Frame.h"
 #include "hosted/net/ServiceHost.h"
@@ -29,7 +29,7 @@ void TryDecode(std::span<const std::uint8_t> bytes) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const bool quiet = [] {
-    engine::Log::SetEnabled(false);
+    base::Log::SetEnabled(false);
     return true;
   }();
   (void)quiet;

@@ -6,7 +6,7 @@
 #include <memory>
 #include <span>
 
-#include "engine/core/Log.h"
+#include "base/Log.h"
 #include "hosted/cloud/CloudService.h"
 #include "hosted/push/HttpRequestParser.h"
 #include "hosted/push/PushEndpoint.h"
@@ -35,7 +35,7 @@ hosted::PushEndpoint& Endpoint() {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const bool quiet = [] {
-    engine::Log::SetEnabled(false);
+    base::Log::SetEnabled(false);
     return true;
   }();
   (void)quiet;

@@ -7,7 +7,7 @@
 #include <span>
 #include <vector>
 
-#include "engine/core/Log.h"
+#include "base/Log.h"
 #include "hosted/ServiceCatalog.h"
 #include "hosted/net/Clock.h"
 #include "hosted/net/Frame.h"
@@ -32,7 +32,7 @@ struct World {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const bool quiet = [] {
-    engine::Log::SetEnabled(false);
+    base::Log::SetEnabled(false);
     return true;
   }();
   (void)quiet;

@@ -3,7 +3,7 @@
 #include <limits>
 #include <memory>
 
-#include "engine/core/Log.h"
+#include "base/Log.h"
 #include "hosted/cloud/LocalFiles.h"
 
 namespace hosted {
@@ -21,7 +21,7 @@ void LoadServerLimits(const std::filesystem::path& file, ServerLimits& limits,
     if (it == json->end()) return;
     if (!it->is_number_integer() || it->get<std::int64_t>() < low ||
         it->get<std::int64_t>() > high) {
-      engine::Log::Warningf("[arena-services] {} must be a whole number from {} to {}; ignored",
+      base::Log::Warningf("[arena-services] {} must be a whole number from {} to {}; ignored",
                             key, low, high);
       return;
     }

@@ -14,7 +14,8 @@ constexpr std::string_view kReplace =
 
 }  // namespace
 
-Preferences::Preferences(std::shared_ptr<Database> database) : database_(std::move(database)) {
+Preferences::Preferences(std::shared_ptr<base::Database> database)
+    : database_(std::move(database)) {
   database_->Lock().Execute(
       "CREATE TABLE IF NOT EXISTS preferences("
       "key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value) WITHOUT ROWID");
@@ -23,9 +24,9 @@ Preferences::Preferences(std::shared_ptr<Database> database) : database_(std::mo
 std::int32_t Preferences::GetInt(std::string_view key, std::int32_t defaultValue) const {
   auto session = database_->Lock();
   auto stmt = session.Prepare(kSelect);
-  if (!stmt || stmt->Bind(1, key).Step() != Database::StepResult::Row) return defaultValue;
-  if (stmt->Int(0) != static_cast<std::int64_t>(Type::Int)) return defaultValue;
-  const std::int64_t value = stmt->Int(1);
+  if (!stmt || !stmt.Bind(1, key).Step()) return defaultValue;
+  if (stmt.Int(0) != static_cast<std::int64_t>(Type::Int)) return defaultValue;
+  const std::int64_t value = stmt.Int(1);
   if (value < std::numeric_limits<std::int32_t>::min() ||
       value > std::numeric_limits<std::int32_t>::max()) {
     return defaultValue;
@@ -36,21 +37,21 @@ std::int32_t Preferences::GetInt(std::string_view key, std::int32_t defaultValue
 float Preferences::GetFloat(std::string_view key, float defaultValue) const {
   auto session = database_->Lock();
   auto stmt = session.Prepare(kSelect);
-  if (!stmt || stmt->Bind(1, key).Step() != Database::StepResult::Row) return defaultValue;
-  if (stmt->Int(0) != static_cast<std::int64_t>(Type::Float)) return defaultValue;
+  if (!stmt || !stmt.Bind(1, key).Step()) return defaultValue;
+  if (stmt.Int(0) != static_cast<std::int64_t>(Type::Float)) return defaultValue;
   // SQLite keeps a NaN as NULL.
-  if (stmt->IsNull(1)) return std::numeric_limits<float>::quiet_NaN();
-  return static_cast<float>(stmt->Real(1));
+  if (stmt.IsNull(1)) return std::numeric_limits<float>::quiet_NaN();
+  return static_cast<float>(stmt.Real(1));
 }
 
 std::string Preferences::GetString(std::string_view key, std::string_view defaultValue) const {
   auto session = database_->Lock();
   auto stmt = session.Prepare(kSelect);
-  if (!stmt || stmt->Bind(1, key).Step() != Database::StepResult::Row ||
-      stmt->Int(0) != static_cast<std::int64_t>(Type::String)) {
+  if (!stmt || !stmt.Bind(1, key).Step() ||
+      stmt.Int(0) != static_cast<std::int64_t>(Type::String)) {
     return std::string(defaultValue);
   }
-  return stmt->Text(1);
+  return stmt.Text(1);
 }
 
 template <typename Bind>
@@ -58,9 +59,9 @@ bool Preferences::Set(std::string_view key, Type type, Bind&& bindValue) {
   auto session = database_->Lock();
   auto stmt = session.Prepare(kReplace);
   if (stmt) {
-    stmt->Bind(1, key).Bind(2, static_cast<std::int64_t>(type));
-    bindValue(*stmt);
-    if (stmt->Run()) return true;
+    stmt.Bind(1, key).Bind(2, static_cast<std::int64_t>(type));
+    bindValue(stmt);
+    if (stmt.Run()) return true;
   }
   Log::Errorf("[Preferences] Cannot store \"{}\"", key);
   return false;
@@ -68,28 +69,28 @@ bool Preferences::Set(std::string_view key, Type type, Bind&& bindValue) {
 
 bool Preferences::SetInt(std::string_view key, std::int32_t value) {
   return Set(key, Type::Int,
-             [value](Database::Statement& s) { s.Bind(3, static_cast<std::int64_t>(value)); });
+             [value](base::Statement& s) { s.Bind(3, static_cast<std::int64_t>(value)); });
 }
 
 bool Preferences::SetFloat(std::string_view key, float value) {
   return Set(key, Type::Float,
-             [value](Database::Statement& s) { s.Bind(3, static_cast<double>(value)); });
+             [value](base::Statement& s) { s.Bind(3, static_cast<double>(value)); });
 }
 
 bool Preferences::SetString(std::string_view key, std::string_view value) {
-  return Set(key, Type::String, [value](Database::Statement& s) { s.Bind(3, value); });
+  return Set(key, Type::String, [value](base::Statement& s) { s.Bind(3, value); });
 }
 
 bool Preferences::HasKey(std::string_view key) const {
   auto session = database_->Lock();
   auto stmt = session.Prepare("SELECT 1 FROM preferences WHERE key = ?1");
-  return stmt && stmt->Bind(1, key).Step() == Database::StepResult::Row;
+  return stmt && stmt.Bind(1, key).Step();
 }
 
 bool Preferences::DeleteKey(std::string_view key) {
   auto session = database_->Lock();
   auto stmt = session.Prepare("DELETE FROM preferences WHERE key = ?1");
-  if (stmt && stmt->Bind(1, key).Run()) return true;
+  if (stmt && stmt.Bind(1, key).Run()) return true;
   Log::Errorf("[Preferences] Cannot delete \"{}\"", key);
   return false;
 }
@@ -97,7 +98,7 @@ bool Preferences::DeleteKey(std::string_view key) {
 bool Preferences::DeleteAll() {
   auto session = database_->Lock();
   auto stmt = session.Prepare("DELETE FROM preferences");
-  if (stmt && stmt->Run()) return true;
+  if (stmt && stmt.Run()) return true;
   Log::Error("[Preferences] Cannot delete the preferences");
   return false;
 }

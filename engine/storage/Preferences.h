@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/storage/Database.h"
+#include "base/Database.h"
 
 namespace engine {
 
@@ -16,7 +16,7 @@ namespace engine {
 class Preferences {
  public:
   // Creates the store's table in `database` when it is missing.
-  explicit Preferences(std::shared_ptr<Database> database);
+  explicit Preferences(std::shared_ptr<base::Database> database);
 
   std::int32_t GetInt(std::string_view key, std::int32_t defaultValue = 0) const;
   float GetFloat(std::string_view key, float defaultValue = 0.0f) const;
@@ -38,7 +38,7 @@ class Preferences {
   template <typename Bind>
   bool Set(std::string_view key, Type type, Bind&& bindValue);
 
-  std::shared_ptr<Database> database_;
+  std::shared_ptr<base::Database> database_;
 };
 
 }  // namespace engine

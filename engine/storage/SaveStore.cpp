@@ -24,7 +24,7 @@ bool AllNumbersFinite(const nlohmann::json& json) {
 
 }  // namespace
 
-SaveStore::SaveStore(std::shared_ptr<Database> database) : database_(std::move(database)) {
+SaveStore::SaveStore(std::shared_ptr<base::Database> database) : database_(std::move(database)) {
   database_->Lock().Execute(
       "CREATE TABLE IF NOT EXISTS save_values("
       "key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL) WITHOUT ROWID");
@@ -44,7 +44,7 @@ bool SaveStore::SaveJson(std::string_view key, const nlohmann::json& json) {
   }
   auto session = database_->Lock();
   auto stmt = session.Prepare("INSERT OR REPLACE INTO save_values(key, value) VALUES(?1, ?2)");
-  if (stmt && stmt->Bind(1, key).Bind(2, text).Run()) return true;
+  if (stmt && stmt.Bind(1, key).Bind(2, text).Run()) return true;
   Log::Errorf("[SaveStore] Cannot store \"{}\"", key);
   return false;
 }
@@ -54,8 +54,8 @@ std::optional<nlohmann::json> SaveStore::LoadJson(std::string_view key) const {
   {
     auto session = database_->Lock();
     auto stmt = session.Prepare("SELECT value FROM save_values WHERE key = ?1");
-    if (!stmt || stmt->Bind(1, key).Step() != Database::StepResult::Row) return std::nullopt;
-    text = stmt->Text(0);
+    if (!stmt || !stmt.Bind(1, key).Step()) return std::nullopt;
+    text = stmt.Text(0);
   }
   nlohmann::json json = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
   if (json.is_discarded()) {
@@ -76,13 +76,13 @@ void SaveStore::LogUndecodable(std::string_view key, std::string_view why) {
 bool SaveStore::Exists(std::string_view key) const {
   auto session = database_->Lock();
   auto stmt = session.Prepare("SELECT 1 FROM save_values WHERE key = ?1");
-  return stmt && stmt->Bind(1, key).Step() == Database::StepResult::Row;
+  return stmt && stmt.Bind(1, key).Step();
 }
 
 bool SaveStore::Delete(std::string_view key) {
   auto session = database_->Lock();
   auto stmt = session.Prepare("DELETE FROM save_values WHERE key = ?1");
-  if (stmt && stmt->Bind(1, key).Run()) return true;
+  if (stmt && stmt.Bind(1, key).Run()) return true;
   Log::Errorf("[SaveStore] Cannot delete \"{}\"", key);
   return false;
 }

@@ -11,7 +11,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "engine/storage/Database.h"
+#include "base/Database.h"
 #include "engine/storage/Image.h"
 
 namespace engine {
@@ -67,7 +67,7 @@ bool Holds(const nlohmann::json& json) {
 class SaveStore {
  public:
   // Creates the store's table in `database` when it is missing.
-  explicit SaveStore(std::shared_ptr<Database> database);
+  explicit SaveStore(std::shared_ptr<base::Database> database);
 
   // False (logged) when the value cannot be encoded (text that is not UTF-8, a number that is
   // not finite) or stored.
@@ -116,7 +116,7 @@ class SaveStore {
   static void LogMistyped(std::string_view key);
   static void LogUndecodable(std::string_view key, std::string_view why);
 
-  std::shared_ptr<Database> database_;
+  std::shared_ptr<base::Database> database_;
 };
 
 }  // namespace engine

@@ -7,15 +7,15 @@
 namespace engine {
 namespace {
 
-std::shared_ptr<Database> OpenIn(const DataDirectory& directory, Database::Clock now) {
+std::shared_ptr<base::Database> OpenIn(const DataDirectory& directory, base::Database::Clock now) {
   if (!directory.Create()) Log::Error("[Storage] Keeping the stores in memory only");
   // Without a folder the database cannot be opened either and says so in its health.
-  return Database::Open(directory.Root() / Storage::kDatabaseName, std::move(now));
+  return base::Database::Open(directory.Root() / Storage::kDatabaseName, std::move(now));
 }
 
 }  // namespace
 
-Storage::Storage(std::filesystem::path dataDirectory, Database::Clock now)
+Storage::Storage(std::filesystem::path dataDirectory, base::Database::Clock now)
     : directory_(std::move(dataDirectory)),
       database_(OpenIn(directory_, std::move(now))),
       preferences_(database_),

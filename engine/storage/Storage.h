@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <memory>
 
+#include "base/Database.h"
 #include "engine/storage/DataDirectory.h"
-#include "engine/storage/Database.h"
 #include "engine/storage/Preferences.h"
 #include "engine/storage/SaveStore.h"
 
@@ -19,18 +19,18 @@ class Storage {
   // Creates the folder when missing (for its owner only) and opens (or starts) the database in
   // it. When the folder or the database cannot be used, the stores keep their values in memory
   // (logged, and told by Db().GetHealth()).
-  explicit Storage(std::filesystem::path dataDirectory, Database::Clock now = {});
+  explicit Storage(std::filesystem::path dataDirectory, base::Database::Clock now = {});
   Storage(const Storage&) = delete;
   Storage& operator=(const Storage&) = delete;
 
   const DataDirectory& Directory() const { return directory_; }
   Preferences& Prefs() { return preferences_; }
   SaveStore& Saves() { return saves_; }
-  Database& Db() { return *database_; }
+  base::Database& Db() { return *database_; }
 
  private:
   DataDirectory directory_;
-  std::shared_ptr<Database> database_;
+  std::shared_ptr<base::Database> database_;
   Preferences preferences_;
   SaveStore saves_;
 };

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/core/Log.h"
+#include "base/Log.h"
 #include "hosted/ads/BannerView.h"
 #include "hosted/ads/FullScreenAd.h"
 #include "hosted/ads/NativeAd.h"
@@ -202,7 +202,7 @@ std::shared_ptr<BannerView> AdSdk::CreateBanner(const std::string& unitId, AdPos
 
 std::shared_ptr<FullScreenAd> AdSdk::CreateFullScreenAd(AdKind kind, const std::string& unitId) {
   if (kind == AdKind::Banner || kind == AdKind::Native) {
-    engine::Log::Errorf("[AdSdk] a {} ad is not a full-screen ad", AdKindName(kind));
+    base::Log::Errorf("[AdSdk] a {} ad is not a full-screen ad", AdKindName(kind));
     kind = AdKind::Interstitial;
   }
   return std::make_shared<FullScreenAd>(shared_from_this(), kind, unitId);

@@ -8,7 +8,7 @@
 #include <random>
 #include <system_error>
 
-#include "engine/core/Log.h"
+#include "base/Log.h"
 
 namespace hosted {
 namespace {
@@ -72,7 +72,7 @@ void AnalyticsCollector::LogEvent(std::string_view name,
                                   std::vector<AnalyticsParameter> parameters) {
   std::lock_guard lock(mutex_);
   if (!enabled_) {
-    engine::Log::Debugf("[Analytics] collection is off; dropped \"{}\"", name);
+    base::Log::Debugf("[Analytics] collection is off; dropped \"{}\"", name);
     return;
   }
   AnalyticsRecord record{now_(), std::string(name), std::move(parameters)};
@@ -133,8 +133,8 @@ bool AnalyticsCollector::Append(const AnalyticsRecord& record) {
     out_.open(logFile_, std::ios::app | std::ios::binary);
     if (!out_) {
       fileFailed_ = true;
-      engine::Log::Errorf("[Analytics] cannot open {}; events stay in memory only",
-                          logFile_.string());
+      base::Log::Errorf("[Analytics] cannot open {}; events stay in memory only",
+                        logFile_.string());
       return false;
     }
     fileBytes_ = std::filesystem::file_size(logFile_, ec);
@@ -145,15 +145,15 @@ bool AnalyticsCollector::Append(const AnalyticsRecord& record) {
     out_.close();
     std::filesystem::rename(logFile_, RotatedFile(), ec);
     if (ec) {
-      engine::Log::Warningf("[Analytics] cannot rotate {}: {}; starting it afresh",
-                            logFile_.string(), ec.message());
+      base::Log::Warningf("[Analytics] cannot rotate {}: {}; starting it afresh", logFile_.string(),
+                          ec.message());
     }
     out_.open(logFile_, std::ios::trunc | std::ios::binary);
     fileBytes_ = 0;
     if (!out_) {
       fileFailed_ = true;
-      engine::Log::Errorf("[Analytics] cannot open {}; events stay in memory only",
-                          logFile_.string());
+      base::Log::Errorf("[Analytics] cannot open {}; events stay in memory only",
+                        logFile_.string());
       return false;
     }
   }
@@ -161,8 +161,8 @@ bool AnalyticsCollector::Append(const AnalyticsRecord& record) {
   out_.flush();
   if (!out_) {
     fileFailed_ = true;
-    engine::Log::Errorf("[Analytics] writing {} failed; events stay in memory only",
-                        logFile_.string());
+    base::Log::Errorf("[Analytics] writing {} failed; events stay in memory only",
+                      logFile_.string());
     return false;
   }
   fileBytes_ += line.size();
@@ -220,8 +220,8 @@ std::vector<AnalyticsRecord> AnalyticsCollector::ReadLog(const std::filesystem::
     if (auto record = FromJsonLine(line)) {
       records.push_back(std::move(*record));
     } else {
-      engine::Log::Warningf("[Analytics] {}:{}: skipped a line that is not a whole record",
-                            file.string(), lineNumber);
+      base::Log::Warningf("[Analytics] {}:{}: skipped a line that is not a whole record",
+                          file.string(), lineNumber);
     }
   }
   return records;

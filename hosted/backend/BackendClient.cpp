@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-#include "engine/core/Log.h"
+#include "base/Log.h"
 #include "hosted/backend/BackendService.h"
 
 namespace hosted {

@@ -1,6 +1,6 @@
 #include "hosted/backend/BackendService.h"
 
-#include "engine/core/Log.h"
+#include "base/Log.h"
 #include "hosted/service/Args.h"
 
 namespace hosted {
@@ -43,9 +43,10 @@ CREATE TABLE IF NOT EXISTS backend_chat_ids(
 BackendService::BackendService(BackendServiceConfig config,
                                std::shared_ptr<const ServiceClock> clock)
     : config_(std::move(config)), clock_(std::move(clock)) {
-  db_ = store::Database::Open(config_.databasePath, "BackendService");
+  db_ = base::Database::Open(config_.databasePath,
+                             base::DatabaseOptions::SharedFile("BackendService"));
   if (!db_ || !db_->Exec(kSchema) || !PrepareFiles()) {
-    engine::Log::Error("[BackendService] the database is not usable; every request will fail");
+    base::Log::Error("[BackendService] the database is not usable; every request will fail");
     db_.reset();
   } else {
     // Version 0 of the monthly statistics is the month the service first ran in.
@@ -135,7 +136,7 @@ Reply BackendService::Login(const Message& args) {
   const bool create = args::Bool(args, "createAccount").value_or(false);
   const auto now = clock_->NowMs();
 
-  store::Database::Transaction tx(*db_);
+  base::Database::Transaction tx(*db_);
   std::string playerId;
   bool created = false;
   auto find = db_->Prepare("SELECT player_id FROM backend_accounts WHERE custom_id = ?");
@@ -189,7 +190,7 @@ Reply BackendService::Login(const Message& args) {
     } else if (owner.Text(0) == playerId) {
       result["chatToken"] = owner.Text(1);
     } else {
-      engine::Log::Warning(
+      base::Log::Warning(
           "[BackendService] a login claimed a chat user id owned by another account");
       result["chatToken"] = "";
     }
@@ -225,7 +226,7 @@ Reply BackendService::UpdateStatistics(const Message& args) {
       return Invalid("a statistic value is a 32-bit integer");
     updates.push_back({*name, *value});
   }
-  store::Database::Transaction tx(*db_);
+  base::Database::Transaction tx(*db_);
   for (const auto& u : updates) {
     db_->Prepare(
            "INSERT INTO backend_stats(player_id, name, version, value, seq) VALUES(?, ?, ?, ?, ?) "
@@ -372,7 +373,7 @@ Reply BackendService::UpdateUserData(const Message& args) {
   if (!session) return failure;
   // A player writes only its own data, whatever the request names.
   if (auto target = args::String(args, "playerId"); target && *target != session->playerId) {
-    engine::Log::Warning("[BackendService] refused a write to another player's user data");
+    base::Log::Warning("[BackendService] refused a write to another player's user data");
     return Reply::Fail(ErrorCode::AccessDenied, "AccessDenied",
                        "a player may only change its own user data");
   }
@@ -390,7 +391,7 @@ Reply BackendService::UpdateUserData(const Message& args) {
   for (const auto& key : remove)
     if (!key.is_string()) return Invalid("keysToRemove holds texts");
   const auto now = clock_->NowMs();
-  store::Database::Transaction tx(*db_);
+  base::Database::Transaction tx(*db_);
   for (const auto& [key, value] : data.items()) {
     db_->Prepare(
            "INSERT INTO backend_user_data(player_id, key, value, updated_ms) VALUES(?, ?, ?, ?) "

@@ -5,9 +5,9 @@
 #include <set>
 #include <string>
 
+#include "base/Database.h"
 #include "hosted/service/Rpc.h"
 #include "hosted/service/ServiceClock.h"
-#include "hosted/store/Database.h"
 
 namespace hosted {
 
@@ -92,7 +92,7 @@ class BackendService final : public RpcService {
 
   BackendServiceConfig config_;
   std::shared_ptr<const ServiceClock> clock_;
-  std::unique_ptr<store::Database> db_;
+  std::unique_ptr<base::Database> db_;
   std::int64_t firstMonth_ = 0;
   std::int64_t seq_ = 0;
 };

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Log.h"
+#include "base/Log.h"
 #include "hosted/backend/BackendService.h"
 #include "hosted/service/Args.h"
 
@@ -125,7 +125,7 @@ Reply BackendService::InitiateFileUploads(const Message& args) {
   if (!session) return failure;
   // A player uploads only its own files, whatever the request names.
   if (args::String(args, "entityId").value_or("") != session->playerId) {
-    engine::Log::Warning("[BackendService] refused an upload to another player's files");
+    base::Log::Warning("[BackendService] refused an upload to another player's files");
     return Reply::Fail(ErrorCode::AccessDenied, "AccessDenied",
                        "a player may only upload its own files");
   }
@@ -138,7 +138,7 @@ Reply BackendService::InitiateFileUploads(const Message& args) {
       return Reply::Fail(BackendError::EntityFileOperationPending, "EntityFileOperationPending",
                          "an upload of " + name + " is already under way");
   }
-  store::Database::Transaction tx(*db_);
+  base::Database::Transaction tx(*db_);
   Message details = Message::array();
   for (const std::string& name : *names) {
     const std::string token = args::RandomText(32, args::kAlphaNumeric);
@@ -174,7 +174,7 @@ Reply BackendService::FinalizeFileUploads(const Message& args) {
   if (!session) return failure;
   const auto names = Names(args);
   if (!names) return Invalid("fileNames lists one to eight file names");
-  store::Database::Transaction tx(*db_);
+  base::Database::Transaction tx(*db_);
   for (const std::string& name : *names) {
     auto q = db_->Prepare(
         "SELECT data FROM backend_uploads WHERE player_id = ? AND name = ? AND data IS NOT NULL");

@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-#include "engine/core/Log.h"
+#include "base/Log.h"
 #include "hosted/chat/ChatService.h"
 
 namespace hosted {
@@ -227,7 +227,7 @@ bool ChatClient::SendPrivateMessage(const std::string& target, const std::string
                                     bool /*encrypt*/) {
   if (!CanChat() || target.empty()) return false;
   if (message.size() > kMaxPayloadBytes) {
-    engine::Log::Warningf("[ChatClient] refused to send {} bytes (limit 4 KiB)", message.size());
+    base::Log::Warningf("[ChatClient] refused to send {} bytes (limit 4 KiB)", message.size());
     return false;
   }
   SendCall("private", {{"to", target}, {"message", message}});
@@ -237,7 +237,7 @@ bool ChatClient::SendPrivateMessage(const std::string& target, const std::string
 bool ChatClient::PublishMessage(const std::string& channelName, const std::string& message) {
   if (!CanChat() || channelName.empty()) return false;
   if (message.size() > kMaxPayloadBytes) {
-    engine::Log::Warningf("[ChatClient] refused to publish {} bytes (limit 4 KiB)", message.size());
+    base::Log::Warningf("[ChatClient] refused to publish {} bytes (limit 4 KiB)", message.size());
     return false;
   }
   SendCall("publish", {{"channel", channelName}, {"message", message}});

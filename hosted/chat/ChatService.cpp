@@ -1,6 +1,6 @@
 #include "hosted/chat/ChatService.h"
 
-#include "engine/core/Log.h"
+#include "base/Log.h"
 #include "hosted/service/Args.h"
 
 namespace hosted {
@@ -75,7 +75,7 @@ Reply ChatService::Connect(SessionId session, const Message& args) {
     return Reply::Fail(ChatError::AlreadyConnected, "AlreadyConnected", "already connected");
   const auto appId = args::String(args, "appId").value_or("");
   if (!config_.appId.empty() && appId != config_.appId) {
-    engine::Log::Warning("[ChatService] refused a connection for another application");
+    base::Log::Warning("[ChatService] refused a connection for another application");
     return Reply::Fail(ChatError::InvalidApplication, "InvalidApplication", "unknown application");
   }
   const auto userId = args::String(args, "userId").value_or("");
@@ -84,7 +84,7 @@ Reply ChatService::Connect(SessionId session, const Message& args) {
   if (userId.empty() || userId.size() > kMaxUserId || region.size() > kMaxChannelName)
     return Invalid("a user id of 1 to 128 characters is required");
   if (!config_.verifyToken || !config_.verifyToken(userId, token)) {
-    engine::Log::Warningf("[ChatService] refused user {}: bad token", userId);
+    base::Log::Warningf("[ChatService] refused user {}: bad token", userId);
     return Reply::Fail(ChatError::InvalidAuthentication, "InvalidAuthentication",
                        "the token does not belong to that user");
   }
@@ -146,7 +146,7 @@ Reply ChatService::PrivateMessage(SessionId session, const Message& args) {
   const auto message = args::String(args, "message");
   if (to.empty() || to.size() > kMaxUserId || !message) return Invalid("a target and a text");
   if (message->size() > kMaxPayloadBytes) {
-    engine::Log::Warningf("[ChatService] refused a private message of {} bytes", message->size());
+    base::Log::Warningf("[ChatService] refused a private message of {} bytes", message->size());
     return Reply::Fail(ErrorCode::PayloadTooLarge, "PayloadTooLarge",
                        "messages are limited to 4 KiB");
   }

@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-#include "engine/core/Log.h"
+#include "base/Log.h"
 #include "hosted/cloud/CloudMessaging.h"
 #include "hosted/cloud/CloudStorage.h"
 #include "hosted/cloud/LocalFiles.h"
@@ -100,7 +100,7 @@ void CloudClient::LoadUser() {
   const auto uid = args::String(*json, "uid").value_or("");
   const auto secret = args::String(*json, "secret").value_or("");
   if (!ValidUid(uid) || secret.empty()) {
-    engine::Log::Warning("[CloudClient] ignoring a malformed stored user");
+    base::Log::Warning("[CloudClient] ignoring a malformed stored user");
     return;
   }
   user_ = Credentials{uid, secret};

@@ -1,6 +1,6 @@
 #include "hosted/cloud/CloudMessaging.h"
 
-#include "engine/core/Log.h"
+#include "base/Log.h"
 #include "hosted/cloud/CloudClient.h"
 #include "hosted/cloud/LocalFiles.h"
 #include "hosted/service/Args.h"
@@ -58,7 +58,7 @@ void CloudMessaging::Register(bool announce) {
       [this, announce, file](const Message& r, const CloudErrorInfo* error) {
         registering_ = false;
         if (error) {
-          engine::Log::Warningf("[CloudMessaging] registration failed: {}", error->message);
+          base::Log::Warningf("[CloudMessaging] registration failed: {}", error->message);
           wanted_ = true;
           return;
         }

@@ -3,7 +3,7 @@
 #include <fstream>
 #include <set>
 
-#include "engine/core/Log.h"
+#include "base/Log.h"
 #include "hosted/cloud/LocalFiles.h"
 #include "hosted/service/Args.h"
 
@@ -37,7 +37,7 @@ bool ValidFieldName(std::string_view name) {
 // A typed value as sent: {"s": text} | {"i": int64} | {"d": double}.
 struct Typed {
   char type = 0;
-  store::Value value;
+  base::SqlValue value;
 };
 std::optional<Typed> ReadTyped(const Message& v) {
   if (!v.is_object() || v.size() != 1) return std::nullopt;
@@ -52,7 +52,7 @@ std::optional<Typed> ReadTyped(const Message& v) {
   return std::nullopt;
 }
 
-Message WriteTyped(char type, const store::Statement& row, int column) {
+Message WriteTyped(char type, const base::Statement& row, int column) {
   switch (type) {
     case 'i':
       return {{"i", row.Int(column)}};
@@ -80,9 +80,10 @@ CREATE TABLE IF NOT EXISTS cloud_push_tokens(token TEXT PRIMARY KEY, created_ms 
 
 CloudService::CloudService(CloudServiceConfig config, std::shared_ptr<const ServiceClock> clock)
     : config_(std::move(config)), clock_(std::move(clock)) {
-  db_ = store::Database::Open(config_.databasePath, "CloudService");
+  db_ =
+      base::Database::Open(config_.databasePath, base::DatabaseOptions::SharedFile("CloudService"));
   if (!db_ || !db_->Exec(kSchema)) {
-    engine::Log::Error("[CloudService] the database is not usable; every request will fail");
+    base::Log::Error("[CloudService] the database is not usable; every request will fail");
     db_.reset();
   }
   std::error_code ec;
@@ -164,7 +165,7 @@ Reply CloudService::SetDocument(const Message& args, bool merge) {
   const auto id = args::String(args, "docId").value_or("");
   if (collection != "users") return Invalid("unknown collection");
   if (id != *uid) {
-    engine::Log::Warning("[CloudService] refused a write to another user's document");
+    base::Log::Warning("[CloudService] refused a write to another user's document");
     return Reply::Fail(ErrorCode::AccessDenied, "PermissionDenied",
                        "a user may only write its own document");
   }
@@ -177,7 +178,7 @@ Reply CloudService::SetDocument(const Message& args, bool merge) {
     if (!ValidFieldName(name) || !typed) return Invalid("bad field " + name.substr(0, 64));
     fields.emplace_back(name, std::move(*typed));
   }
-  store::Database::Transaction tx(*db_);
+  base::Database::Transaction tx(*db_);
   auto exists = db_->Prepare("SELECT 1 FROM cloud_docs WHERE collection = ? AND doc_id = ?");
   exists.Bind(1, collection).Bind(2, id);
   const bool present = exists.Step();
@@ -253,14 +254,14 @@ Reply CloudService::Query(const Message& args) {
   // Only public fields can be searched: a query on a private one would tell whether another
   // user's document holds a given value (a token, a key). It finds nothing, like an unknown field.
   if (!kPublicFields.contains(field)) {
-    engine::Log::Debugf("[CloudService] query on a field that is not public: {}", field);
+    base::Log::Debugf("[CloudService] query on a field that is not public: {}", field);
     return Reply::Ok({{"documents", std::move(docs)}});
   }
   auto known =
       db_->Prepare("SELECT 1 FROM cloud_fields WHERE collection = ? AND field = ? LIMIT 1");
   known.Bind(1, collection).Bind(2, field);
   if (!known.Step()) {
-    engine::Log::Debugf("[CloudService] query on a field no document holds: {}", field);
+    base::Log::Debugf("[CloudService] query on a field no document holds: {}", field);
     return Reply::Ok({{"documents", std::move(docs)}});
   }
   // The field name is checked and the value is bound: nothing of the request becomes SQL.
@@ -374,7 +375,7 @@ Reply CloudService::FetchConfig(const Message& args) {
   // A folder or a damaged file in its place is said for what it is, and the fetch fails.
   const auto file = files::ReadJsonObject(config_.remoteConfigFile);
   if (!file) {
-    engine::Log::Warningf(
+    base::Log::Warningf(
         "[CloudService] the remote configuration {} is not a readable JSON "
         "object file",
         config_.remoteConfigFile.string());

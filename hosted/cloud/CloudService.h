@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "base/Database.h"
 #include "hosted/service/Rpc.h"
 #include "hosted/service/ServiceClock.h"
-#include "hosted/store/Database.h"
 
 namespace hosted {
 
@@ -98,7 +98,7 @@ class CloudService final : public RpcService {
 
   CloudServiceConfig config_;
   std::shared_ptr<const ServiceClock> clock_;
-  std::unique_ptr<store::Database> db_;
+  std::unique_ptr<base::Database> db_;
   std::map<std::string, Upload> uploads_;  // by upload id
   std::map<SessionId, std::vector<std::string>> sessionUploads_;
   std::map<std::string, std::vector<SessionId>> tokenSessions_;

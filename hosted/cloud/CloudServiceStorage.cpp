@@ -2,7 +2,7 @@
 // objects kept in the storage folder.
 #include <fstream>
 
-#include "engine/core/Log.h"
+#include "base/Log.h"
 #include "hosted/cloud/CloudService.h"
 #include "hosted/service/Args.h"
 
@@ -53,11 +53,11 @@ Reply CloudService::PutBegin(SessionId session, const Message& args) {
   const auto size = args::Int(args, "size").value_or(-1);
   auto file = ObjectFile(path);
   if (!file) {
-    engine::Log::Warning("[CloudService] refused an upload to an invalid object path");
+    base::Log::Warning("[CloudService] refused an upload to an invalid object path");
     return Invalid("invalid object path");
   }
   if (path.substr(0, path.find('/')) != *uid) {
-    engine::Log::Warning("[CloudService] refused an upload outside the caller's folder");
+    base::Log::Warning("[CloudService] refused an upload outside the caller's folder");
     return Reply::Fail(ErrorCode::AccessDenied, "PermissionDenied",
                        "files go only under the caller's own uid");
   }
@@ -68,7 +68,7 @@ Reply CloudService::PutBegin(SessionId session, const Message& args) {
   const auto [bytes, objects] = StorageUse(*uid, path);
   if (bytes + static_cast<std::size_t>(size) > config_.quotaBytesPerUser ||
       objects + 1 > config_.maxObjectsPerUser) {
-    engine::Log::Warning("[CloudService] refused an upload past the user's storage quota");
+    base::Log::Warning("[CloudService] refused an upload past the user's storage quota");
     return Reply::Fail(ErrorCode::PayloadTooLarge, "QuotaExceeded",
                        "the user's storage quota is used up");
   }

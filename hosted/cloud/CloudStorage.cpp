@@ -2,7 +2,7 @@
 
 #include <fstream>
 
-#include "engine/core/Log.h"
+#include "base/Log.h"
 #include "hosted/cloud/CloudClient.h"
 
 namespace hosted {

@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "engine/core/Log.h"
+#include "base/Log.h"
 #include "hosted/service/BoundedJson.h"
 
 namespace hosted::files {
@@ -37,7 +37,7 @@ bool WriteAtomically(const std::filesystem::path& path, const std::string& conte
   const int error = errno;
   if (fd >= 0) ::close(fd);
   if (!ok) {
-    engine::Log::Errorf("[LocalFiles] cannot write {}: {}", temp.string(), std::strerror(error));
+    base::Log::Errorf("[LocalFiles] cannot write {}: {}", temp.string(), std::strerror(error));
     std::filesystem::remove(temp, ec);
     return false;
   }
@@ -52,12 +52,12 @@ bool WriteAtomically(const std::filesystem::path& path, const std::string& conte
       aside += ".damaged-" + std::to_string(n);
     }
     std::filesystem::rename(path, aside, ec);
-    engine::Log::Warningf("[LocalFiles] {} was not a file; moved it to {}", path.string(),
-                          aside.string());
+    base::Log::Warningf("[LocalFiles] {} was not a file; moved it to {}", path.string(),
+                        aside.string());
   }
   std::filesystem::rename(temp, path, ec);
   if (ec) {
-    engine::Log::Errorf("[LocalFiles] cannot replace {}: {}", path.string(), ec.message());
+    base::Log::Errorf("[LocalFiles] cannot replace {}: {}", path.string(), ec.message());
     std::filesystem::remove(temp, ec);
     return false;
   }
@@ -69,16 +69,16 @@ std::optional<std::string> ReadFile(const std::filesystem::path& path, std::size
   const auto status = std::filesystem::status(path, ec);
   if (ec || status.type() == std::filesystem::file_type::not_found) return std::nullopt;
   if (status.type() == std::filesystem::file_type::directory) {
-    engine::Log::Warningf("[LocalFiles] {} is a folder, not a file; ignored", path.string());
+    base::Log::Warningf("[LocalFiles] {} is a folder, not a file; ignored", path.string());
     return std::nullopt;
   }
   if (status.type() != std::filesystem::file_type::regular) {
-    engine::Log::Warningf("[LocalFiles] {} is not a regular file; ignored", path.string());
+    base::Log::Warningf("[LocalFiles] {} is not a regular file; ignored", path.string());
     return std::nullopt;
   }
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
-    engine::Log::Warningf("[LocalFiles] cannot open {}: {}", path.string(), std::strerror(errno));
+    base::Log::Warningf("[LocalFiles] cannot open {}: {}", path.string(), std::strerror(errno));
     return std::nullopt;
   }
   std::string text;
@@ -88,14 +88,14 @@ std::optional<std::string> ReadFile(const std::filesystem::path& path, std::size
     const ssize_t n = ::read(fd, chunk, sizeof chunk);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
-      engine::Log::Warningf("[LocalFiles] cannot read {}: {}", path.string(), std::strerror(errno));
+      base::Log::Warningf("[LocalFiles] cannot read {}: {}", path.string(), std::strerror(errno));
       ok = false;
       break;
     }
     if (n == 0) break;
     if (text.size() + static_cast<std::size_t>(n) > maxBytes) {
-      engine::Log::Warningf("[LocalFiles] {} is larger than {} bytes; ignored", path.string(),
-                            maxBytes);
+      base::Log::Warningf("[LocalFiles] {} is larger than {} bytes; ignored", path.string(),
+                          maxBytes);
       ok = false;
       break;
     }
@@ -111,7 +111,7 @@ std::optional<nlohmann::json> ReadJsonObject(const std::filesystem::path& path) 
   if (!text) return std::nullopt;
   auto json = ParseBoundedJson(*text);
   if (!json || !json->is_object()) {
-    engine::Log::Warningf("[LocalFiles] ignoring unreadable {}", path.string());
+    base::Log::Warningf("[LocalFiles] ignoring unreadable {}", path.string());
     return std::nullopt;
   }
   return json;

@@ -7,7 +7,7 @@
 #include <charconv>
 #include <set>
 
-#include "engine/core/Log.h"
+#include "base/Log.h"
 #include "hosted/cloud/CloudClient.h"
 #include "hosted/cloud/LocalFiles.h"
 #include "hosted/service/Args.h"
@@ -65,7 +65,7 @@ double ConfigValue::DoubleValue() const {
 RemoteConfig::RemoteConfig(CloudClient& client, std::string instance)
     : client_(client), instance_(std::move(instance)) {
   if (!ValidInstance(instance_)) {
-    engine::Log::Errorf("[RemoteConfig] refusing instance name of {} characters", instance_.size());
+    base::Log::Errorf("[RemoteConfig] refusing instance name of {} characters", instance_.size());
     instance_ = "invalid";
   }
   Load();
@@ -179,7 +179,7 @@ void RemoteConfig::Fetch(std::int64_t cacheAgeSeconds, Done done) {
       "config.fetch", {{"instance", instance_.empty() ? "default" : instance_}},
       [this, done = std::move(done)](const Message& r, const CloudErrorInfo* error) {
         if (error) {
-          engine::Log::Warningf("[RemoteConfig] fetch failed: {}", error->message);
+          base::Log::Warningf("[RemoteConfig] fetch failed: {}", error->message);
           return FinishFetch(std::nullopt, FetchFailureReason::Error, done);
         }
         FinishFetch(ReadMap(r.value("values", Message::object())), FetchFailureReason::None, done);

@@ -5,7 +5,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/core/Log.h"
+#include "base/Log.h"
 #include "hosted/net/Wire.h"
 
 namespace hosted::net {
@@ -165,8 +165,8 @@ class InProcessTransport::InProcessChannel : public Channel {
     for (auto& f : link_->outbox) {
       std::vector<std::uint8_t> bytes;
       if (!EncodeFrame(f, bytes)) {
-        engine::Log::Errorf("[InProcessTransport] frame of service {} type {} too big; dropped",
-                            f.service, f.type);
+        base::Log::Errorf("[InProcessTransport] frame of service {} type {} too big; dropped",
+                          f.service, f.type);
         continue;
       }
       state_->Enqueue(Direction::ToService, link_->id, std::move(bytes));

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "engine/core/Log.h"
+#include "base/Log.h"
 #include "hosted/net/Wire.h"
 
 namespace hosted::net {
@@ -79,8 +79,8 @@ bool ServiceHost::Register(std::unique_ptr<HostedService> service) {
   if (!service) return false;
   const std::uint16_t id = service->ServiceId();
   if (id == control::kServiceId || services_.contains(id)) {
-    engine::Log::Errorf("[ServiceHost] cannot register service {} ({}): id taken", id,
-                        service->ServiceName());
+    base::Log::Errorf("[ServiceHost] cannot register service {} ({}): id taken", id,
+                      service->ServiceName());
     return false;
   }
   service->host_ = this;
@@ -116,8 +116,8 @@ void ServiceHost::Receive(ConnectionId connection, std::span<const std::uint8_t>
     const auto r = c->decoder.Next(frame);
     if (r == FrameDecoder::Result::NeedMore) break;
     if (r == FrameDecoder::Result::Error) {
-      engine::Log::Warningf("[ServiceHost] connection {}: {}; closing it", connection,
-                            c->decoder.Error());
+      base::Log::Warningf("[ServiceHost] connection {}: {}; closing it", connection,
+                          c->decoder.Error());
       Close(connection, CloseReason::Malformed, c->decoder.Error());
       break;
     }
@@ -153,15 +153,15 @@ void ServiceHost::Route(Connection& c, const Frame& frame) {
       default:
         break;
     }
-    engine::Log::Warningf("[ServiceHost] connection {}: bad control frame {}; closing it", c.id,
-                          frame.type);
+    base::Log::Warningf("[ServiceHost] connection {}: bad control frame {}; closing it", c.id,
+                        frame.type);
     Close(c.id, CloseReason::Malformed, "bad control frame");
     return;
   }
   HostedService* service = FindService(frame.service);
   if (!service) {
-    engine::Log::Warningf("[ServiceHost] connection {}: unknown service {}; closing it", c.id,
-                          frame.service);
+    base::Log::Warningf("[ServiceHost] connection {}: unknown service {}; closing it", c.id,
+                        frame.service);
     Close(c.id, CloseReason::Malformed, "unknown service");
     return;
   }
@@ -170,14 +170,14 @@ void ServiceHost::Route(Connection& c, const Frame& frame) {
     handled = service->OnFrame(c.id, frame.type, frame.payload);
   } catch (const std::exception& e) {
     // Whatever a frame made a service throw ends that connection only.
-    engine::Log::Errorf("[ServiceHost] connection {}: {} failed on a frame of type {}: {}", c.id,
-                        service->ServiceName(), frame.type, e.what());
+    base::Log::Errorf("[ServiceHost] connection {}: {} failed on a frame of type {}: {}", c.id,
+                      service->ServiceName(), frame.type, e.what());
     Close(c.id, CloseReason::Kicked, "request failed");
     return;
   }
   if (!handled) {
-    engine::Log::Warningf("[ServiceHost] connection {}: malformed {} frame of type {}; closing it",
-                          c.id, service->ServiceName(), frame.type);
+    base::Log::Warningf("[ServiceHost] connection {}: malformed {} frame of type {}; closing it",
+                        c.id, service->ServiceName(), frame.type);
     Close(c.id, CloseReason::Malformed, "malformed frame");
   }
 }
@@ -237,9 +237,8 @@ void ServiceHost::RunDueTimers(std::int64_t now) {
     }
     const bool unfinished =
         c.partialSinceMs >= 0 && now > c.partialSinceMs + settings_.frameDeadlineMs;
-    engine::Log::Debugf(
-        "[ServiceHost] connection {} {}; closing it", c.id,
-        unfinished ? "left a frame unfinished for too long" : "silent for too long");
+    base::Log::Debugf("[ServiceHost] connection {} {}; closing it", c.id,
+                      unfinished ? "left a frame unfinished for too long" : "silent for too long");
     Close(c.id, CloseReason::Timeout, unfinished ? "frame not completed in time" : "timeout");
   }
 }
@@ -288,8 +287,8 @@ void ServiceHost::Send(ConnectionId connection, const Frame& frame) {
   if (it == connections_.end() || !it->second->sink.write) return;
   std::vector<std::uint8_t> bytes;
   if (!EncodeFrame(frame, bytes)) {
-    engine::Log::Errorf("[ServiceHost] frame of service {} type {} too big; not sent",
-                        frame.service, frame.type);
+    base::Log::Errorf("[ServiceHost] frame of service {} type {} too big; not sent", frame.service,
+                      frame.type);
     return;
   }
   it->second->sink.write(std::move(bytes));

@@ -7,7 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/core/Log.h"
+#include "base/Log.h"
 #include "hosted/net/SocketWriter.h"
 
 namespace hosted::net {
@@ -110,8 +110,7 @@ class Session : public std::enable_shared_from_this<Session> {
   void Overflow() {
     overflowed_ = true;
     writer_.DropPending();
-    engine::Log::Warningf("[TcpServer] connection {} does not read what it is sent; closing it",
-                          id_);
+    base::Log::Warningf("[TcpServer] connection {} does not read what it is sent; closing it", id_);
     asio::post(socket_.get_executor(), [self = shared_from_this()] {
       if (!self->hostClosed_) {
         self->hostClosed_ = true;
@@ -207,8 +206,8 @@ struct TcpServer::Impl : std::enable_shared_from_this<TcpServer::Impl> {
         if (ec == asio::error::no_descriptors || ec.value() == ENFILE || ec.value() == ENOMEM ||
             ec.value() == ENOBUFS) {
           // Accepting again at once would fail again at once: wait for descriptors to free.
-          engine::Log::Warningf("[TcpServer] cannot accept ({}); waiting {} ms", ec.message(),
-                                settings.acceptBackoffMs);
+          base::Log::Warningf("[TcpServer] cannot accept ({}); waiting {} ms", ec.message(),
+                              settings.acceptBackoffMs);
           backoff.expires_after(std::chrono::milliseconds(settings.acceptBackoffMs));
           backoff.async_wait([this](asio::error_code wec) {
             if (!wec && !stopped) Accept();
@@ -236,8 +235,8 @@ struct TcpServer::Impl : std::enable_shared_from_this<TcpServer::Impl> {
     ++refused;
     const auto now = std::chrono::steady_clock::now();
     if (now - lastRefusalLog >= std::chrono::seconds(10)) {
-      engine::Log::Warningf("[TcpServer] {} connection(s) refused: {} are open, the limit", refused,
-                            sessions.size());
+      base::Log::Warningf("[TcpServer] {} connection(s) refused: {} are open, the limit", refused,
+                          sessions.size());
       refused = 0;
       lastRefusalLog = now;
     }
@@ -293,7 +292,7 @@ bool TcpServer::Listen(const std::string& address, std::uint16_t port) {
   asio::error_code ec;
   const auto ip = asio::ip::make_address(address, ec);
   if (ec) {
-    engine::Log::Errorf("[TcpServer] '{}' is not an IP address", address);
+    base::Log::Errorf("[TcpServer] '{}' is not an IP address", address);
     return false;
   }
   asio::ip::tcp::endpoint endpoint(ip, port);
@@ -303,7 +302,7 @@ bool TcpServer::Listen(const std::string& address, std::uint16_t port) {
   if (!ec) a.bind(endpoint, ec);
   if (!ec) a.listen(asio::socket_base::max_listen_connections, ec);
   if (ec) {
-    engine::Log::Errorf("[TcpServer] cannot listen on {}:{}: {}", address, port, ec.message());
+    base::Log::Errorf("[TcpServer] cannot listen on {}:{}: {}", address, port, ec.message());
     a.close(ec);
     return false;
   }
@@ -312,8 +311,8 @@ bool TcpServer::Listen(const std::string& address, std::uint16_t port) {
   const std::size_t usable = files > 256 ? files - 64 : files / 2;
   impl_->maxConnections = std::min(impl_->settings.maxConnections, usable);
   if (impl_->maxConnections < impl_->settings.maxConnections)
-    engine::Log::Warningf("[TcpServer] at most {} connections: the process may open {} files",
-                          impl_->maxConnections, files);
+    base::Log::Warningf("[TcpServer] at most {} connections: the process may open {} files",
+                        impl_->maxConnections, files);
   impl_->Accept();
   impl_->Tick();
   return true;

@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/core/Log.h"
+#include "base/Log.h"
 #include "hosted/net/SocketWriter.h"
 #include "hosted/net/Wire.h"
 
@@ -178,8 +178,8 @@ class TcpLink : public std::enable_shared_from_this<TcpLink> {
         const auto r = self->decoder_.Next(f);
         if (r == FrameDecoder::Result::NeedMore) break;
         if (r == FrameDecoder::Result::Error) {
-          engine::Log::Warningf("[TcpTransport] malformed data from the host: {}",
-                                self->decoder_.Error());
+          base::Log::Warningf("[TcpTransport] malformed data from the host: {}",
+                              self->decoder_.Error());
           self->Finish(ChannelCloseCause::ConnectionLost, "malformed data from the host");
           return;
         }
@@ -291,8 +291,8 @@ class TcpChannel : public Channel {
   void Send(Frame frame) override {
     if (closed_) return;
     if (!EncodeFrame(frame, outbox_)) {
-      engine::Log::Errorf("[TcpTransport] frame of service {} type {} too big; dropped",
-                          frame.service, frame.type);
+      base::Log::Errorf("[TcpTransport] frame of service {} type {} too big; dropped",
+                        frame.service, frame.type);
     }
   }
 

@@ -6,12 +6,12 @@
 #include <thread>
 #include <unordered_map>
 
-#include "engine/core/Log.h"
+#include "base/Database.h"
+#include "base/Log.h"
 #include "hosted/cloud/CloudService.h"
 #include "hosted/push/HttpRequestParser.h"
 #include "hosted/service/Args.h"
 #include "hosted/service/BoundedJson.h"
-#include "hosted/store/Database.h"
 
 namespace hosted {
 namespace {
@@ -107,7 +107,7 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
     timer_.expires_after(std::chrono::milliseconds(ms));
     timer_.async_wait([self = shared_from_this()](asio::error_code ec) {
       if (ec || self->closed_) return;
-      engine::Log::Debug("[PushEndpoint] a connection ran out of time; closing it");
+      base::Log::Debug("[PushEndpoint] a connection ran out of time; closing it");
       self->Close();
     });
   }
@@ -136,7 +136,7 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
         Read();
         return;
       case State::Error:
-        engine::Log::Debugf("[PushEndpoint] refused a request: {}", parser_.ErrorText());
+        base::Log::Debugf("[PushEndpoint] refused a request: {}", parser_.ErrorText());
         Answer({parser_.ErrorStatus(), ErrorBody(parser_.ErrorText())}, false);
         return;
       case State::HeadersDone: {
@@ -221,13 +221,14 @@ bool PushEndpoint::Authorized(const std::string& authorization) const {
 
 bool PushEndpoint::Start() {
   if (server_) return true;
-  db_ = store::Database::Open(config_.databasePath, "PushEndpoint");
+  db_ =
+      base::Database::Open(config_.databasePath, base::DatabaseOptions::SharedFile("PushEndpoint"));
   if (!db_ || !db_->Exec(kSchema)) {
-    engine::Log::Error("[PushEndpoint] the database is not usable");
+    base::Log::Error("[PushEndpoint] the database is not usable");
     return false;
   }
   if (config_.serverKey.empty())
-    engine::Log::Warning("[PushEndpoint] no server key is set; every request will be refused");
+    base::Log::Warning("[PushEndpoint] no server key is set; every request will be refused");
   auto server = std::make_shared<Server>();
   asio::error_code ec;
   const auto ip = asio::ip::make_address(config_.bindAddress, ec);
@@ -238,15 +239,15 @@ bool PushEndpoint::Start() {
   if (!ec) server->acceptor.bind(where, ec);
   if (!ec) server->acceptor.listen(asio::socket_base::max_listen_connections, ec);
   if (ec) {
-    engine::Log::Errorf("[PushEndpoint] cannot listen on {}:{}: {}", config_.bindAddress,
-                        config_.port, ec.message());
+    base::Log::Errorf("[PushEndpoint] cannot listen on {}:{}: {}", config_.bindAddress,
+                      config_.port, ec.message());
     return false;
   }
   port_ = server->acceptor.local_endpoint(ec).port();
   server_ = server;
   Accept();
   server_->thread = std::thread([server] { server->io.run(); });
-  engine::Log::Debugf("[PushEndpoint] listening on {}", BaseUrl());
+  base::Log::Debugf("[PushEndpoint] listening on {}", BaseUrl());
   return true;
 }
 
@@ -267,8 +268,8 @@ void PushEndpoint::Accept() {
       socket.close(ignored);
       const auto now = std::chrono::steady_clock::now();
       if (now - server->lastRefusalLog >= std::chrono::seconds(10)) {
-        engine::Log::Warningf("[PushEndpoint] {} connections are open, the limit; refusing more",
-                              server->sessions.size());
+        base::Log::Warningf("[PushEndpoint] {} connections are open, the limit; refusing more",
+                            server->sessions.size());
         server->lastRefusalLog = now;
       }
     } else {
@@ -307,7 +308,7 @@ std::optional<PushEndpoint::Answer> PushEndpoint::Screen(const http::Request& re
       (group && request.method != "POST" && request.method != "GET"))
     return Answer{405, ErrorBody("MethodNotAllowed")};
   auto refuse = [](const char* why) {
-    engine::Log::Warningf("[PushEndpoint] refused a request: {}", why);
+    base::Log::Warningf("[PushEndpoint] refused a request: {}", why);
     return Answer{401, ErrorBody("Unauthorized")};
   };
   if (!Authorized(request.Header("Authorization").value_or("")))
@@ -354,7 +355,7 @@ PushEndpoint::Answer PushEndpoint::CreateGroup(const std::string& body) {
   exists.Bind(1, name);
   if (exists.Step()) return {400, ErrorBody("notification_key already exists")};
   const std::string key = "APA91b" + args::RandomText(134, args::kAlphaNumeric);
-  store::Database::Transaction tx(*db_);
+  base::Database::Transaction tx(*db_);
   db_->Prepare("INSERT INTO push_groups(name, notification_key) VALUES(?, ?)")
       .Bind(1, name)
       .Bind(2, key)

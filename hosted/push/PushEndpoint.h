@@ -8,12 +8,13 @@
 #include <optional>
 #include <string>
 
+namespace base {
+class Database;
+}
+
 namespace hosted {
 
 class CloudService;
-namespace store {
-class Database;
-}
 namespace http {
 struct Request;
 }
@@ -81,7 +82,7 @@ class PushEndpoint {
   std::shared_ptr<CloudService> cloud_;
   std::shared_ptr<Server> server_;
   std::mutex dbMutex_;
-  std::unique_ptr<store::Database> db_;
+  std::unique_ptr<base::Database> db_;
   int port_ = 0;
 };
 

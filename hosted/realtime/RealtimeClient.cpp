@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "engine/core/Log.h"
+#include "base/Log.h"
 #include "hosted/net/ServiceHost.h"
 #include "hosted/net/Wire.h"
 #include "hosted/realtime/RoomProtocol.h"
@@ -69,7 +69,7 @@ void RealtimeClient::SetOfflineMode(bool offline) {
   if (!offline) settings_.startInOfflineMode = false;
   if (offline == offlineMode_) return;
   if (state_ != ClientState::Disconnected) {
-    engine::Log::Debug("[RealtimeClient] switching offline mode while connected: disconnecting");
+    base::Log::Debug("[RealtimeClient] switching offline mode while connected: disconnecting");
     Disconnect();
   }
   offlineMode_ = offline;
@@ -130,8 +130,8 @@ bool RealtimeClient::RegisterType(std::type_index type, std::uint8_t typeCode,
                                   CustomSerializer serialize, CustomDeserializer deserialize) {
   for (const auto& t : customTypes_) {
     if (t.type == type || t.code == typeCode) {
-      engine::Log::Warningf("[RealtimeClient] type code {} or its type is already registered",
-                            typeCode);
+      base::Log::Warningf("[RealtimeClient] type code {} or its type is already registered",
+                          typeCode);
       return false;
     }
   }
@@ -144,7 +144,7 @@ bool RealtimeClient::RegisterType(std::type_index type, std::uint8_t typeCode,
 
 bool RealtimeClient::ConnectUsingSettings() {
   if (state_ != ClientState::Disconnected) {
-    engine::Log::Warning("[RealtimeClient] ConnectUsingSettings while connected or connecting");
+    base::Log::Warning("[RealtimeClient] ConnectUsingSettings while connected or connecting");
     return false;
   }
   if (settings_.startInOfflineMode) offlineMode_ = true;
@@ -161,7 +161,7 @@ bool RealtimeClient::ConnectUsingSettings() {
   local_.actorNumber = -1;
   state_ = ClientState::ConnectingToMaster;
   if (!transport_) {
-    engine::Log::Warning("[RealtimeClient] no transport to the service: cannot connect");
+    base::Log::Warning("[RealtimeClient] no transport to the service: cannot connect");
     Incoming item;
     item.local = [this] {
       state_ = ClientState::Disconnected;
@@ -224,7 +224,7 @@ void RealtimeClient::Disconnect() {
 
 void RealtimeClient::LoseConnection(DisconnectCause cause) {
   const bool wasInRoom = state_ == ClientState::Joined || state_ == ClientState::Leaving;
-  engine::Log::Debugf("[RealtimeClient] disconnected: {}", DisconnectCauseName(cause));
+  base::Log::Debugf("[RealtimeClient] disconnected: {}", DisconnectCauseName(cause));
   if (channel_) {
     channel_->Close();
     channel_.reset();
@@ -260,12 +260,12 @@ void RealtimeClient::SetUserId(const std::string& userId) {
 void RealtimeClient::SetLocalPlayerProperties(const PlayerProperties& properties) {
   for (const auto& [k, v] : properties) {
     if (k.empty() || k.size() > proto::kMaxKeyLength || v.size() > proto::kMaxTextValueLength) {
-      engine::Log::Warningf("[RealtimeClient] player property '{}' out of range; ignored", k);
+      base::Log::Warningf("[RealtimeClient] player property '{}' out of range; ignored", k);
       continue;
     }
     if (!local_.customProperties.contains(k) &&
         local_.customProperties.size() >= proto::kMaxProperties) {
-      engine::Log::Warning("[RealtimeClient] too many player properties; ignored");
+      base::Log::Warning("[RealtimeClient] too many player properties; ignored");
       continue;
     }
     local_.customProperties[k] = v;
@@ -284,7 +284,7 @@ void RealtimeClient::SetLocalPlayerProperties(const PlayerProperties& properties
 // ---- matchmaking ----
 
 bool RealtimeClient::RefuseOperation(int op, int code) {
-  engine::Log::Warningf("[RealtimeClient] {} refused: {}", OpName(op), ErrorCode::Message(code));
+  base::Log::Warningf("[RealtimeClient] {} refused: {}", OpName(op), ErrorCode::Message(code));
   Incoming item;
   item.local = [this, op, code] {
     const std::string message = ErrorCode::Message(code);
@@ -332,7 +332,7 @@ bool RealtimeClient::JoinRandomRoom(const std::string& sqlLobbyFilter,
                                     std::uint8_t expectedMaxPlayers, MatchmakingMode mode,
                                     const TypedLobby& lobby) {
   if (state_ == ClientState::Disconnected || state_ == ClientState::ConnectingToMaster) {
-    engine::Log::Warning("[RealtimeClient] JoinRandomRoom while not connected");
+    base::Log::Warning("[RealtimeClient] JoinRandomRoom while not connected");
     return false;
   }
   if (state_ != ClientState::ConnectedToMaster)
@@ -357,7 +357,7 @@ bool RealtimeClient::JoinRandomRoom(const std::string& sqlLobbyFilter,
 bool RealtimeClient::CreateRoom(const std::string& roomName, const RoomOptions& options,
                                 const TypedLobby& lobby) {
   if (state_ == ClientState::Disconnected || state_ == ClientState::ConnectingToMaster) {
-    engine::Log::Warning("[RealtimeClient] CreateRoom while not connected");
+    base::Log::Warning("[RealtimeClient] CreateRoom while not connected");
     return false;
   }
   if (state_ != ClientState::ConnectedToMaster)
@@ -392,7 +392,7 @@ bool RealtimeClient::CreateRoom(const std::string& roomName, const RoomOptions& 
 
 bool RealtimeClient::JoinRoom(const std::string& roomName) {
   if (state_ == ClientState::Disconnected || state_ == ClientState::ConnectingToMaster) {
-    engine::Log::Warning("[RealtimeClient] JoinRoom while not connected");
+    base::Log::Warning("[RealtimeClient] JoinRoom while not connected");
     return false;
   }
   if (state_ != ClientState::ConnectedToMaster)
@@ -494,13 +494,13 @@ bool RealtimeClient::EncodeContent(const std::any& content, std::vector<std::uin
     auto it = std::find_if(customTypes_.begin(), customTypes_.end(),
                            [&](const CustomType& t) { return t.type == type; });
     if (it == customTypes_.end()) {
-      engine::Log::Warningf("[RealtimeClient] event content of unregistered type {}",
-                            content.type().name());
+      base::Log::Warningf("[RealtimeClient] event content of unregistered type {}",
+                          content.type().name());
       return false;
     }
     std::vector<std::uint8_t> bytes;
     if (!it->serialize(content, bytes) || bytes.size() > proto::kMaxContentBytes - 4) {
-      engine::Log::Warningf("[RealtimeClient] custom type {} could not be written", it->code);
+      base::Log::Warningf("[RealtimeClient] custom type {} could not be written", it->code);
       return false;
     }
     w.U8(proto::kContentCustom);
@@ -549,7 +549,7 @@ bool RealtimeClient::RaiseEvent(std::uint8_t eventCode, const std::any& content,
   if (offlineMode_ && connectedOffline_) return true;
   if (state_ != ClientState::Joined) return false;
   if (eventCode >= kFirstServiceEventCode) {
-    engine::Log::Warningf("[RealtimeClient] event code {} belongs to the service", eventCode);
+    base::Log::Warningf("[RealtimeClient] event code {} belongs to the service", eventCode);
     return false;
   }
   proto::RaiseEvent m;
@@ -616,7 +616,7 @@ void RealtimeClient::Service() {
     if (holding_) {
       const bool ready = !sceneLoader_.isSceneReady || sceneLoader_.isSceneReady();
       if (!ready && clock_() - holdStartedMs_ < kSceneHoldLimitMs) break;
-      if (!ready) engine::Log::Warning("[RealtimeClient] the new scene never reported ready");
+      if (!ready) base::Log::Warning("[RealtimeClient] the new scene never reported ready");
       holding_ = false;
     }
     Incoming item = std::move(incoming_.front());
@@ -782,9 +782,8 @@ void RealtimeClient::DispatchFrame(const net::Frame& frame) {
       if (!ok || state_ != ClientState::Joined) break;
       std::optional<std::any> content = DecodeContent(m.content);
       if (!content) {
-        engine::Log::Warningf(
-            "[RealtimeClient] event {} from actor {}: unreadable content; dropped", m.code,
-            m.sender);
+        base::Log::Warningf("[RealtimeClient] event {} from actor {}: unreadable content; dropped",
+                            m.code, m.sender);
         break;
       }
       DeliverEvent(EventData{m.code, std::move(*content), m.sender});
@@ -809,8 +808,8 @@ void RealtimeClient::DispatchFrame(const net::Frame& frame) {
       break;
   }
   if (!ok) {
-    engine::Log::Warningf("[RealtimeClient] malformed message {} from the service; closing",
-                          frame.type);
+    base::Log::Warningf("[RealtimeClient] malformed message {} from the service; closing",
+                        frame.type);
     LoseConnection(DisconnectCause::ServerClosed);
   }
 }

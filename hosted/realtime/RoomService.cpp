@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "engine/core/Log.h"
+#include "base/Log.h"
 #include "hosted/realtime/LobbyFilter.h"
 #include "hosted/realtime/RoomProtocol.h"
 
@@ -155,8 +155,8 @@ bool RoomService::HandleHello(Session& s, std::span<const std::uint8_t> payload)
     refusal = DisconnectCause::InvalidRegion;
   }
   if (refusal != DisconnectCause::None) {
-    engine::Log::Debugf("[RoomService] connection {} refused: {}", s.connection,
-                        DisconnectCauseName(refusal));
+    base::Log::Debugf("[RoomService] connection {} refused: {}", s.connection,
+                      DisconnectCauseName(refusal));
     Send(s.connection, proto::kRefused, proto::Encode(proto::Refused{refusal}));
     Close(s.connection, net::CloseReason::Kicked, DisconnectCauseName(refusal));
     return true;
@@ -261,13 +261,13 @@ bool RoomService::HandleCreate(Session& s, std::span<const std::uint8_t> payload
   }
   if (s.roomsCreated >= settings_.maxRoomsPerConnection ||
       s.space->rooms.size() >= settings_.maxRoomsPerNamespace) {
-    engine::Log::Warningf("[RoomService] connection {} may not create more rooms", s.connection);
+    base::Log::Warningf("[RoomService] connection {} may not create more rooms", s.connection);
     Fail(s, proto::kOpCreate, ErrorCode::NotAllowed);
     return true;
   }
   const std::int32_t longest = std::max(settings_.maxRoomTtlMs, 0);
   if (m.options.playerTtl > longest || m.options.emptyRoomTtl > longest) {
-    engine::Log::Debugf("[RoomService] room '{}': time-to-live cut to {} ms", m.name, longest);
+    base::Log::Debugf("[RoomService] room '{}': time-to-live cut to {} ms", m.name, longest);
     m.options.playerTtl = std::min(m.options.playerTtl, longest);
     m.options.emptyRoomTtl = std::min(m.options.emptyRoomTtl, longest);
   }
@@ -284,7 +284,7 @@ bool RoomService::HandleCreate(Session& s, std::span<const std::uint8_t> payload
   roomsBySeq_[room.seq] = &room;
   ++roomCount_;
   ++s.roomsCreated;
-  engine::Log::Debugf("[RoomService] room '{}' created", room.name);
+  base::Log::Debugf("[RoomService] room '{}' created", room.name);
   Send(s.connection, proto::kCreated, {});
   Enter(s, room);
   return true;
@@ -302,8 +302,8 @@ bool RoomService::HandleJoin(Session& s, std::span<const std::uint8_t> payload) 
     Fail(s, proto::kOpJoin, ErrorCode::DoesNotExist);
   } else if (!it->second->Admits(s.userId)) {
     // An invisible room is not there for anyone it does not expect.
-    engine::Log::Debugf("[RoomService] connection {} is not expected in room '{}'", s.connection,
-                        m.name);
+    base::Log::Debugf("[RoomService] connection {} is not expected in room '{}'", s.connection,
+                      m.name);
     Fail(s, proto::kOpJoin, ErrorCode::DoesNotExist);
   } else if (!it->second->options.isOpen) {
     Fail(s, proto::kOpJoin, ErrorCode::Closed);
@@ -407,7 +407,7 @@ void RoomService::RemoveFromRoom(Session& s, bool mayStayInactive) {
 }
 
 void RoomService::RemoveRoom(ServiceRoom& room) {
-  engine::Log::Debugf("[RoomService] room '{}' removed", room.name);
+  base::Log::Debugf("[RoomService] room '{}' removed", room.name);
   if (auto creator = sessions_.find(room.creator); creator != sessions_.end())
     --creator->second->roomsCreated;
   roomsBySeq_.erase(room.seq);
@@ -420,7 +420,7 @@ void RoomService::RemoveRoom(ServiceRoom& room) {
 
 void RoomService::FreeIfUnused(Namespace& space) {
   if (space.sessions > 0 || !space.rooms.empty()) return;
-  engine::Log::Debugf("[RoomService] namespace of app '{}' freed", space.appId);
+  base::Log::Debugf("[RoomService] namespace of app '{}' freed", space.appId);
   namespaces_.erase(space.key);  // destroys space
 }
 
@@ -519,7 +519,7 @@ bool RoomService::HandleRoomFlags(Session& s, std::span<const std::uint8_t> payl
   if (!proto::Decode(payload, m)) return false;
   if (!s.room) return true;
   if (s.room->master != s.actor) {
-    engine::Log::Debugf("[RoomService] actor {} is not the master: room flags kept", s.actor);
+    base::Log::Debugf("[RoomService] actor {} is not the master: room flags kept", s.actor);
     return true;
   }
   if (m.setVisible) s.room->options.isVisible = m.visible;
@@ -536,8 +536,8 @@ bool RoomService::HandleScene(Session& s, std::span<const std::uint8_t> payload)
   if (!proto::Decode(payload, m)) return false;
   if (!s.room) return true;
   if (s.room->master != s.actor) {
-    engine::Log::Debugf("[RoomService] actor {} is not the master: scene '{}' not published",
-                        s.actor, m.scene);
+    base::Log::Debugf("[RoomService] actor {} is not the master: scene '{}' not published", s.actor,
+                      m.scene);
     return true;
   }
   s.room->scene = m.scene;
@@ -550,7 +550,7 @@ bool RoomService::HandleExpectedUsers(Session& s, std::span<const std::uint8_t> 
   if (!proto::Decode(payload, m)) return false;
   if (!s.room) return true;
   if (s.room->master != s.actor) {
-    engine::Log::Debugf("[RoomService] actor {} is not the master: expected users kept", s.actor);
+    base::Log::Debugf("[RoomService] actor {} is not the master: expected users kept", s.actor);
     return true;
   }
   s.room->options.expectedUsers = std::move(m.userIds);

@@ -1,6 +1,6 @@
 #include "hosted/service/ChannelLink.h"
 
-#include "engine/core/Log.h"
+#include "base/Log.h"
 #include "hosted/service/HostedJsonService.h"
 
 namespace hosted {
@@ -24,8 +24,8 @@ bool ChannelLink::Send(Message message) {
   frame.service = serviceId_;
   frame.type = kJsonMessageType;
   if (!EncodeMessage(message, frame.payload)) {
-    engine::Log::Errorf("[ChannelLink] a request of {} bytes does not fit in a frame",
-                        frame.payload.size());
+    base::Log::Errorf("[ChannelLink] a request of {} bytes does not fit in a frame",
+                      frame.payload.size());
     return false;
   }
   channel_->Send(std::move(frame));
@@ -42,16 +42,16 @@ std::vector<Message> ChannelLink::Receive() {
       case net::ChannelEvent::Kind::Opened:
         break;
       case net::ChannelEvent::Kind::Closed:
-        engine::Log::Debugf("[ChannelLink] service {} channel closed: {}", serviceId_,
-                            net::ChannelCloseCauseName(event.cause));
+        base::Log::Debugf("[ChannelLink] service {} channel closed: {}", serviceId_,
+                          net::ChannelCloseCauseName(event.cause));
         open_ = false;
         break;
       case net::ChannelEvent::Kind::Frame: {
         Message message;
         if (event.frame.service != serviceId_ || event.frame.type != kJsonMessageType ||
             !DecodeMessage(event.frame.payload, message)) {
-          engine::Log::Warningf("[ChannelLink] dropped a malformed frame for service {}",
-                                event.frame.service);
+          base::Log::Warningf("[ChannelLink] dropped a malformed frame for service {}",
+                              event.frame.service);
           break;
         }
         out.push_back(std::move(message));

@@ -1,6 +1,6 @@
 #include "hosted/service/HostedJsonService.h"
 
-#include "engine/core/Log.h"
+#include "base/Log.h"
 #include "hosted/net/Frame.h"
 #include "hosted/service/BoundedJson.h"
 
@@ -47,8 +47,8 @@ bool HostedJsonService::OnFrame(net::ConnectionId connection, std::uint16_t type
                                 std::span<const std::uint8_t> payload) {
   Message message;
   if (type != kJsonMessageType || !DecodeMessage(payload, message)) {
-    engine::Log::Warningf("[{}] malformed frame of type {} ({} bytes)", service_->Name(), type,
-                          payload.size());
+    base::Log::Warningf("[{}] malformed frame of type {} ({} bytes)", service_->Name(), type,
+                        payload.size());
     return false;
   }
   if (known_.insert(connection).second) service_->OnOpen(connection);
@@ -72,8 +72,8 @@ void HostedJsonService::FlushOutgoing() {
     if (!known_.contains(session)) continue;
     std::vector<std::uint8_t> bytes;
     if (!EncodeMessage(message, bytes)) {
-      engine::Log::Errorf("[{}] an answer of {} bytes does not fit in a frame; dropped",
-                          service_->Name(), bytes.size());
+      base::Log::Errorf("[{}] an answer of {} bytes does not fit in a frame; dropped",
+                        service_->Name(), bytes.size());
       continue;
     }
     Send(session, kJsonMessageType, std::move(bytes));

@@ -1,13 +1,13 @@
 #include "hosted/service/MessageServices.h"
 
-#include "engine/core/Log.h"
+#include "base/Database.h"
+#include "base/Log.h"
 #include "hosted/backend/BackendService.h"
 #include "hosted/chat/ChatService.h"
 #include "hosted/cloud/CloudService.h"
 #include "hosted/cloud/LocalFiles.h"
 #include "hosted/push/PushEndpoint.h"
 #include "hosted/service/HostedJsonService.h"
-#include "hosted/store/Database.h"
 
 namespace hosted {
 
@@ -17,7 +17,7 @@ MessageServiceSettings LoadMessageServiceSettings(const std::filesystem::path& f
   if (!std::filesystem::exists(file, ec)) return defaults;
   auto json = files::ReadJsonObject(file);
   if (!json) {
-    engine::Log::Errorf("[MessageServices] cannot read the settings in {}", file.string());
+    base::Log::Errorf("[MessageServices] cannot read the settings in {}", file.string());
     return defaults;
   }
   // The file holds the deployment's secrets: readable by its owner only.
@@ -26,7 +26,7 @@ MessageServiceSettings LoadMessageServiceSettings(const std::filesystem::path& f
   if (!ec && (mode & (perms::group_all | perms::others_all)) != perms::none) {
     std::filesystem::permissions(file, perms::group_all | perms::others_all,
                                  std::filesystem::perm_options::remove, ec);
-    engine::Log::Warningf(
+    base::Log::Warningf(
         "[MessageServices] {} held secrets readable by others; now only by "
         "its owner",
         file.string());
@@ -45,7 +45,7 @@ MessageServiceSettings LoadMessageServiceSettings(const std::filesystem::path& f
     if (port >= 0 && port <= 65535)
       defaults.pushPort = static_cast<int>(port);
     else
-      engine::Log::Warning("[MessageServices] pushPort out of range; ignored");
+      base::Log::Warning("[MessageServices] pushPort out of range; ignored");
   }
   std::string configFile;
   text("remoteConfigFile", configFile);
@@ -76,7 +76,7 @@ MessageServices RegisterMessageServices(net::ServiceHost& host,
   const std::string database = keep ? (dataDir / "services.db").string() : ":memory:";
   // A damaged file would leave every service without its store for good: it goes aside and a
   // fresh one starts, as the game does with its own.
-  if (keep) store::Database::MoveAsideIfDamaged(database);
+  if (keep) base::Database::MoveAsideIfDamaged(database);
 
   MessageServices out;
   BackendServiceConfig backend;

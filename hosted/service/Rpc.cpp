@@ -1,6 +1,6 @@
 #include "hosted/service/Rpc.h"
 
-#include "engine/core/Log.h"
+#include "base/Log.h"
 
 namespace hosted {
 namespace rpc {
@@ -9,7 +9,7 @@ Message Request(std::string_view op, std::int64_t id, Message args) {
   if (!args.is_object()) args = Message::object();
   // "op" and "id" belong to the envelope; an argument of that name would be overwritten.
   if (args.contains("op") || args.contains("id"))
-    engine::Log::Errorf("[Rpc] arguments of {} use a reserved name", op);
+    base::Log::Errorf("[Rpc] arguments of {} use a reserved name", op);
   args["op"] = op;
   args["id"] = id;
   return args;
@@ -66,13 +66,13 @@ void RpcService::Push(SessionId session, std::string_view event, Message body) {
 void RpcService::OnMessage(SessionId session, const Message& message) {
   const auto* idField = message.is_object() && message.contains("id") ? &message["id"] : nullptr;
   if (!idField || !idField->is_number_integer()) {
-    engine::Log::Warningf("[{}] dropped a message without a request id", Name());
+    base::Log::Warningf("[{}] dropped a message without a request id", Name());
     return;
   }
   const std::int64_t id = idField->get<std::int64_t>();
   auto opIt = message.find("op");
   if (opIt == message.end() || !opIt->is_string()) {
-    engine::Log::Warningf("[{}] request {} has no operation", Name(), id);
+    base::Log::Warningf("[{}] request {} has no operation", Name(), id);
     Send(session, rpc::Fail(id, {ErrorCode::InvalidRequest, "InvalidRequest", "no operation"}));
     return;
   }
@@ -80,7 +80,7 @@ void RpcService::OnMessage(SessionId session, const Message& message) {
   std::lock_guard lock(mutex_);
   auto handler = handlers_.find(op);
   if (handler == handlers_.end()) {
-    engine::Log::Warningf("[{}] unknown operation {}", Name(), op);
+    base::Log::Warningf("[{}] unknown operation {}", Name(), op);
     Send(session, rpc::Fail(id, {ErrorCode::UnknownOperation, "UnknownOperation",
                                  "unknown operation " + op}));
     return;
@@ -90,12 +90,12 @@ void RpcService::OnMessage(SessionId session, const Message& message) {
     reply = handler->second(session, message);
   } catch (const nlohmann::json::exception& e) {
     // A field of the wrong type: the request is bad, the service carries on.
-    engine::Log::Warningf("[{}] rejected {}: {}", Name(), op, e.what());
+    base::Log::Warningf("[{}] rejected {}: {}", Name(), op, e.what());
     reply = Reply::Fail(ErrorCode::InvalidRequest, "InvalidRequest", "malformed arguments");
   } catch (const std::exception& e) {
     // Anything else a request could make a handler throw (a file that is not one, memory):
     // that request fails, the service and its other clients carry on.
-    engine::Log::Errorf("[{}] {} failed: {}", Name(), op, e.what());
+    base::Log::Errorf("[{}] {} failed: {}", Name(), op, e.what());
     reply = Reply::Fail(ErrorCode::Internal, "Internal", "the request could not be completed");
   }
   if (reply.error)

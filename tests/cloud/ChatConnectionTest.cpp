@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "cloud/ChatConnection.h"
-#include "core/CoreFixture.h"
 #include "core/PlayerData.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -16,6 +15,7 @@
 #include "hosted/backend/BackendService.h"
 #include "hosted/chat/ChatClient.h"
 #include "hosted/chat/ChatService.h"
+#include "tests/core/CoreFixture.h"
 #include "tests/hosted/InProcessServices.h"
 
 namespace {

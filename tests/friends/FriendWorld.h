@@ -10,7 +10,6 @@
 #include "cloud/BackendController.h"
 #include "cloud/Data.h"
 #include "cloud/NetworkControllerChat.h"
-#include "core/CoreFixture.h"
 #include "core/PlayerData.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -21,6 +20,7 @@
 #include "hosted/chat/ChatClient.h"
 #include "hosted/chat/ChatService.h"
 #include "services/HostedServices.h"
+#include "tests/core/CoreFixture.h"
 #include "tests/hosted/InProcessServices.h"
 
 namespace friendtest {

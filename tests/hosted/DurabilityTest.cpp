@@ -20,6 +20,7 @@
 #include "hosted/service/ChannelLink.h"
 #include "hosted/service/HostedJsonService.h"
 #include "tests/hosted/TempDir.h"
+#include "tests/support/TestPaths.h"
 
 namespace hosted {
 namespace {
@@ -87,7 +88,7 @@ class ServerProcess {
 };
 
 TEST(Durability, AStatisticAndADocumentSurviveSigkillOfTheServiceHost) {
-  const std::string binary = std::string(ARENA_TEST_BINARY_DIR) + "/app/arena-services";
+  const std::string binary = testsupport::ProgramPath("arena-services");
   if (!std::filesystem::exists(binary)) GTEST_SKIP() << "arena-services is not built";
   TempDir dir;
   const auto serverData = dir.Path() / "server";
@@ -176,7 +177,7 @@ TEST(Durability, AStatisticAndADocumentSurviveSigkillOfTheServiceHost) {
 // store aside, starts a fresh one and serves; the configuration fetch fails with an answer, the
 // server lives on and serves the next request.
 TEST(Durability, TheServerStartsOnADamagedStoreAndAnswersAFolderInPlaceOfItsConfiguration) {
-  const std::string binary = std::string(ARENA_TEST_BINARY_DIR) + "/app/arena-services";
+  const std::string binary = testsupport::ProgramPath("arena-services");
   if (!std::filesystem::exists(binary)) GTEST_SKIP() << "arena-services is not built";
   TempDir dir;
   const auto serverData = dir.Path() / "server";

@@ -3,7 +3,6 @@
 
 #include <fstream>
 
-#include "engine/net/HttpClient.h"
 #include "hosted/backend/BackendClient.h"
 #include "hosted/chat/ChatClient.h"
 #include "hosted/cloud/CloudClient.h"
@@ -11,6 +10,7 @@
 #include "hosted/cloud/CloudStorage.h"
 #include "hosted/service/HostedJsonService.h"
 #include "tests/hosted/TcpServicesWorld.h"
+#include "tests/support/HttpCall.h"
 
 namespace hosted {
 namespace {
@@ -183,11 +183,10 @@ TEST_F(TcpEndToEnd, APushSentOverHttpReachesTheOtherDeviceOverTcp) {
   bob->LoginWithCustomId("secret-bob", true, nullptr, nullptr);
   ASSERT_TRUE(world_.Until([&] { bob->Service(); }, [&] { return !creds->Get("300").empty(); }));
 
-  engine::HttpClient http;
   const std::string base = world_.info->PushBaseUrl();
   ASSERT_FALSE(base.empty());
   auto post = [&](const std::string& path, const std::string& body, bool group) {
-    engine::HttpRequest r;
+    testsupport::HttpRequest r;
     r.method = "POST";
     r.url = base + path;
     r.body = body;
@@ -198,10 +197,7 @@ TEST_F(TcpEndToEnd, APushSentOverHttpReachesTheOtherDeviceOverTcp) {
       r.headers.emplace_back("sender_id", "300");
       r.headers.emplace_back("sender_token", creds->Get("300"));
     }
-    std::optional<engine::HttpResponse> out;
-    http.Send(r, [&](const engine::HttpResponse& resp) { out = resp; });
-    world_.Until([&] { http.Poll(10); }, [&] { return out.has_value(); });
-    return out.value_or(engine::HttpResponse{});
+    return testsupport::HttpCall(r);
   };
   auto created = post("/fcm/notification",
                       nlohmann::json{{"operation", "create"},

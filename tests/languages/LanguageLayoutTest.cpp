@@ -15,7 +15,7 @@
 #include "match_screens/ImageShare.h"
 #include "menus/UIController.h"
 #include "tests/languages/SampleTables.h"
-#include "tests/match_screens/ScreenFixture.h"
+#include "tests/match_screens/game/ScreenFixture.h"
 
 namespace {
 

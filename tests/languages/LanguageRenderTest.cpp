@@ -13,6 +13,7 @@
 #include "match_screens/ResultButton.h"
 #include "tests/languages/SampleTables.h"
 #include "tests/profile/ProfileFixture.h"
+#include "tests/support/TestPaths.h"
 #include "uikit/GamePalette.h"
 
 namespace {
@@ -116,7 +117,7 @@ class LanguageRenderTest : public profiletest::ProfileTest,
     EXPECT_TRUE(renderer);
     if (!renderer) return {};
     engine::UiSystem::Of(Engine()).RenderFrame(*renderer);
-    const auto dir = std::filesystem::path(ARENA_TEST_BINARY_DIR) / "language-render";
+    const auto dir = testsupport::BinaryDir() / "language-render";
     std::filesystem::create_directories(dir);
     EXPECT_TRUE(renderer->Screenshot(dir / (NameOf({GetParam(), 0}) + "_" + screen + ".png")));
     return renderer->ReadFrame().value_or(engine::Image{});

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "core/CoreFixture.h"
 #include "match/Bot.h"
 #include "match/BotBrain.h"
 #include "match/BotController.h"
+#include "tests/core/CoreFixture.h"
 
 namespace {
 

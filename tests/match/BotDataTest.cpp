@@ -5,10 +5,10 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "core/CoreFixture.h"
 #include "engine/core/Log.h"
 #include "engine/storage/AtomicFile.h"
 #include "match/BotData.h"
+#include "tests/core/CoreFixture.h"
 
 namespace {
 

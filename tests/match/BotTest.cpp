@@ -8,11 +8,11 @@
 
 #include "ScriptedRandom.h"
 #include "TestRandom.h"
-#include "core/CoreFixture.h"
 #include "core/EventDispatcher.h"
 #include "match/Bot.h"
 #include "match/BotBrain.h"
 #include "match/BotMessage.h"
+#include "tests/core/CoreFixture.h"
 
 namespace {
 

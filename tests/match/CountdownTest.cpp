@@ -4,11 +4,11 @@
 #include <utility>
 #include <vector>
 
-#include "core/CoreFixture.h"
 #include "core/GameMessages.h"
 #include "engine/text/RichText.h"
 #include "engine/ui/Text.h"
 #include "match/Countdown.h"
+#include "tests/core/CoreFixture.h"
 
 namespace {
 

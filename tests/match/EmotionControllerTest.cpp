@@ -2,10 +2,10 @@
 
 #include <vector>
 
-#include "core/CoreFixture.h"
 #include "core/EventDispatcher.h"
 #include "match/EmotionController.h"
 #include "match/MatchMessages.h"
+#include "tests/core/CoreFixture.h"
 
 namespace {
 

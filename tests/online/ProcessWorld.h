@@ -17,6 +17,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/TestPaths.h"
+
 namespace process_world {
 
 namespace fs = std::filesystem;
@@ -90,7 +92,7 @@ inline std::string Tail(const std::string& log, size_t n = 4000) {
 }
 
 inline std::string BinaryDir() {
-  return std::string(ARENA_TEST_BINARY_DIR) + "/app/";
+  return testsupport::ProgramPath("");
 }
 
 inline bool ExecutablesBuilt() {

@@ -18,6 +18,7 @@
 #include "engine/ui/UiSystem.h"
 #include "match/ModeAssets.h"
 #include "tests/core/CoreFixture.h"
+#include "tests/support/TestPaths.h"
 
 namespace profiletest {
 
@@ -105,7 +106,7 @@ class ProfileTest : public coretest::CoreTest {
     auto renderer = engine::Renderer::CreateOffscreen();
     ASSERT_NE(renderer, nullptr);
     engine::UiSystem::Of(Engine()).RenderFrame(*renderer);
-    const auto dir = std::filesystem::path(ARENA_TEST_BINARY_DIR) / "screens";
+    const auto dir = testsupport::BinaryDir() / "screens";
     std::filesystem::create_directories(dir);
     ASSERT_TRUE(renderer->Screenshot(dir / name));
   }

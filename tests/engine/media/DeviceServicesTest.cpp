@@ -7,13 +7,14 @@
 #include "engine/core/Log.h"
 #include "engine/device/DeviceServices.h"
 #include "engine/render/ImageFile.h"
+#include "tests/support/TestPaths.h"
 
 using namespace engine;
 
 namespace {
 
 std::filesystem::path FreshDir(const std::string& name) {
-  const auto dir = std::filesystem::path(ARENA_TEST_BINARY_DIR) / "media-device-test" / name;
+  const auto dir = testsupport::BinaryDir() / "media-device-test" / name;
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   return dir;

@@ -5,6 +5,7 @@
 #include "engine/render/ImageFile.h"
 #include "engine/render/Renderer.h"
 #include "engine/text/TextSystem.h"
+#include "tests/support/TestPaths.h"
 
 using namespace engine;
 
@@ -114,7 +115,7 @@ TEST(GalleryRender, EveryPrimitiveAndScriptDrawsHeadless) {
   ASSERT_TRUE(renderer);
   TextSystem text;
   DrawGallery(*renderer, text);
-  const auto dir = std::filesystem::path(ARENA_TEST_BINARY_DIR) / "media-render";
+  const auto dir = testsupport::BinaryDir() / "media-render";
   const auto path = dir / "gallery.png";
   std::filesystem::remove(path);
   ASSERT_TRUE(renderer->Screenshot(path));

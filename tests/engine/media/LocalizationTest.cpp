@@ -6,6 +6,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/locale/Localization.h"
+#include "tests/support/TestPaths.h"
 
 using engine::Format;
 using engine::Localization;
@@ -108,7 +109,7 @@ TEST(Localization, DeviceLanguageFromTheEnvironment) {
 }
 
 TEST(Localization, LoadsTermFilesAndSkipsBadOnes) {
-  const auto dir = std::filesystem::path(ARENA_TEST_BINARY_DIR) / "media-locale-test";
+  const auto dir = testsupport::BinaryDir() / "media-locale-test";
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   std::ofstream(dir / "languages.json") << R"({"languages": ["en", "vi", 5]})";

@@ -5,6 +5,7 @@
 
 #include "engine/render/Renderer.h"
 #include "engine/render/Window.h"
+#include "tests/support/TestPaths.h"
 
 using namespace engine;
 
@@ -17,7 +18,7 @@ Color PixelAt(const Image& image, int x, int y) {
 }
 
 std::filesystem::path OutputDir() {
-  const auto dir = std::filesystem::path(ARENA_TEST_BINARY_DIR) / "media-render";
+  const auto dir = testsupport::BinaryDir() / "media-render";
   std::filesystem::create_directories(dir);
   return dir;
 }

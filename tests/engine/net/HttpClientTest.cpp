@@ -11,7 +11,7 @@
 #include <optional>
 
 #include "engine/net/HttpClient.h"
-#include "support/LoopbackHttpServer.h"
+#include "tests/support/LoopbackHttpServer.h"
 
 namespace engine {
 namespace {

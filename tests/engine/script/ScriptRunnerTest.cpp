@@ -20,13 +20,14 @@
 #include "engine/ui/UiFactory.h"
 #include "engine/ui/UiImage.h"
 #include "engine/ui/UiSystem.h"
+#include "tests/support/TestPaths.h"
 
 using namespace engine;
 
 namespace {
 
 std::filesystem::path OutDir() {
-  const auto dir = std::filesystem::path(ARENA_TEST_BINARY_DIR) / "script-test";
+  const auto dir = testsupport::BinaryDir() / "script-test";
   std::filesystem::create_directories(dir);
   return dir;
 }
@@ -201,7 +202,7 @@ TEST(ScriptRunner, WaitForStopsWhenTheObjectAppearsAndPaceFollowsTheWallClock) {
 
 // The game executable itself, run as a script runner from the command line.
 TEST(ScriptCommandLine, ArenaRunsAScriptAndReportsTheFailingLine) {
-  const std::string arena = std::string(ARENA_TEST_BINARY_DIR) + "/app/arena";
+  const std::string arena = testsupport::ProgramPath("arena");
   if (!std::filesystem::exists(arena)) GTEST_SKIP() << "no arena executable built";
   const std::string data = (OutDir() / "arena-data").string();
   auto run = [&](const std::string& script, const std::string& shot, std::string& err) {

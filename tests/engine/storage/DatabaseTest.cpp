@@ -8,16 +8,16 @@
 #include <vector>
 
 #include "TempFolder.h"
+#include "base/Database.h"
 #include "engine/core/Log.h"
 #include "engine/storage/AtomicFile.h"
-#include "engine/storage/Database.h"
 #include "engine/storage/Storage.h"
 #include "tests/support/FullDiskVfs.h"
 
 namespace {
 
+using base::Database;
 using engine::AtomicFile;
-using engine::Database;
 using engine::LogCapture;
 using engine::Storage;
 using storage_test::TempFolder;
@@ -122,7 +122,7 @@ TEST(Database, StatementsResetBetweenUsesAndBadSqlIsReported) {
     ASSERT_TRUE(session.Execute("CREATE TABLE t(v TEXT)"));
     for (std::string_view v : {"a", "", "c"}) {
       auto insert = session.Prepare("INSERT INTO t(v) VALUES(?1)");
-      ASSERT_TRUE(insert && insert->Bind(1, v).Run());
+      ASSERT_TRUE(insert && insert.Bind(1, v).Run());
     }
   }
   auto session = db->Lock();
@@ -130,7 +130,7 @@ TEST(Database, StatementsResetBetweenUsesAndBadSqlIsReported) {
   for (int round = 0; round < 2; ++round) {
     auto select = session.Prepare("SELECT v FROM t WHERE v IS NOT NULL ORDER BY rowid");
     ASSERT_TRUE(select);
-    while (select->Step() == Database::StepResult::Row) seen.push_back(select->Text(0));
+    while (select.Step()) seen.push_back(select.Text(0));
   }
   // The empty text is bound as text, not NULL; each use starts from the first row.
   EXPECT_EQ(seen, (std::vector<std::string>{"a", "", "c", "a", "", "c"}));

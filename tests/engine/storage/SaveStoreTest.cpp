@@ -40,7 +40,7 @@ class SaveStoreTest : public testing::Test {
   void StoreRaw(std::string_view key, std::string_view text) {
     auto session = storage_.Db().Lock();
     auto stmt = session.Prepare("INSERT OR REPLACE INTO save_values(key, value) VALUES(?1, ?2)");
-    ASSERT_TRUE(stmt && stmt->Bind(1, key).Bind(2, text).Run());
+    ASSERT_TRUE(stmt && stmt.Bind(1, key).Bind(2, text).Run());
   }
 
   TempFolder folder_;

@@ -9,7 +9,7 @@
 #include "TempFolder.h"
 #include "engine/storage/AtomicFile.h"
 #include "engine/storage/ZipArchive.h"
-#include "support/ZipWriter.h"
+#include "tests/support/ZipWriter.h"
 
 namespace {
 

@@ -20,6 +20,7 @@
 #include "engine/ui/UiImage.h"
 #include "engine/ui/VirtualList.h"
 #include "tests/engine/ui/UiTestKit.h"
+#include "tests/support/TestPaths.h"
 
 using namespace engine;
 
@@ -176,7 +177,7 @@ TEST(WidgetGallery, EveryWidgetDrawsIntoThePicture) {
   auto renderer = Renderer::CreateOffscreen();
   ASSERT_TRUE(renderer);
   UiSystem::Of(engine).RenderFrame(*renderer);
-  const auto dir = std::filesystem::path(ARENA_TEST_BINARY_DIR) / "ui-render";
+  const auto dir = testsupport::BinaryDir() / "ui-render";
   std::filesystem::create_directories(dir);
   ASSERT_TRUE(renderer->Screenshot(dir / "gallery.png"));
 

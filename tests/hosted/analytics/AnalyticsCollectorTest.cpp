@@ -5,7 +5,7 @@
 #include <fstream>
 #include <thread>
 
-#include "engine/core/Log.h"
+#include "base/Log.h"
 #include "hosted/analytics/AnalyticsCollector.h"
 
 using hosted::AnalyticsCollector;
@@ -96,7 +96,7 @@ TEST_F(AnalyticsCollectorTest, ReadSkipsTornAndForeignLines) {
         << R"({"time":3,"name":"also kept","parameters":{"n":7}})" << '\n'
         << R"({"time":4,"name":"torn","param)";
   }
-  engine::LogCapture capture;
+  base::LogCapture capture;
   auto records = AnalyticsCollector::ReadLog(File());
   ASSERT_EQ(records.size(), 2u);
   EXPECT_EQ(records[0].name, "kept");
@@ -124,7 +124,7 @@ TEST_F(AnalyticsCollectorTest, NothingIsCollectedWhileOffAndEnablingCanBeMadeToF
 
 TEST_F(AnalyticsCollectorTest, UnwritableFileKeepsEventsInMemory) {
   std::filesystem::create_directories(File());  // a folder where the file should be
-  engine::LogCapture capture;
+  base::LogCapture capture;
   AnalyticsCollector collector(File());
   ASSERT_TRUE(collector.SetCollectionEnabled(true).ok);
   collector.LogEvent("a");

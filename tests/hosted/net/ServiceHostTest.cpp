@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Log.h"
+#include "base/Log.h"
 #include "hosted/net/Channel.h"
 #include "hosted/net/Clock.h"
 #include "hosted/net/InProcessTransport.h"
@@ -67,7 +67,7 @@ TEST_F(ServiceHostTest, RoutesFramesToTheirServiceAndBack) {
 }
 
 TEST_F(ServiceHostTest, BadFramesCloseOnlyTheirConnection) {
-  engine::LogCapture log;
+  base::LogCapture log;
   struct Case {
     const char* name;
     Frame frame;

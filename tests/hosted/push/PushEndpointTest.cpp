@@ -6,10 +6,10 @@
 #include <thread>
 
 #include "../cloud/CloudTestFixture.h"
-#include "engine/core/Log.h"
-#include "engine/net/HttpClient.h"
+#include "base/Log.h"
 #include "hosted/cloud/CloudMessaging.h"
 #include "hosted/push/PushEndpoint.h"
+#include "tests/support/HttpCall.h"
 
 namespace hosted {
 namespace {
@@ -39,15 +39,12 @@ class PushEndpointTest : public CloudTest {
     endpoint_ = std::make_unique<PushEndpoint>(config, service_);
     ASSERT_TRUE(endpoint_->Start());
   }
-  void TearDown() override {
-    http_.reset();  // closes kept-alive connections, so the server stops at once
-    endpoint_->Stop();
-  }
+  void TearDown() override { endpoint_->Stop(); }
 
-  engine::HttpResponse Request(const std::string& method, const std::string& path,
-                               const std::string& body, bool key = true, bool project = true,
-                               std::string senderToken = kChatToken) {
-    engine::HttpRequest request;
+  testsupport::HttpAnswer Request(const std::string& method, const std::string& path,
+                                  const std::string& body, bool key = true, bool project = true,
+                                  std::string senderToken = kChatToken) {
+    testsupport::HttpRequest request;
     request.method = method;
     request.url = endpoint_->BaseUrl() + path;
     request.body = body;
@@ -58,12 +55,9 @@ class PushEndpointTest : public CloudTest {
       request.headers.emplace_back("sender_id", kChatUser);
       request.headers.emplace_back("sender_token", senderToken);
     }
-    std::optional<engine::HttpResponse> out;
-    http_->Send(request, [&](const engine::HttpResponse& r) { out = r; });
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!out && std::chrono::steady_clock::now() < deadline) http_->Poll(20);
-    EXPECT_TRUE(out) << path;
-    return out.value_or(engine::HttpResponse{});
+    const auto out = testsupport::HttpCall(request);
+    EXPECT_NE(out.status, 0) << path;
+    return out;
   }
 
   struct Phone {
@@ -100,7 +94,6 @@ class PushEndpointTest : public CloudTest {
     return Json::parse(r.body, nullptr, false).value("notification_key", "");
   }
 
-  std::unique_ptr<engine::HttpClient> http_ = std::make_unique<engine::HttpClient>();
   std::unique_ptr<PushEndpoint> endpoint_;
 };
 
@@ -118,7 +111,7 @@ TEST_F(PushEndpointTest, AStopRightAfterTheStartEndsTheServer) {
 }
 
 TEST_F(PushEndpointTest, EveryCallNeedsTheServerKeyAndGroupCallsTheSenderId) {
-  engine::LogCapture log;
+  base::LogCapture log;
   auto phone = NewPhone("a");
   const std::string send = Json{{"to", phone->token}, {"data", {{"msgType", "0"}}}}.dump();
   const std::string create =
@@ -141,15 +134,12 @@ TEST_F(PushEndpointTest, EveryCallNeedsTheServerKeyAndGroupCallsTheSenderId) {
     EXPECT_NE(r.body.find("error"), std::string::npos) << c.name;
   }
   // A wrong key is no key.
-  engine::HttpRequest wrong;
+  testsupport::HttpRequest wrong;
   wrong.method = "POST";
   wrong.url = endpoint_->BaseUrl() + "/fcm/send";
   wrong.body = send;
   wrong.headers = {{"Authorization", "key=" + kServerKey.substr(0, 151) + "x"}};
-  std::optional<engine::HttpResponse> answer;
-  http_->Send(wrong, [&](const engine::HttpResponse& r) { answer = r; });
-  while (!answer) http_->Poll(20);
-  EXPECT_EQ(answer->status, 401);
+  EXPECT_EQ(testsupport::HttpCall(wrong).status, 401);
 
   Deliver(*phone);
   EXPECT_TRUE(phone->received.empty()) << "nothing refused was delivered";
@@ -322,7 +312,7 @@ std::string Chunked(const std::string& body, std::size_t piece = 4096) {
 // walks the body, and nothing is read of a request without the key. The endpoint answers every
 // case and keeps serving.
 TEST_F(PushEndpointTest, HostileBodiesAreRefusedAndTheEndpointKeepsServing) {
-  engine::LogCapture log;
+  base::LogCapture log;
   auto ann = NewPhone("ann");
   const std::string auth = "Authorization: key=" + kServerKey + "\r\nsender_id: " + kChatUser +
                            "\r\nsender_token: " + kChatToken + "\r\n";

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Log.h"
+#include "base/Log.h"
 #include "hosted/net/Clock.h"
 #include "hosted/realtime/RealtimeClient.h"
 #include "tests/hosted/realtime/Recorder.h"
@@ -221,7 +221,7 @@ TEST_F(OfflineClientTest, SceneLoadHoldsTheQueueUntilTheNewScreenIsReady) {
 }
 
 TEST_F(OfflineClientTest, SceneHoldEndsAfterItsLimitWhenTheScreenNeverReports) {
-  engine::LogCapture log;
+  base::LogCapture log;
   client.SetSceneLoader(SceneLoader{[](const std::string&) {}, [] { return false; }});
   client.SetOfflineMode(true);
   client.ConnectUsingSettings();

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Log.h"
+#include "base/Log.h"
 #include "hosted/ServiceCatalog.h"
 #include "hosted/net/Clock.h"
 #include "hosted/net/InProcessTransport.h"
@@ -49,7 +49,7 @@ TEST(RealtimeClientOnlineTest, MalformedAnswerFromTheServiceEndsTheConnection) {
                         {"cause out of range", protocol::kRefused, {200}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    engine::LogCapture log;
+    base::LogCapture log;
     net::ManualClock clock;
     net::ServiceHost host(clock.Fn());
     host.Register(std::make_unique<ScriptedService>(c.type, c.reply));

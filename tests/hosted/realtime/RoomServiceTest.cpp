@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Log.h"
+#include "base/Log.h"
 #include "hosted/realtime/RoomProtocol.h"
 #include "tests/hosted/realtime/RoomWorld.h"
 
@@ -458,7 +458,7 @@ TEST_F(RoomServiceTest, UnreadableCustomContentIsDroppedWithALogLine) {
   b.client->JoinRoom("Room");
   world.Settle();
   b.events.clear();
-  engine::LogCapture log;
+  base::LogCapture log;
   a.client->RaiseEvent(2, std::any(Answer{}), {}, {});
   a.client->RaiseEvent(3, std::any(std::int32_t{5}), {}, {});
   world.Settle();
