@@ -21,8 +21,8 @@ void LoadServerLimits(const std::filesystem::path& file, ServerLimits& limits,
     if (it == json->end()) return;
     if (!it->is_number_integer() || it->get<std::int64_t>() < low ||
         it->get<std::int64_t>() > high) {
-      base::Log::Warningf("[arena-services] {} must be a whole number from {} to {}; ignored",
-                            key, low, high);
+      base::Log::Warningf("[arena-services] {} must be a whole number from {} to {}; ignored", key,
+                          low, high);
       return;
     }
     out = static_cast<std::remove_reference_t<decltype(out)>>(it->get<std::int64_t>() * scale);
