@@ -968,14 +968,17 @@ std::vector<Uint32> EllipseCoverage(float fx, float fy, float w, float h, int wi
 
 }  // namespace
 
-bool Renderer::FillEllipseFromMask(const RectF& bounds, const Paint& paint) {
+bool Renderer::FillEllipseFromMask(const RectF& bounds, const Paint& given) {
   // Triangles with shaded rims are slow to fill in software; a plain colour is drawn as one
   // copy of a coverage mask tinted by it, the mask kept for the next draws at that size.
-  if (backendName_ != "software" || paint.texture) return false;
+  if (backendName_ != "software" || given.texture) return false;
   const Transform2D& t = transforms_.back();
-  // A gradient keeps its direction only where the transform turns nothing over.
-  if (!t.IsAxisAligned() || (paint.gradient != Gradient::None && (t.a < 0 || t.d < 0))) {
-    return false;
+  if (!t.IsAxisAligned()) return false;
+  // A mirrored ellipse is the same ellipse, its gradient running the other way.
+  Paint paint = given;
+  if ((paint.gradient == Gradient::Vertical && t.d < 0) ||
+      (paint.gradient == Gradient::Horizontal && t.a < 0)) {
+    std::swap(paint.color, paint.to);
   }
   const auto& clip = clips_.back();
   if (clip && clip->Empty()) return true;

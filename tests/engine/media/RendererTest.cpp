@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 
 #include "engine/render/Renderer.h"
@@ -224,5 +225,50 @@ TEST(Renderer, AFrameDrawnInRowsIsTheFrameDrawnAtOnce) {
     const auto frame = parts->ReadFrame();
     ASSERT_TRUE(frame);
     EXPECT_TRUE(frame->rgba == expected->rgba) << "the finished frame";
+  }
+}
+
+// A shaded ellipse keeps its shading the way it is drawn: turned over (as a right-to-left
+// screen mirrors its parts), the colour at its top is the one its paint puts at the bottom.
+TEST(Renderer, MirroredEllipsesKeepTheirShadingTheWayTheyAreDrawn) {
+  struct Case {
+    const char* name;
+    Transform2D mirror;
+    Paint paint;
+    Color top, bottom, left, right;  // near the edges of the ellipse as it lands
+  };
+  const Paint down = Paint::VerticalGradient(kRed, kBlue);
+  const Paint across = Paint::HorizontalGradient(kRed, kBlue);
+  const Transform2D upsideDown = Transform2D::Translation(0, 100) * Transform2D::Scale(1, -1);
+  const Transform2D sideways = Transform2D::Translation(100, 0) * Transform2D::Scale(-1, 1);
+  const Case cases[] = {
+      {"upright, shaded down", {}, down, kRed, kBlue, {}, {}},
+      {"upside down, shaded down", upsideDown, down, kBlue, kRed, {}, {}},
+      {"sideways, shaded down", sideways, down, kRed, kBlue, {}, {}},
+      {"upright, shaded across", {}, across, {}, {}, kRed, kBlue},
+      {"sideways, shaded across", sideways, across, {}, {}, kBlue, kRed},
+      {"upside down, shaded across", upsideDown, across, {}, {}, kRed, kBlue},
+  };
+  auto near = [](Color a, Color b) {
+    return std::abs(a.r - b.r) < 40 && std::abs(a.g - b.g) < 40 && std::abs(a.b - b.b) < 40;
+  };
+  for (const auto& c : cases) {
+    auto renderer = Renderer::CreateOffscreen(100, 100);
+    ASSERT_TRUE(renderer);
+    renderer->BeginFrame(colors::kBlack);
+    renderer->PushTransform(c.mirror);
+    renderer->FillEllipse({10, 10, 80, 80}, c.paint);
+    renderer->PopTransform();
+    renderer->EndFrame();
+    const auto frame = renderer->ReadFrame();
+    ASSERT_TRUE(frame);
+    if (c.paint.gradient == Gradient::Vertical) {
+      EXPECT_TRUE(near(PixelAt(*frame, 50, 13), c.top)) << c.name;
+      EXPECT_TRUE(near(PixelAt(*frame, 50, 86), c.bottom)) << c.name;
+    } else {
+      EXPECT_TRUE(near(PixelAt(*frame, 13, 50), c.left)) << c.name;
+      EXPECT_TRUE(near(PixelAt(*frame, 86, 50), c.right)) << c.name;
+    }
+    EXPECT_EQ(PixelAt(*frame, 12, 12), colors::kBlack) << c.name << ": outside the ellipse";
   }
 }
