@@ -746,7 +746,14 @@ DrawCommand ShapeCommand(DrawCommand::Op op, const RectF& rect, const Paint& pai
 
 void Renderer::FillRect(const RectF& rect, const Paint& paint) {
   if (rect.Empty()) return;
-  if (Record(ShapeCommand(DrawCommand::Op::FillRect, rect, paint), paint.texture, 0)) return;
+  DrawCommand c = ShapeCommand(DrawCommand::Op::FillRect, rect, paint);
+  const Transform2D& t = transforms_.back();
+  if (paint.texture && paint.gradient == Gradient::None && t.IsAxisAligned() &&
+      std::fabs(std::fabs(t.a) * rect.w - static_cast<float>(paint.texture->Width())) < 0.01f &&
+      std::fabs(std::fabs(t.d) * rect.h - static_cast<float>(paint.texture->Height())) < 0.01f) {
+    c.scaledCopy = 0;  // a picture filling a rectangle at its own size is one plain copy
+  }
+  if (Record(c, paint.texture, 0)) return;
   RasterFillRect(rect, paint);
 }
 
