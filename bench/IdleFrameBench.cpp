@@ -13,6 +13,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "boot/GameBoot.h"
 #include "core/PlayerData.h"
@@ -25,6 +26,8 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/Window.h"
 #include "engine/ui/UiSystem.h"
+#include "match_screens/ImageShare.h"
+#include "menus/UIController.h"
 
 namespace {
 
@@ -46,33 +49,41 @@ class MemoryHost : public engine::FrameHost {
   void Present(engine::Engine& engine) override {
     const auto drawStart = std::chrono::steady_clock::now();
     stepMs += std::chrono::duration<double, std::milli>(drawStart - frameStart_).count();
-    const auto& damage = engine::UiSystem::Of(engine).RenderChanges(*renderer_);
+    // UiSystem::RenderChanges in its two halves: laying out and recording, then redrawing.
+    renderer_->BeginFrame();
+    engine::UiSystem::Of(engine).Draw(*renderer_);
+    const auto recorded = std::chrono::steady_clock::now();
+    const auto& damage = renderer_->EndFrame(engine::Renderer::Redraw::Changes);
     changed_ = !damage.Empty();
     ++frames;
     if (changed_) ++drawn;
     pixels += static_cast<double>(damage.Area());
-    const double ms =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - frameStart_)
-            .count();
-    longestMs = std::max(longestMs, ms);
-    drawMs +=
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - drawStart)
-            .count();
+    const auto end = std::chrono::steady_clock::now();
+    const double ms = std::chrono::duration<double, std::milli>(end - frameStart_).count();
+    const double drawPart = std::chrono::duration<double, std::milli>(end - drawStart).count();
+    if (ms > longestMs) {
+      longestMs = ms;
+      longestDrawMs = drawPart;
+      longestRedrawMs = std::chrono::duration<double, std::milli>(end - recorded).count();
+    }
+    drawMs += drawPart;
   }
   bool PresentedChange() const override { return changed_; }
 
   void RunUntil(double monotonic) { until_ = monotonic; }
   void Reset() {
     frames = drawn = 0;
-    pixels = longestMs = stepMs = drawMs = 0;
+    pixels = longestMs = longestDrawMs = longestRedrawMs = stepMs = drawMs = 0;
   }
 
   uint64_t frames = 0;
   uint64_t drawn = 0;
   double pixels = 0;
   double longestMs = 0;
-  double stepMs = 0;  // in the engine's frames
-  double drawMs = 0;  // laying out, recording, comparing and redrawing
+  double longestDrawMs = 0;    // the drawing part of the longest frame
+  double longestRedrawMs = 0;  // of which redrawing the changed pixels
+  double stepMs = 0;           // in the engine's frames
+  double drawMs = 0;           // laying out, recording, comparing and redrawing
 
  private:
   std::unique_ptr<engine::Renderer> renderer_;
@@ -179,23 +190,40 @@ void BM_TrainingMatchSecond(benchmark::State& state) {
 }
 BENCHMARK(BM_TrainingMatchSecond)->Unit(benchmark::kMillisecond)->Iterations(20);
 
-// Each main screen: its first three seconds (loading included), then a second at rest.
+// Each main screen: its first three seconds (loading included), then a second at rest. The
+// counters name the longest frame of each screen's load on its first visit (a later visit
+// finds pictures and text already made), and the longest at rest over all screens.
 void BM_MainScreensSecond(benchmark::State& state) {
   using SceneEnums::SceneID;
-  const SceneID scenes[] = {SceneID::SceneStartMenu,          SceneID::SceneTrainingSelect,
-                            SceneID::SceneTwoPlayerSelect,    SceneID::SceneOnlineSelect,
-                            SceneID::SceneStatistic,          SceneID::SceneFriend,
-                            SceneID::SceneLeaderboard,        SceneID::SceneTrainingTrueFalse,
-                            SceneID::SceneTwoPlayerTrueFalse, SceneID::SceneTrainingMinigame2048};
+  const std::pair<SceneID, const char*> scenes[] = {
+      {SceneID::SceneStartMenu, "startMenu"},
+      {SceneID::SceneTrainingSelect, "trainingSelect"},
+      {SceneID::SceneTwoPlayerSelect, "twoPlayerSelect"},
+      {SceneID::SceneOnlineSelect, "onlineSelect"},
+      {SceneID::SceneTrainingMultipleChoice, "trainingMatch"},
+      {SceneID::SceneGameOverTraining, "result"},
+      {SceneID::SceneStatistic, "statistics"},
+      {SceneID::SceneFriend, "friends"},
+      {SceneID::SceneLeaderboard, "leaderboard"},
+      {SceneID::SceneTrainingTrueFalse, "trueFalseMatch"},
+      {SceneID::SceneTwoPlayerTrueFalse, "twoPlayerMatch"},
+      {SceneID::SceneTrainingMinigame2048, "2048"}};
   Game game;
   double worstLoadMs = 0, worstMs = 0;
   std::string worstScreen;
+  bool first = true;
   for (auto _ : state) {
-    for (SceneID scene : scenes) {
+    for (const auto& [scene, name] : scenes) {
       game.Host().Reset();
       game.Load(scene);
       game.Run(3.0);
-      worstLoadMs = std::max(worstLoadMs, game.Host().longestMs);
+      const double loadMs = game.Host().longestMs;
+      worstLoadMs = std::max(worstLoadMs, loadMs);
+      if (first) {
+        state.counters[name] = loadMs;
+        state.counters[std::string(name) + "Draw"] = game.Host().longestDrawMs;
+        state.counters[std::string(name) + "Redraw"] = game.Host().longestRedrawMs;
+      }
       game.Host().Reset();
       game.Run(1.0);
       if (game.Host().longestMs > worstMs) {
@@ -203,11 +231,73 @@ void BM_MainScreensSecond(benchmark::State& state) {
         worstScreen = SceneEnums::GetSceneString(scene);
       }
     }
+    first = false;
   }
   state.counters["longestLoadingFrameMs"] = worstLoadMs;
   state.counters["longestFrameMs"] = worstMs;
   state.SetLabel("longest at rest: " + worstScreen);
 }
 BENCHMARK(BM_MainScreensSecond)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The settings popup opened on the start menu: the longest frame while it comes up.
+void BM_SettingsPopup(benchmark::State& state) {
+  Game game;
+  game.Load(SceneEnums::SceneID::SceneStartMenu);
+  game.Run(3.0);
+  UIController* controller = UIController::Instance();
+  if (!controller) {
+    state.SkipWithError("no popup controller");
+    return;
+  }
+  double longest = 0, draw = 0;
+  for (auto _ : state) {
+    game.Host().Reset();
+    controller->ShowOptions();
+    game.Run(1.5);
+    if (game.Host().longestMs > longest) {
+      longest = game.Host().longestMs;
+      draw = game.Host().longestDrawMs;
+    }
+    controller->Init();
+    game.Run(1.0);
+  }
+  state.counters["longestFrameMs"] = longest;
+  state.counters["longestDrawMs"] = draw;
+}
+BENCHMARK(BM_SettingsPopup)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The result screen asking for the shared picture (1920 x 1080, written as PNG): the longest
+// frame until the file is written, and how long that took.
+void BM_SharePictureFrame(benchmark::State& state) {
+  Game game;
+  game.Load(SceneEnums::SceneID::SceneGameOverTraining);
+  game.Run(3.0);
+  double longest = 0, draw = 0, wallMs = 0;
+  for (auto _ : state) {
+    game.Host().Reset();
+    const auto start = std::chrono::steady_clock::now();
+    ImageShare& share = ImageShare::Instance();
+    share.CreateOfflineScreen(42, "Addition", true);
+    while (share.IsPictureBusy()) {
+      game.Run(1.0 / 60);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    wallMs = std::max(
+        wallMs, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                    .count());
+    if (share.pictureState() != ImageShare::PictureState::Written) {
+      state.SkipWithError("the picture was not written");
+      return;
+    }
+    if (game.Host().longestMs > longest) {
+      longest = game.Host().longestMs;
+      draw = game.Host().longestDrawMs;
+    }
+  }
+  state.counters["longestFrameMs"] = longest;
+  state.counters["longestDrawMs"] = draw;
+  state.counters["writtenAfterMs"] = wallMs;
+}
+BENCHMARK(BM_SharePictureFrame)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace

@@ -1,9 +1,10 @@
-// The cost of a rendered share: drawing the 1920 x 1080 result picture off screen (the frame
-// it happens in takes that much longer) and encoding it as PNG before it is written. The
-// encoding runs on a worker thread: BM_ShareFrame is what the frame that draws the picture
-// costs the main thread, BM_ShareToTheFile the whole way to the written file.
+// The cost of a rendered share: drawing the 1920 x 1080 result picture off screen (at once,
+// BM_RenderResultPicture; the game spreads it over a few frames) and encoding it as PNG before
+// it is written. The encoding runs on a worker thread: BM_ShareFrame is what the frames that
+// draw the picture cost the main thread, BM_ShareToTheFile the whole way to the written file.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -79,15 +80,23 @@ void BM_EncodeResultPicture(benchmark::State& state) {
 }
 BENCHMARK(BM_EncodeResultPicture)->Unit(benchmark::kMillisecond);
 
-// The main thread's part of a share: the frame whose end draws the picture and hands it to the
-// worker. The worker's encoding is waited for outside the timing.
+// The main thread's part of a share: the frames whose ends draw the picture, a part each, and
+// hand it to the worker; the counter is the longest of them. The worker's encoding is waited
+// for outside the timing.
 void BM_ShareFrame(benchmark::State& state) {
   Game game;
   ImageShare& share = ImageShare::Instance();
+  double longestMs = 0;
   for (auto _ : state) {
     share.TakeScreenshot();
-    game.Engine().Step(1.0 / 60.0);  // the routine starts
-    game.Engine().Step(1.0 / 60.0);  // and draws at the end of this frame
+    for (int frame = 0; frame < 10 && share.pictureState() == ImageShare::PictureState::Rendering;
+         ++frame) {
+      const auto start = std::chrono::steady_clock::now();
+      game.Engine().Step(1.0 / 60.0);
+      longestMs = std::max(longestMs, std::chrono::duration<double, std::milli>(
+                                          std::chrono::steady_clock::now() - start)
+                                          .count());
+    }
     state.PauseTiming();
     if (share.pictureState() == ImageShare::PictureState::Rendering) {
       state.SkipWithError("not drawn");
@@ -96,6 +105,7 @@ void BM_ShareFrame(benchmark::State& state) {
     while (share.IsPictureBusy()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     state.ResumeTiming();
   }
+  state.counters["longestFrameMs"] = longestMs;
 }
 BENCHMARK(BM_ShareFrame)->Unit(benchmark::kMillisecond);
 
@@ -114,8 +124,9 @@ void BM_ShareToTheFile(benchmark::State& state) {
   ImageShare& share = ImageShare::Instance();
   for (auto _ : state) {
     share.TakeScreenshot();
-    game.Engine().Step(1.0 / 60.0);
-    game.Engine().Step(1.0 / 60.0);
+    while (share.pictureState() == ImageShare::PictureState::Rendering) {
+      game.Engine().Step(1.0 / 60.0);
+    }
     while (share.IsPictureBusy()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   if (share.pictureState() != ImageShare::PictureState::Written) state.SkipWithError("not written");

@@ -6,6 +6,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 
 #include "core/GameConfig.h"
 #include "core/GameServices.h"
@@ -144,6 +145,55 @@ std::optional<engine::Image> CaptureCamera::Render(int width, int height) {
   return renderer->ReadFrame();
 }
 
+CaptureCamera::~CaptureCamera() = default;
+
+bool CaptureCamera::RenderPart(int part, int width, int height, engine::Image& picture) {
+  if (width <= 0 || height <= 0 || viewWidth <= 0 || viewHeight <= 0 ||
+      !gameObject().activeInHierarchy() || part < 0 || part >= kParts || (part > 0 && !parts_)) {
+    parts_.reset();
+    return false;
+  }
+  engine::UiSystem& ui = engine::UiSystem::Of(engine());
+  const size_t children = gameObject().childCount();
+  const engine::RectF frame{0, 0, viewWidth, viewHeight};
+  const float sx = static_cast<float>(width) / viewWidth;
+  const float sy = static_cast<float>(height) / viewHeight;
+  const bool scaled = sx != 1 || sy != 1;
+  const int half = height / 2;
+  switch (part) {
+    case 0: {
+      parts_ = engine::Renderer::CreateOffscreen(width, height);
+      if (!parts_) {
+        engine::Log::Error("[ImageShare] No renderer for the picture");
+        return false;
+      }
+      parts_->BeginFrame(clearColor);
+      if (scaled) parts_->PushTransform(engine::Transform2D::Scale(sx, sy));
+      ui.DrawSubtreeChildren(*parts_, gameObject(), frame, 0, children / 2);
+      return true;
+    }
+    case 1:
+      ui.DrawSubtreeChildren(*parts_, gameObject(), frame, children / 2, SIZE_MAX);
+      if (scaled) parts_->PopTransform();
+      parts_->EndRecording();
+      return true;
+    case 2:
+      rowsDrawn_ = parts_->DrawRows(0, half);
+      if (parts_->ReadRows(0, rowsDrawn_, picture)) return true;
+      break;
+    default:
+      parts_->DrawRows(rowsDrawn_, height);
+      if (parts_->ReadRows(rowsDrawn_, height, picture)) {
+        parts_->FinishRows();
+        parts_.reset();
+        return true;
+      }
+      break;
+  }
+  parts_.reset();
+  return false;
+}
+
 // ---- ImageShare -----------------------------------------------------------------------------
 
 ImageShare& ImageShare::Instance() {
@@ -266,22 +316,26 @@ void ImageShare::TakeScreenshot() {
 
 engine::Routine ImageShare::RenderRoutine(std::shared_ptr<Job> job, int width, int height) {
   // Started during a frame, the routine first runs at the end of the next one, after every
-  // label set meanwhile.
-  CaptureCamera* camera = captureCamera.get();
-  if (!camera) {
-    engine::Log::Error("[ImageShare] The picture has no camera");
-    job->state = PictureState::Failed;
-    co_return;
+  // label set meanwhile; the picture is then drawn a part a frame.
+  engine::Image picture;
+  for (int part = 0; part < CaptureCamera::kParts; ++part) {
+    if (part > 0) co_await engine::NextFrame();
+    CaptureCamera* camera = captureCamera.get();
+    if (!camera) {
+      engine::Log::Error("[ImageShare] The picture has no camera");
+      job->state = PictureState::Failed;
+      co_return;
+    }
+    if (!camera->RenderPart(part, width, height, picture)) {
+      engine::Log::Error("[ImageShare] The picture could not be drawn");
+      job->state = PictureState::Failed;
+      co_return;
+    }
   }
-  textureToBeEncoded = GameView(*camera, width, height);
-  if (!textureToBeEncoded) {
-    engine::Log::Error("[ImageShare] The picture could not be drawn");
-    job->state = PictureState::Failed;
-    co_return;
-  }
-  engine::Image picture = std::move(*textureToBeEncoded);
+  textureToBeEncoded = std::move(picture);
+  engine::Image drawn = std::move(*textureToBeEncoded);
   textureToBeEncoded.reset();
-  EncodeOnWorker(std::move(job), std::move(picture));
+  EncodeOnWorker(std::move(job), std::move(drawn));
 }
 
 void ImageShare::EncodeOnWorker(std::shared_ptr<Job> job, engine::Image picture) {

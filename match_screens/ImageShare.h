@@ -15,6 +15,7 @@
 namespace engine {
 class Engine;
 class GameObject;
+class Renderer;
 class Text;
 class UiImage;
 }  // namespace engine
@@ -28,8 +29,22 @@ class CaptureCamera : public engine::Component {
   float viewWidth = 1920;
   float viewHeight = 1080;
 
+  ~CaptureCamera() override;
+
   // The subtree drawn into a width x height picture; nothing when it cannot be drawn.
   std::optional<engine::Image> Render(int width, int height);
+
+  // The same picture drawn in kParts parts, one a call with part = 0, 1, ... (a frame each,
+  // so that no frame holds up the game for the whole picture): the first half of the
+  // subtree's children recorded, then the rest, then each half of the rows drawn and read
+  // into `picture`, which holds the whole picture after the last part. False (and everything
+  // dropped) when it cannot be drawn.
+  static constexpr int kParts = 4;
+  bool RenderPart(int part, int width, int height, engine::Image& picture);
+
+ private:
+  std::unique_ptr<engine::Renderer> parts_;  // the picture being drawn in parts
+  int rowsDrawn_ = 0;
 };
 
 // The result picture: a hidden template with the mode, the question type, the score and a
@@ -37,10 +52,10 @@ class CaptureCamera : public engine::Component {
 // PlayerData::SHARE_PATH for the share button to hand on. One instance per game, made from the
 // stored template "ImageShare" on first use and kept across screens.
 //
-// The picture is drawn at the end of a frame on the main thread (the widgets are the main
-// thread's); encoding it as PNG and writing the file, the larger part of the work, runs on a
-// worker thread, so the frame is not held up. pictureState() says how the last picture asked
-// for is getting on; it always ends written or failed.
+// The picture is drawn on the main thread (the widgets are the main thread's) at the ends of
+// a few frames, a part each; encoding it as PNG and writing the file, the larger part of the
+// work, runs on a worker thread, so no frame is held up. pictureState() says how the last picture
+// asked for is getting on; it always ends written or failed.
 class ImageShare : public engine::Component {
  public:
   static constexpr const char* kTemplateName = "ImageShare";

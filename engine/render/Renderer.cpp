@@ -114,6 +114,7 @@ Renderer::~Renderer() {
   fileTextures_.clear();
   uploaded_.clear();
   resized_.clear();
+  ellipses_.clear();
   masked_.clear();
   corners_.clear();
   alive_.reset();  // textures still held elsewhere become empty shells
@@ -228,14 +229,13 @@ void Renderer::BeginFrame(Color clear) {
   commands_.clear();
   commandTextures_.clear();
   recording_ = true;
+  banded_ = false;
 }
 
-const Damage& Renderer::EndFrame(Redraw redraw) {
-  const bool wasRecording = recording_;
+void Renderer::StopRecording() {
   recording_ = false;
   ResetStacks();
   damage_.Clear();
-  if (!wasRecording) return damage_;
   // What lies wholly under something opaque drawn later cannot show: it is left out, from the
   // comparison (its changes are not seen) and from the drawing.
   FindVisible(commands_, visible_);
@@ -246,6 +246,57 @@ const Damage& Renderer::EndFrame(Redraw redraw) {
     shown_.push_back(commands_[i]);
     shownTextures_.push_back(std::move(commandTextures_[i]));
   }
+}
+
+void Renderer::ReplayArea(const PixelRect& r) {
+  const PixelRect whole{0, 0, width_, height_};
+  const PixelRect area = r.Intersect(whole);
+  if (area.Empty()) return;
+  replaying_ = true;
+  const bool all = area == whole;
+  redrawClip_ = all ? std::nullopt : std::optional<PixelRect>(area);
+  // Drawing starts at the last command that covers the whole area opaquely (nothing under
+  // it shows); with none, the area is cleared first.
+  const int top = LastOpaqueOver(shown_, area);
+  if (top < 0) {
+    transforms_.back() = Transform2D{};
+    clips_.back() = std::nullopt;
+    ApplyClip();
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, clear_.r, clear_.g, clear_.b, clear_.a);
+    if (all) {
+      SDL_RenderClear(renderer_);
+    } else {
+      const SDL_Rect fill{area.x, area.y, area.w, area.h};
+      SDL_RenderFillRect(renderer_, &fill);
+    }
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  }
+  for (size_t i = static_cast<size_t>(std::max(top, 0)); i < shown_.size(); ++i) {
+    if (all || shown_[i].bounds.Intersects(area)) Replay(shown_[i], shownTextures_[i].get());
+  }
+  replaying_ = false;
+  ResetStacks();
+  SDL_RenderFlush(renderer_);
+}
+
+void Renderer::FinishReplay() {
+  previous_.swap(shown_);
+  commands_.clear();
+  commandTextures_.clear();
+  shown_.clear();
+  shownTextures_.clear();  // the pictures drawn may go now
+  previousClear_ = clear_;
+  previousValid_ = true;
+}
+
+const Damage& Renderer::EndFrame(Redraw redraw) {
+  if (!recording_) {
+    ResetStacks();
+    damage_.Clear();
+    return damage_;
+  }
+  StopRecording();
   const PixelRect whole{0, 0, width_, height_};
   if (redraw == Redraw::All || !previousValid_ || !(clear_ == previousClear_)) {
     damage_.SetAll(whole);
@@ -256,44 +307,43 @@ const Damage& Renderer::EndFrame(Redraw redraw) {
     // Past most of the frame, one whole redraw costs less than many pieces.
     if (damage_.Area() * 10 > whole.Area() * 6) damage_.SetAll(whole);
   }
-  replaying_ = true;
-  for (const PixelRect& r : damage_.Rects()) {
-    const PixelRect area = r.Intersect(whole);
-    if (area.Empty()) continue;
-    const bool all = area == whole;
-    redrawClip_ = all ? std::nullopt : std::optional<PixelRect>(area);
-    // Drawing starts at the last command that covers the whole area opaquely (nothing under
-    // it shows); with none, the area is cleared first.
-    const int top = LastOpaqueOver(shown_, area);
-    if (top < 0) {
-      transforms_.back() = Transform2D{};
-      clips_.back() = std::nullopt;
-      ApplyClip();
-      SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-      SDL_SetRenderDrawColor(renderer_, clear_.r, clear_.g, clear_.b, clear_.a);
-      if (all) {
-        SDL_RenderClear(renderer_);
-      } else {
-        const SDL_Rect fill{area.x, area.y, area.w, area.h};
-        SDL_RenderFillRect(renderer_, &fill);
+  for (const PixelRect& r : damage_.Rects()) ReplayArea(r);
+  FinishReplay();
+  return damage_;
+}
+
+void Renderer::EndRecording() {
+  if (recording_) {
+    StopRecording();
+    banded_ = true;
+  }
+}
+
+int Renderer::DrawRows(int top, int bottom) {
+  if (!banded_) return bottom;
+  top = std::clamp(top, 0, height_);
+  bottom = std::clamp(bottom, top, height_);
+  // A resampled picture samples differently where a clip cuts it: the rows reach past the
+  // bottom of any that the cut would go through.
+  for (bool moved = true; moved;) {
+    moved = false;
+    for (const DrawCommand& c : shown_) {
+      if (!c.scaledCopy || c.bounds.Empty()) continue;
+      const int end = c.bounds.y + c.bounds.h;
+      if (c.bounds.y < bottom && bottom < end) {
+        bottom = std::min(end, height_);
+        moved = true;
       }
-      SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-    }
-    for (size_t i = static_cast<size_t>(std::max(top, 0)); i < shown_.size(); ++i) {
-      if (all || shown_[i].bounds.Intersects(area)) Replay(shown_[i], shownTextures_[i].get());
     }
   }
-  replaying_ = false;
-  ResetStacks();
-  SDL_RenderFlush(renderer_);
-  previous_.swap(shown_);
-  commands_.clear();
-  commandTextures_.clear();
-  shown_.clear();
-  shownTextures_.clear();  // the pictures drawn may go now
-  previousClear_ = clear_;
-  previousValid_ = true;
-  return damage_;
+  ReplayArea({0, top, width_, bottom - top});
+  return bottom;
+}
+
+void Renderer::FinishRows() {
+  if (!banded_) return;
+  banded_ = false;
+  FinishReplay();
 }
 
 bool Renderer::Record(DrawCommand command, const Texture* texture, float pad) {
@@ -696,7 +746,14 @@ DrawCommand ShapeCommand(DrawCommand::Op op, const RectF& rect, const Paint& pai
 
 void Renderer::FillRect(const RectF& rect, const Paint& paint) {
   if (rect.Empty()) return;
-  if (Record(ShapeCommand(DrawCommand::Op::FillRect, rect, paint), paint.texture, 0)) return;
+  DrawCommand c = ShapeCommand(DrawCommand::Op::FillRect, rect, paint);
+  const Transform2D& t = transforms_.back();
+  if (paint.texture && paint.gradient == Gradient::None && t.IsAxisAligned() &&
+      std::fabs(std::fabs(t.a) * rect.w - static_cast<float>(paint.texture->Width())) < 0.01f &&
+      std::fabs(std::fabs(t.d) * rect.h - static_cast<float>(paint.texture->Height())) < 0.01f) {
+    c.scaledCopy = 0;  // a picture filling a rectangle at its own size is one plain copy
+  }
+  if (Record(c, paint.texture, 0)) return;
   RasterFillRect(rect, paint);
 }
 
@@ -867,11 +924,133 @@ void Renderer::FillEllipse(const RectF& bounds, const Paint& paint) {
 }
 
 void Renderer::RasterFillEllipse(const RectF& bounds, const Paint& paint) {
+  if (FillEllipseFromMask(bounds, paint)) return;
   std::vector<PointF> points, normals;
   EllipseOutline(bounds, points, normals);
   path_.clear();
   for (size_t i = 0; i < points.size(); ++i) path_.push_back({points[i], normals[i]});
   FillPath(path_, bounds, paint);
+}
+
+namespace {
+
+// Ellipse masks are placed to an eighth of a frame pixel.
+constexpr float kMaskSteps = 8;
+constexpr int kMaxMaskSide = 1024;
+
+// An ellipse `w` x `h` frame pixels whose box starts (fx, fy) into a mask of width x height
+// pixels, with the same half-pixel rim as the filled outlines have: white with the coverage
+// for alpha, or the paint's gradient with its alpha times the coverage.
+std::vector<Uint32> EllipseCoverage(float fx, float fy, float w, float h, int width, int height,
+                                    const Paint& paint) {
+  std::vector<Uint32> pixels(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
+  const float rx = w / 2, ry = h / 2;
+  const float cx = fx + rx, cy = fy + ry;
+  for (int j = 0; j < height; ++j) {
+    const float py = static_cast<float>(j) + 0.5f;
+    const float ny = (py - cy) / ry;
+    for (int i = 0; i < width; ++i) {
+      const float px = static_cast<float>(i) + 0.5f;
+      const float nx = (px - cx) / rx;
+      const float r = std::sqrt(nx * nx + ny * ny);
+      float coverage = 1;
+      if (r > 1e-4f) {
+        // Distance to the outline along the gradient of the normalised radius.
+        const float slope = std::sqrt((nx / rx) * (nx / rx) + (ny / ry) * (ny / ry)) / r;
+        coverage = std::clamp(kFringe - (r - 1) / slope, 0.0f, 1.0f);
+      }
+      Color c = colors::kWhite;
+      if (paint.gradient == Gradient::Vertical) {
+        c = Lerp(paint.color, paint.to, std::clamp((py - fy) / h, 0.0f, 1.0f));
+      } else if (paint.gradient == Gradient::Horizontal) {
+        c = Lerp(paint.color, paint.to, std::clamp((px - fx) / w, 0.0f, 1.0f));
+      }
+      const auto alpha = static_cast<Uint32>(std::lround(coverage * static_cast<float>(c.a)));
+      pixels[static_cast<size_t>(j) * static_cast<size_t>(width) + static_cast<size_t>(i)] =
+          (alpha << 24) | (static_cast<Uint32>(c.r) << 16) | (static_cast<Uint32>(c.g) << 8) | c.b;
+    }
+  }
+  return pixels;
+}
+
+}  // namespace
+
+bool Renderer::FillEllipseFromMask(const RectF& bounds, const Paint& given) {
+  // Triangles with shaded rims are slow to fill in software; a plain colour is drawn as one
+  // copy of a coverage mask tinted by it, the mask kept for the next draws at that size.
+  if (backendName_ != "software" || given.texture) return false;
+  const Transform2D& t = transforms_.back();
+  if (!t.IsAxisAligned()) return false;
+  // A mirrored ellipse is the same ellipse, its gradient running the other way.
+  Paint paint = given;
+  if ((paint.gradient == Gradient::Vertical && t.d < 0) ||
+      (paint.gradient == Gradient::Horizontal && t.a < 0)) {
+    std::swap(paint.color, paint.to);
+  }
+  const auto& clip = clips_.back();
+  if (clip && clip->Empty()) return true;
+  const RectF frame = TransformedBounds(t, bounds);
+  if (frame.w < 1 || frame.h < 1 || frame.w > kMaxMaskSide || frame.h > kMaxMaskSide) {
+    return false;
+  }
+  float x0 = std::floor(frame.x), y0 = std::floor(frame.y);
+  auto steps = [](float v) { return static_cast<int>(std::lround(v * kMaskSteps)); };
+  int sx = steps(frame.x - x0), sy = steps(frame.y - y0);
+  if (sx == static_cast<int>(kMaskSteps)) {
+    sx = 0;
+    x0 += 1;
+  }
+  if (sy == static_cast<int>(kMaskSteps)) {
+    sy = 0;
+    y0 += 1;
+  }
+  const int sw = steps(frame.w), sh = steps(frame.h);
+  const float fx = 1 + static_cast<float>(sx) / kMaskSteps;
+  const float fy = 1 + static_cast<float>(sy) / kMaskSteps;
+  const float w = static_cast<float>(sw) / kMaskSteps, h = static_cast<float>(sh) / kMaskSteps;
+  const int width = static_cast<int>(std::ceil(fx + w + kFringe)) + 1;
+  const int height = static_cast<int>(std::ceil(fy + h + kFringe)) + 1;
+  // A plain colour tints a white mask; a gradient is part of the mask.
+  const bool plain = paint.gradient == Gradient::None;
+  std::string key = fmt::format("{}x{}+{},{}", sw, sh, sx, sy);
+  if (!plain) {
+    key += fmt::format(
+        ":{}:{:08x}:{:08x}", static_cast<int>(paint.gradient),
+        (paint.color.r << 24) | (paint.color.g << 16) | (paint.color.b << 8) | paint.color.a,
+        (paint.to.r << 24) | (paint.to.g << 16) | (paint.to.b << 8) | paint.to.a);
+  }
+  ++ellipseClock_;
+  TexturePtr mask;
+  if (const auto it = ellipses_.find(key); it != ellipses_.end() && it->second.texture->Valid()) {
+    it->second.lastUse = ellipseClock_;
+    mask = it->second.texture;
+  } else {
+    SDL_Texture* native = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                            SDL_TEXTUREACCESS_STATIC, width, height);
+    if (!native) return false;
+    const std::vector<Uint32> pixels = EllipseCoverage(fx, fy, w, h, width, height, paint);
+    SDL_UpdateTexture(native, nullptr, pixels.data(), width * 4);
+    SDL_SetTextureBlendMode(native, SDL_BLENDMODE_BLEND);
+    mask = std::make_shared<Texture>(native, width, height, alive_);
+    const size_t bytes = pixels.size() * 4;
+    while ((ellipseBytes_ + bytes > kEllipseBudget || ellipses_.size() >= kMaxEllipses) &&
+           !ellipses_.empty()) {
+      auto oldest = ellipses_.begin();
+      for (auto e = ellipses_.begin(); e != ellipses_.end(); ++e) {
+        if (e->second.lastUse < oldest->second.lastUse) oldest = e;
+      }
+      ellipseBytes_ -= oldest->second.bytes;
+      ellipses_.erase(oldest);
+    }
+    ellipses_[key] = {mask, bytes, ellipseClock_};
+    ellipseBytes_ += bytes;
+  }
+  const Color c = (plain ? paint.color : colors::kWhite).WithAlphaFactor(alphas_.back());
+  SDL_SetTextureColorMod(mask->Native(), c.r, c.g, c.b);
+  SDL_SetTextureAlphaMod(mask->Native(), c.a);
+  const SDL_Rect dst{static_cast<int>(x0) - 1, static_cast<int>(y0) - 1, width, height};
+  SDL_RenderCopy(renderer_, mask->Native(), nullptr, &dst);
+  return true;
 }
 
 void Renderer::StrokeEllipse(const RectF& bounds, float width, Color color) {
@@ -1320,6 +1499,27 @@ TexturePtr Renderer::LoadTexture(const std::filesystem::path& path) {
   SDL_FreeSurface(surface);
   if (texture) fileTextures_[key] = texture;
   return texture;
+}
+
+bool Renderer::ReadRows(int top, int bottom, Image& into) const {
+  top = std::clamp(top, 0, height_);
+  bottom = std::clamp(bottom, top, height_);
+  if (into.width != width_ || into.height != height_ ||
+      into.rgba.size() != static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4) {
+    into.width = width_;
+    into.height = height_;
+    into.rgba.assign(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4, 0);
+  }
+  if (bottom == top) return true;
+  const SDL_Rect rows{0, top, width_, bottom - top};
+  if (SDL_RenderReadPixels(
+          renderer_, &rows, SDL_PIXELFORMAT_RGBA32,
+          into.rgba.data() + static_cast<size_t>(top) * static_cast<size_t>(width_) * 4,
+          width_ * 4) != 0) {
+    Log::Warningf("[Renderer] Cannot read the frame: {}", SDL_GetError());
+    return false;
+  }
+  return true;
 }
 
 std::optional<Image> Renderer::ReadFrame() const {

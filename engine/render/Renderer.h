@@ -117,6 +117,15 @@ class Renderer {
   // Returns the rectangles redrawn, in frame pixels (empty: nothing changed).
   void BeginFrame(Color clear = colors::kBlack);
   const Damage& EndFrame(Redraw redraw = Redraw::All);
+  // A recorded frame drawn whole in parts, spread over several calls (a large off-screen
+  // picture drawn over a few of the game's frames): EndRecording() ends the frame's recording,
+  // each DrawRows() draws rows from `top` to `bottom` or further (past any resampled picture
+  // the cut would go through) and returns the row it drew up to, the next call's top, and
+  // FinishRows() ends it once every row is drawn. The pixels are those EndFrame(Redraw::All)
+  // would draw.
+  void EndRecording();
+  int DrawRows(int top, int bottom);
+  void FinishRows();
   // The next EndFrame(Redraw::Changes) redraws everything.
   void ForgetFrame() { previousValid_ = false; }
   // The primitives of the last frame drawn that show (not wholly under opaque ones).
@@ -167,6 +176,9 @@ class Renderer {
 
   // The last completed frame.
   std::optional<Image> ReadFrame() const;
+  // Rows [top, bottom) of the frame as drawn so far into the same rows of `into` (made the
+  // frame's size when it is not).
+  bool ReadRows(int top, int bottom, Image& into) const;
   bool Screenshot(const std::filesystem::path& path) const;
 
   // For the engine's text layer and window: the SDL objects behind the renderer.
@@ -181,6 +193,11 @@ class Renderer {
   bool Init(SDL_Renderer* renderer, SDL_Surface* surface, int width, int height, float viewScale);
   Transform2D BaseTransform() const;
   void ResetStacks();
+  // The three steps of drawing a recorded frame: the commands that show are picked, each
+  // area is redrawn with those that touch it, the frame becomes the last one drawn.
+  void StopRecording();
+  void ReplayArea(const PixelRect& area);
+  void FinishReplay();
   void ApplyClip();
   // Anti-aliasing rim half-width in the current coordinates (half a frame pixel).
   float Fringe() const;
@@ -206,6 +223,9 @@ class Renderer {
   void RasterFillRoundedRect(const RectF& rect, float radius, const Paint& paint);
   void RasterStrokeRoundedRect(const RectF& rect, float radius, float width, Color color);
   void RasterFillEllipse(const RectF& bounds, const Paint& paint);
+  // An ellipse in a colour or gradient drawn from a cached coverage mask (software renderer,
+  // upright transforms); false where the outline is filled instead.
+  bool FillEllipseFromMask(const RectF& bounds, const Paint& paint);
   void RasterStrokeEllipse(const RectF& bounds, float width, Color color);
   void RasterLine(PointF from, PointF to, float width, Color color);
   void RasterRadial(const RectF& bounds, const RadialFill& fill, const Paint& paint);
@@ -249,6 +269,16 @@ class Renderer {
   };
   std::unordered_map<std::string, Resized> resized_;
   std::unordered_set<std::string> resizeAsked_;
+  struct EllipseMask {
+    TexturePtr texture;
+    size_t bytes = 0;
+    uint64_t lastUse = 0;
+  };
+  static constexpr size_t kEllipseBudget = 2u << 20;
+  static constexpr size_t kMaxEllipses = 256;
+  std::unordered_map<std::string, EllipseMask> ellipses_;
+  size_t ellipseBytes_ = 0;
+  uint64_t ellipseClock_ = 0;
   size_t resizedBytes_ = 0;
   uint64_t resizedClock_ = 0;
   size_t uploadedBytes_ = 0;
@@ -258,6 +288,7 @@ class Renderer {
   bool recording_ = false;
   bool replaying_ = false;
   bool previousValid_ = false;
+  bool banded_ = false;  // recorded, being drawn in rows
   Color clear_ = colors::kBlack;
   Color previousClear_ = colors::kBlack;
   std::vector<DrawCommand> commands_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 namespace engine {
 
@@ -37,21 +38,47 @@ Image RasterizeShape(const ShapeSpec& s) {
   img.width = s.width;
   img.height = s.height;
   img.rgba.resize(static_cast<size_t>(s.width) * static_cast<size_t>(s.height) * 4);
+  // Deep inside a rectangle or rounded rectangle (its distance is exact, so the pixels that
+  // deep form one run per row) every pixel has the same coverage: full for a fill, none for
+  // an outline. Only the edges are worked out pixel by pixel.
+  const bool convex = s.kind != ShapeSpec::Kind::Ellipse;
+  const float deep = -0.5f - std::max(s.outline, 0.0f);
   for (int y = 0; y < s.height; ++y) {
     const float t = s.height > 1 ? static_cast<float>(y) / static_cast<float>(s.height - 1) : 0;
     const Color c = s.bottom ? Lerp(s.top, *s.bottom, t) : s.top;
-    for (int x = 0; x < s.width; ++x) {
-      const float d = Distance(s, static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f);
+    const float py = static_cast<float>(y) + 0.5f;
+    uint8_t* row = &img.rgba[static_cast<size_t>(y) * static_cast<size_t>(s.width) * 4];
+    auto shade = [&](int x, float d) {
       float coverage = std::clamp(0.5f - d, 0.0f, 1.0f);
       if (s.outline > 0) coverage -= std::clamp(0.5f - (d + s.outline), 0.0f, 1.0f);
-      uint8_t* p = &img.rgba[(static_cast<size_t>(y) * static_cast<size_t>(s.width) +
-                              static_cast<size_t>(x)) *
-                             4];
+      uint8_t* p = row + static_cast<size_t>(x) * 4;
       p[0] = c.r;
       p[1] = c.g;
       p[2] = c.b;
       p[3] = Byte(static_cast<float>(c.a) * std::max(coverage, 0.0f));
+    };
+    int left = 0, right = s.width - 1;
+    if (convex) {
+      for (; left < s.width; ++left) {
+        const float d = Distance(s, static_cast<float>(left) + 0.5f, py);
+        if (d <= deep) break;
+        shade(left, d);
+      }
+      for (; right > left; --right) {
+        const float d = Distance(s, static_cast<float>(right) + 0.5f, py);
+        if (d <= deep) break;
+        shade(right, d);
+      }
+      if (left < s.width) {
+        shade(left, deep);
+        const uint8_t* inside = row + static_cast<ptrdiff_t>(left) * 4;
+        for (int x = left + 1; x <= right; ++x) {
+          std::copy_n(inside, 4, row + static_cast<ptrdiff_t>(x) * 4);
+        }
+      }
+      continue;
     }
+    for (int x = 0; x < s.width; ++x) shade(x, Distance(s, static_cast<float>(x) + 0.5f, py));
   }
   return img;
 }

@@ -1,9 +1,14 @@
 #include "engine/ui/UiImage.h"
 
 #include <SDL.h>
+#include <fmt/format.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <string>
+#include <unordered_map>
 
 namespace engine {
 
@@ -42,7 +47,79 @@ const Texture* UiImage::ResolveTexture(Renderer& renderer) {
 
 namespace {
 constexpr int kMaxCachedSide = 2048;
+
+// Shapes drawn lately, shared by every image on a renderer: the buttons of a screen are mostly
+// a few sizes, and a screen loaded again shows the shapes it showed before. Kept up to a budget
+// of texture bytes, those drawn longest ago going first; a renderer's entries go with it.
+class SharedShapes {
+ public:
+  static constexpr size_t kBudget = 4u << 20;
+
+  TexturePtr Find(const Renderer& renderer, const ShapeSpec& spec) {
+    const auto it = entries_.find(Key(renderer, spec));
+    if (it == entries_.end()) return nullptr;
+    if (!it->second.texture->Valid()) {
+      bytes_ -= it->second.bytes;
+      entries_.erase(it);
+      return nullptr;
+    }
+    it->second.lastUse = ++clock_;
+    return it->second.texture;
+  }
+
+  void Keep(const Renderer& renderer, const ShapeSpec& spec, const TexturePtr& texture) {
+    const size_t bytes = static_cast<size_t>(spec.width) * static_cast<size_t>(spec.height) * 4;
+    if (!texture || bytes > kBudget / 4) return;
+    std::erase_if(entries_, [&](const auto& entry) {
+      if (entry.second.texture->Valid()) return false;
+      bytes_ -= entry.second.bytes;
+      return true;
+    });
+    while (bytes_ + bytes > kBudget && !entries_.empty()) {
+      auto oldest = entries_.begin();
+      for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+        if (it->second.lastUse < oldest->second.lastUse) oldest = it;
+      }
+      bytes_ -= oldest->second.bytes;
+      entries_.erase(oldest);
+    }
+    const std::string key = Key(renderer, spec);
+    if (const auto it = entries_.find(key); it != entries_.end()) bytes_ -= it->second.bytes;
+    entries_[key] = {texture, bytes, ++clock_};
+    bytes_ += bytes;
+  }
+
+ private:
+  struct Entry {
+    TexturePtr texture;
+    size_t bytes = 0;
+    uint64_t lastUse = 0;
+  };
+  static std::string Key(const Renderer& renderer, const ShapeSpec& spec) {
+    auto rgba = [](Color c) {
+      return (static_cast<uint32_t>(c.r) << 24) | (static_cast<uint32_t>(c.g) << 16) |
+             (static_cast<uint32_t>(c.b) << 8) | c.a;
+    };
+    // Sizes as their bits: only the very same shape is the same picture.
+    return fmt::format("{}|{}|{}x{}|{:08x}|{:08x}|{:08x}|{}", static_cast<const void*>(&renderer),
+                       static_cast<int>(spec.kind), spec.width, spec.height,
+                       std::bit_cast<uint32_t>(spec.radius), std::bit_cast<uint32_t>(spec.outline),
+                       rgba(spec.top),
+                       spec.bottom ? fmt::format("{:08x}", rgba(*spec.bottom)) : "-");
+  }
+
+  std::unordered_map<std::string, Entry> entries_;
+  size_t bytes_ = 0;
+  uint64_t clock_ = 0;
+};
+
+// Widgets draw on the thread that owns their engine.
+SharedShapes& Shapes() {
+  thread_local SharedShapes shapes;
+  return shapes;
 }
+
+}  // namespace
 
 const Texture* UiImage::CachedTexture(Renderer& renderer, CachedShape& cache,
                                       const ShapeSpec& spec) {
@@ -53,7 +130,11 @@ const Texture* UiImage::CachedTexture(Renderer& renderer, CachedShape& cache,
   }
   if (!cache.texture || !cache.texture->Valid() || !(cache.spec == spec)) {
     cache.spec = spec;
-    cache.texture = renderer.CreateTexture(RasterizeShape(spec));
+    cache.texture = Shapes().Find(renderer, spec);
+    if (!cache.texture) {
+      cache.texture = renderer.CreateTexture(RasterizeShape(spec));
+      Shapes().Keep(renderer, spec, cache.texture);
+    }
   }
   return cache.texture && cache.texture->Valid() ? cache.texture.get() : nullptr;
 }

@@ -174,8 +174,16 @@ void UiSystem::DrawSubtree(Renderer& renderer, GameObject& root, const RectF& fr
   DrawTree(root, UiGeometry{frame, {}}, std::nullopt, context);
 }
 
+void UiSystem::DrawSubtreeChildren(Renderer& renderer, GameObject& root, const RectF& frame,
+                                   size_t first, size_t last) {
+  const Walk walk(*this);
+  LayoutTree(root);
+  UiDrawContext context{renderer, *this, Locale()};
+  DrawTree(root, UiGeometry{frame, {}}, std::nullopt, context, first, last);
+}
+
 void UiSystem::DrawTree(GameObject& object, const UiGeometry& g, std::optional<RectF> clip,
-                        UiDrawContext& context) {
+                        UiDrawContext& context, size_t first, size_t last) {
   if (!object.activeInHierarchy()) return;
   const float alpha = GroupAlpha(object);
   if (alpha <= 0) return;
@@ -184,7 +192,8 @@ void UiSystem::DrawTree(GameObject& object, const UiGeometry& g, std::optional<R
   const bool transformed = !g.toScreen.IsIdentity();
   const Parts& parts = PartsOf(object);
   const auto& graphics = parts.graphics;
-  if (!graphics.empty()) {
+  const size_t end = std::min(last, object.childCount());
+  if (!graphics.empty() && first == 0) {
     if (transformed) r.PushTransform(g.toScreen);
     for (Graphic* gr : graphics) {
       if (!gr->enabled()) continue;
@@ -198,14 +207,14 @@ void UiSystem::DrawTree(GameObject& object, const UiGeometry& g, std::optional<R
     childClip = Narrow(clip, TransformBounds(g.toScreen, g.rect));
     r.PushClip(*childClip);
   }
-  for (size_t i = 0; i < object.childCount(); ++i) {
+  for (size_t i = first; i < end; ++i) {
     GameObject& child = *object.child(i);
     if (!child.activeInHierarchy()) continue;
     DrawTree(child, ChildGeometry(child, g), childClip, context);
   }
   if (clips) r.PopClip();
   const auto& overlays = parts.overlays;
-  if (!overlays.empty()) {
+  if (!overlays.empty() && last >= object.childCount()) {
     if (transformed) r.PushTransform(g.toScreen);
     for (const auto& [overlay, component] : overlays) {
       if (component->enabled()) overlay->DrawOverlay(context, g.rect);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -64,6 +66,11 @@ class UiSystem {
   // `frame`: an off-screen picture (a template under no canvas) rendered at a size of its own.
   // The object must be active; canvases are not involved.
   void DrawSubtree(Renderer& renderer, GameObject& root, const RectF& frame);
+  // The same in parts: the root's children [first, last), with the root's own graphics before
+  // its first child and its overlays after its last. The parts in turn record what one
+  // DrawSubtree() records.
+  void DrawSubtreeChildren(Renderer& renderer, GameObject& root, const RectF& frame, size_t first,
+                           size_t last);
 
   // Hit testing: the topmost raycast target under a design point (null when none). Inactive
   // objects, disabled graphics, graphics that are no raycast target, subtrees whose canvas
@@ -115,7 +122,7 @@ class UiSystem {
 
   void LayoutTree(GameObject& object);
   void DrawTree(GameObject& object, const UiGeometry& geometry, std::optional<RectF> clip,
-                struct UiDrawContext& context);
+                struct UiDrawContext& context, size_t first = 0, size_t last = SIZE_MAX);
   void VisitTree(GameObject& object, const UiGeometry& geometry, std::optional<RectF> clip,
                  bool hittable, const std::function<void(const Visit&, bool)>& fn);
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 
 #include "engine/render/Renderer.h"
@@ -167,5 +168,108 @@ TEST(Letterbox, AWindowsFrameIsDrawnOnWholePixelsAtItsSize) {
     const Letterbox box = Letterbox::FitPixels(c.w, c.h);
     EXPECT_EQ(box.area, c.area) << c.w << "x" << c.h;
     EXPECT_FLOAT_EQ(box.scale, std::min(c.w / 720.0f, c.h / 1280.0f));
+  }
+}
+
+// A frame drawn in rows over several calls is the frame EndFrame() draws at once, pixel for
+// pixel, wherever the rows are cut: through shapes, a turned shape, gradients, a clip and
+// pictures drawn at their own size and resampled.
+TEST(Renderer, AFrameDrawnInRowsIsTheFrameDrawnAtOnce) {
+  Image picture{3, 2, std::vector<uint8_t>(24, 0)};
+  for (size_t i = 0; i < picture.rgba.size(); i += 4) {
+    picture.rgba[i] = static_cast<uint8_t>(40 * i);
+    picture.rgba[i + 1] = 200;
+    picture.rgba[i + 3] = i % 8 ? 255 : 120;
+  }
+  auto draw = [&](Renderer& r, const TexturePtr& texture) {
+    r.BeginFrame(kBackground);
+    r.FillRoundedRect({10, 10, 80, 45}, 12, Paint::VerticalGradient(kRed, kBlue));
+    r.FillCircle({150, 37}, 23.3f, kBlue);
+    r.FillEllipse({100.4f, 60.2f, 61.5f, 30}, Paint::HorizontalGradient(kRed, colors::kWhite));
+    r.StrokeEllipse({20, 60, 50, 33}, 3, colors::kWhite);
+    r.PushRotation(30, {60, 70});
+    r.FillRect({40, 60, 40, 20}, kRed);
+    r.PopTransform();
+    r.PushClip({0, 0, 120, 100});
+    r.DrawTexture(*texture, {110, 5, 3, 2});
+    r.DrawTexture(*texture, {60, 20, 70, 50}, {255, 255, 255, 200});
+    r.PopClip();
+    r.DrawLine({0, 99}, {200, 0}, 2.5f, {255, 255, 0, 180});
+  };
+  auto whole = Renderer::CreateOffscreen(200, 100);
+  ASSERT_TRUE(whole);
+  const TexturePtr wholeTexture = whole->CreateTexture(picture);
+  draw(*whole, wholeTexture);
+  whole->EndFrame();
+  const auto expected = whole->ReadFrame();
+  ASSERT_TRUE(expected);
+
+  const std::vector<std::vector<int>> cuts = {{0, 100}, {0, 50, 100}, {0, 1, 37, 38, 61, 99, 100}};
+  for (const auto& rows : cuts) {
+    auto parts = Renderer::CreateOffscreen(200, 100);
+    ASSERT_TRUE(parts);
+    const TexturePtr texture = parts->CreateTexture(picture);
+    draw(*parts, texture);
+    parts->EndRecording();
+    Image read;
+    int done = 0;
+    for (size_t i = 1; i < rows.size(); ++i) {
+      if (rows[i] <= done) continue;  // drawn already, past a resampled picture
+      const int to = parts->DrawRows(done, rows[i]);
+      EXPECT_GE(to, rows[i]);
+      ASSERT_TRUE(parts->ReadRows(done, to, read));
+      done = to;
+    }
+    EXPECT_EQ(done, 100);
+    parts->FinishRows();
+    EXPECT_TRUE(read.rgba == expected->rgba) << rows.size() - 1 << " parts";
+    const auto frame = parts->ReadFrame();
+    ASSERT_TRUE(frame);
+    EXPECT_TRUE(frame->rgba == expected->rgba) << "the finished frame";
+  }
+}
+
+// A shaded ellipse keeps its shading the way it is drawn: turned over (as a right-to-left
+// screen mirrors its parts), the colour at its top is the one its paint puts at the bottom.
+TEST(Renderer, MirroredEllipsesKeepTheirShadingTheWayTheyAreDrawn) {
+  struct Case {
+    const char* name;
+    Transform2D mirror;
+    Paint paint;
+    Color top, bottom, left, right;  // near the edges of the ellipse as it lands
+  };
+  const Paint down = Paint::VerticalGradient(kRed, kBlue);
+  const Paint across = Paint::HorizontalGradient(kRed, kBlue);
+  const Transform2D upsideDown = Transform2D::Translation(0, 100) * Transform2D::Scale(1, -1);
+  const Transform2D sideways = Transform2D::Translation(100, 0) * Transform2D::Scale(-1, 1);
+  const Case cases[] = {
+      {"upright, shaded down", {}, down, kRed, kBlue, {}, {}},
+      {"upside down, shaded down", upsideDown, down, kBlue, kRed, {}, {}},
+      {"sideways, shaded down", sideways, down, kRed, kBlue, {}, {}},
+      {"upright, shaded across", {}, across, {}, {}, kRed, kBlue},
+      {"sideways, shaded across", sideways, across, {}, {}, kBlue, kRed},
+      {"upside down, shaded across", upsideDown, across, {}, {}, kRed, kBlue},
+  };
+  auto near = [](Color a, Color b) {
+    return std::abs(a.r - b.r) < 40 && std::abs(a.g - b.g) < 40 && std::abs(a.b - b.b) < 40;
+  };
+  for (const auto& c : cases) {
+    auto renderer = Renderer::CreateOffscreen(100, 100);
+    ASSERT_TRUE(renderer);
+    renderer->BeginFrame(colors::kBlack);
+    renderer->PushTransform(c.mirror);
+    renderer->FillEllipse({10, 10, 80, 80}, c.paint);
+    renderer->PopTransform();
+    renderer->EndFrame();
+    const auto frame = renderer->ReadFrame();
+    ASSERT_TRUE(frame);
+    if (c.paint.gradient == Gradient::Vertical) {
+      EXPECT_TRUE(near(PixelAt(*frame, 50, 13), c.top)) << c.name;
+      EXPECT_TRUE(near(PixelAt(*frame, 50, 86), c.bottom)) << c.name;
+    } else {
+      EXPECT_TRUE(near(PixelAt(*frame, 13, 50), c.left)) << c.name;
+      EXPECT_TRUE(near(PixelAt(*frame, 86, 50), c.right)) << c.name;
+    }
+    EXPECT_EQ(PixelAt(*frame, 12, 12), colors::kBlack) << c.name << ": outside the ellipse";
   }
 }

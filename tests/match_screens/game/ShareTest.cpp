@@ -275,6 +275,23 @@ TEST_F(ShareTest, ThePictureIsWrittenOffTheFrame) {
   EXPECT_EQ(written->width, 1920);
 }
 
+// The picture is drawn a part a frame; what is written is the picture drawn at once, pixel
+// for pixel.
+TEST_F(ShareTest, ThePictureDrawnOverFramesIsThePictureDrawnAtOnce) {
+  ImageShare& share = ImageShare::Instance();
+  std::filesystem::remove(PlayerData::SHARE_PATH());
+  ASSERT_TRUE(share.CreateOfflineScreen(1234, "Multiple choice", true));
+  ASSERT_TRUE(StepUntilReal([&] { return !share.IsPictureBusy(); }));
+  ASSERT_EQ(share.pictureState(), ImageShare::PictureState::Written);
+  const auto written = engine::LoadImageFile(PlayerData::SHARE_PATH());
+  ASSERT_TRUE(written);
+  const auto atOnce = share.TakeTexture();
+  ASSERT_TRUE(atOnce);
+  ASSERT_EQ(written->width, atOnce->width);
+  ASSERT_EQ(written->height, atOnce->height);
+  EXPECT_TRUE(written->rgba == atOnce->rgba);
+}
+
 TEST_F(ShareTest, OnlineResultSharesBothScores) {
   ModeController::Instance().CurrentMode = ModeEnums::Type::Online;
   ModeController::Instance().SetCurrentQuestionType(QuestionEnums::Type::Boolean);
