@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <list>
+#include <memory>
 #include <string>
 #include <unordered_map>
 
@@ -29,17 +30,32 @@ class FontLibrary {
   size_t OpenCount() const { return fonts_.size(); }
 
  private:
+  // A font file mapped into memory, shared by the fonts opened from it: FreeType then reads
+  // glyphs from memory rather than with a seek and a read per glyph, which a font set to a new
+  // size (its glyph cache emptied) does for every glyph again.
+  struct Mapping {
+    void* data = nullptr;
+    size_t size = 0;
+    Mapping() = default;
+    Mapping(const Mapping&) = delete;
+    Mapping& operator=(const Mapping&) = delete;
+    ~Mapping();
+  };
   struct Entry {
     _TTF_Font* font;
     std::list<std::string>::iterator lru;
     int size;
+    std::shared_ptr<Mapping> file;  // outlives the font, which reads from it
   };
+  std::shared_ptr<Mapping> Map(const std::string& file);
+  _TTF_Font* Open(const FontFace& face, int size, std::shared_ptr<Mapping>& file);
   const FontTable& table_;
   size_t capacity_;
   bool ready_ = false;
   std::unordered_map<std::string, Entry> fonts_;
   std::list<std::string> lru_;  // most recent first
   std::unordered_map<std::string, bool> failed_;
+  std::unordered_map<std::string, std::weak_ptr<Mapping>> mapped_;
   std::unordered_map<std::string, std::unordered_map<char32_t, bool>> glyphs_;
 };
 

@@ -1,8 +1,12 @@
+#include <SDL_ttf.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "engine/render/Renderer.h"
+#include "engine/text/FontLibrary.h"
 #include "engine/text/FontTable.h"
 #include "engine/text/RichText.h"
 #include "engine/text/TextSystem.h"
@@ -473,4 +477,45 @@ TEST(TextFit, TextsTooLongForTheirBoxShrinkInsteadOfOverflowing) {
   // Characters no font can draw are named.
   EXPECT_TRUE(text.Layout("Ready? 準備 تم", Plain(), 0, 0)->missingGlyphs.empty());
   EXPECT_EQ(text.Layout("a\uE000b\uE000", Plain(), 0, 0)->missingGlyphs, U"\uE000");
+}
+
+namespace {
+
+// The pixels of `text` drawn white by `font`, or empty when it cannot draw.
+std::vector<uint8_t> Glyphs(TTF_Font* font, const char* text) {
+  if (!font) return {};
+  SDL_Surface* surface = TTF_RenderUTF8_Blended(font, text, SDL_Color{255, 255, 255, 255});
+  if (!surface) return {};
+  std::vector<uint8_t> pixels;
+  const auto* bytes = static_cast<const uint8_t*>(surface->pixels);
+  for (int y = 0; y < surface->h; ++y) {
+    pixels.insert(pixels.end(), bytes + y * surface->pitch,
+                  bytes + y * surface->pitch + surface->w * 4);
+  }
+  pixels.push_back(static_cast<uint8_t>(surface->w));
+  SDL_FreeSurface(surface);
+  return pixels;
+}
+
+}  // namespace
+
+// The library's fonts read their file from memory shared between the styles of one file. Sized
+// back and forth (each size empties the glyph cache), and after the font sharing its file was
+// closed, they still draw what the font opened from the file draws.
+TEST(FontLibrary, SharedFontFilesDrawLikeTheFileThroughResizesAndClosing) {
+  FontLibrary fonts(FontTable::Default(), 1);
+  ASSERT_TRUE(fonts.Ready());
+  const FontFace& face = FontTable::Default().Resolve(FontTable::kDefaultResource);
+  TTF_Font* direct = TTF_OpenFontIndex(face.file.string().c_str(), 26, face.faceIndex);
+  ASSERT_NE(direct, nullptr);
+  TTF_SetFontHinting(direct, TTF_HINTING_LIGHT);
+  const std::vector<uint8_t> expected = Glyphs(direct, "12 + 30 = 42");
+  ASSERT_FALSE(expected.empty());
+
+  ASSERT_NE(fonts.Get(face, 26, TTF_STYLE_NORMAL), nullptr);
+  ASSERT_NE(fonts.Get(face, 26, TTF_STYLE_BOLD), nullptr);  // closes the normal one
+  EXPECT_EQ(fonts.OpenCount(), 1u);
+  for (int size : {14, 22, 26}) ASSERT_NE(fonts.Get(face, size, TTF_STYLE_NORMAL), nullptr);
+  EXPECT_EQ(Glyphs(fonts.Get(face, 26, TTF_STYLE_NORMAL), "12 + 30 = 42"), expected);
+  TTF_CloseFont(direct);
 }
