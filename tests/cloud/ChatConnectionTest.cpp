@@ -15,6 +15,7 @@
 #include "hosted/backend/BackendService.h"
 #include "hosted/chat/ChatClient.h"
 #include "hosted/chat/ChatService.h"
+#include "tests/cloud/ChatPeers.h"
 #include "tests/core/CoreFixture.h"
 #include "tests/hosted/InProcessServices.h"
 
@@ -55,13 +56,7 @@ struct Owner : hosted::ChatListener {
 };
 
 // Another player on the same services, with a plain client of its own.
-struct Peer : hosted::ChatListener {
-  std::string id;
-  std::shared_ptr<hosted::ChatCredentials> credentials =
-      std::make_shared<hosted::ChatCredentials>();
-  std::unique_ptr<hosted::BackendClient> backend;
-  std::unique_ptr<hosted::ChatClient> chat;
-};
+using Peer = chattest::ChatPeer;
 
 class ChatConnectionTest : public coretest::CoreTest {
  protected:
@@ -103,29 +98,12 @@ class ChatConnectionTest : public coretest::CoreTest {
 
   std::unique_ptr<hosted::BackendClient> Login(const std::string& id,
                                                std::shared_ptr<hosted::ChatCredentials> creds) {
-    hosted::BackendClientConfig config;
-    config.chatUserId = id;
-    config.chatCredentials = std::move(creds);
-    config.openLink = [this] { return services_.Connect(hosted::ServiceIds::Backend); };
-    auto client = std::make_unique<hosted::BackendClient>(config);
-    client->LoginWithCustomId("device-" + id, true, nullptr, nullptr);
-    client->Service();
-    return client;
+    return chattest::LoginForChat(services_, id, std::move(creds));
   }
 
   Peer& AddPeer(const std::string& id) {
     auto peer = std::make_unique<Peer>();
-    peer->id = id;
-    peer->backend = Login(id, peer->credentials);
-    hosted::ChatClientConfig config;
-    config.openLink = [this] { return services_.Connect(hosted::ServiceIds::Chat); };
-    config.credentials = peer->credentials;
-    config.tokenWaitMs = 1000;
-    peer->chat = std::make_unique<hosted::ChatClient>(*peer, config);
-    peer->chat->chatRegion = "asia";
-    EXPECT_TRUE(peer->chat->Connect(kApp, "1.0", id));
-    peer->chat->Service();
-    EXPECT_TRUE(peer->chat->CanChat());
+    peer->Join(services_, id, kApp);
     peers_.push_back(std::move(peer));
     return *peers_.back();
   }

@@ -19,6 +19,7 @@
 #include "hosted/chat/ChatService.h"
 #include "menus/UIControllerTemplate.h"
 #include "online/ConnectPlayerPopupTemplate.h"
+#include "tests/cloud/ChatPeers.h"
 #include "tests/core/CoreFixture.h"
 #include "tests/hosted/InProcessServices.h"
 
@@ -26,12 +27,7 @@ namespace chattest {
 
 // A remote player: a plain chat client logged in on the same services, which sends records as
 // another game would and keeps what it receives.
-struct Peer : hosted::ChatListener {
-  std::string id;
-  std::shared_ptr<hosted::ChatCredentials> credentials =
-      std::make_shared<hosted::ChatCredentials>();
-  std::unique_ptr<hosted::BackendClient> backend;
-  std::unique_ptr<hosted::ChatClient> chat;
+struct Peer : ChatPeer {
   std::vector<std::pair<std::string, Data>> received;  // sender, record
 
   void OnPrivateMessage(const std::string& sender, const std::string& message,
@@ -84,29 +80,12 @@ class ChatTest : public coretest::CoreTest {
 
   std::unique_ptr<hosted::BackendClient> Login(const std::string& id,
                                                std::shared_ptr<hosted::ChatCredentials> creds) {
-    hosted::BackendClientConfig config;
-    config.chatUserId = id;
-    config.chatCredentials = std::move(creds);
-    config.openLink = [this] { return services_.Connect(hosted::ServiceIds::Backend); };
-    auto client = std::make_unique<hosted::BackendClient>(config);
-    client->LoginWithCustomId("device-" + id, true, nullptr, nullptr);
-    client->Service();
-    return client;
+    return LoginForChat(services_, id, std::move(creds));
   }
 
   Peer& AddPeer(const std::string& id) {
     auto peer = std::make_unique<Peer>();
-    peer->id = id;
-    peer->backend = Login(id, peer->credentials);
-    hosted::ChatClientConfig config;
-    config.openLink = [this] { return services_.Connect(hosted::ServiceIds::Chat); };
-    config.credentials = peer->credentials;
-    config.tokenWaitMs = 1000;
-    peer->chat = std::make_unique<hosted::ChatClient>(*peer, config);
-    peer->chat->chatRegion = "asia";
-    EXPECT_TRUE(peer->chat->Connect("chat-app", "1.0", id));
-    peer->chat->Service();
-    EXPECT_TRUE(peer->chat->CanChat());
+    peer->Join(services_, id, "chat-app");
     peers_.push_back(std::move(peer));
     return *peers_.back();
   }
