@@ -61,6 +61,8 @@ class MemoryHost : public engine::FrameHost {
     const auto end = std::chrono::steady_clock::now();
     const double ms = std::chrono::duration<double, std::milli>(end - frameStart_).count();
     const double drawPart = std::chrono::duration<double, std::milli>(end - drawStart).count();
+    if (frames == 1) firstMs = ms;
+    if (frames > 1) longestLaterMs = std::max(longestLaterMs, ms);
     if (ms > longestMs) {
       longestMs = ms;
       longestDrawMs = drawPart;
@@ -74,6 +76,7 @@ class MemoryHost : public engine::FrameHost {
   void Reset() {
     frames = drawn = 0;
     pixels = longestMs = longestDrawMs = longestRedrawMs = stepMs = drawMs = 0;
+    firstMs = longestLaterMs = 0;
   }
 
   uint64_t frames = 0;
@@ -84,6 +87,8 @@ class MemoryHost : public engine::FrameHost {
   double longestRedrawMs = 0;  // of which redrawing the changed pixels
   double stepMs = 0;           // in the engine's frames
   double drawMs = 0;           // laying out, recording, comparing and redrawing
+  double firstMs = 0;          // the first frame since the reset
+  double longestLaterMs = 0;   // the longest of the frames after it
 
  private:
   std::unique_ptr<engine::Renderer> renderer_;
@@ -164,6 +169,11 @@ void BM_IdleStartMenuSecond(benchmark::State& state) {
   // threads of its own, in real time) has its settings.
   const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   game.Run(5.0);
+  // A first start: its first frame is start-up (the first-frame figure of the start time); every
+  // frame after it, the start menu's build and the wall's filling among them, counts like a
+  // frame of any screen.
+  const double firstFrameMs = game.Host().firstMs;
+  const double laterFrameMs = game.Host().longestLaterMs;
   while (!game.Engine().FindObjectOfType<PromotionAnimationView>() &&
          std::chrono::steady_clock::now() < giveUp) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -176,6 +186,8 @@ void BM_IdleStartMenuSecond(benchmark::State& state) {
   game.Host().Reset();
   for (auto _ : state) game.Run(1.0);
   Report(state, game.Host());
+  state.counters["firstStartFirstFrameMs"] = firstFrameMs;
+  state.counters["firstStartLongestLaterFrameMs"] = laterFrameMs;
 }
 BENCHMARK(BM_IdleStartMenuSecond)->Unit(benchmark::kMillisecond)->Iterations(20);
 

@@ -235,6 +235,9 @@ std::string NetworkCloud::AvatarObjectPath(const std::string& userId) {
 
 void NetworkCloud::UploadAvatar(const std::string& userId) {
   engine::Log::Debug(std::string(kTag) + "Upload Avatar...");
+  // The storage client reads the file itself: a picture saved a moment ago may still be on its
+  // way to the disk.
+  PlayerData::FinishPictureWrites();
   if (!PlayerData::CheckNewAvatarIfExists()) return;
   if (userId.empty()) {
     // Kept for the next sign-in, which uploads it.

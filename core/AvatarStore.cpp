@@ -1,11 +1,17 @@
 #include "core/AvatarStore.h"
 
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <memory>
 #include <mutex>
+#include <thread>
 
 #include "core/AvatarDrawings.h"
 #include "core/GameServices.h"
 #include "core/ImageUtils.h"
 #include "core/SumoraUtils.h"
+#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/storage/Preferences.h"
 #include "engine/storage/SaveStore.h"
@@ -26,8 +32,123 @@ AvatarSubscribers& Subscribers() {
   return subscribers;
 }
 
+// Writes the avatar's pictures on a thread of its own: encoding a PNG takes several
+// milliseconds, longer than a frame has. Until a picture is renamed into place the store reads
+// it from here, so the game never sees the old file (or none) after a save. One writer per
+// engine, made at its first save; the engine's end waits for the writes still queued. A picture
+// saved again before its first write started is written once, the last one.
+class PictureWriter {
+ public:
+  ~PictureWriter() {
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    wake_.notify_all();
+    if (worker_.joinable()) worker_.join();
+  }
+
+  void Write(const std::filesystem::path& path, const engine::Image& picture) {
+    auto shared = std::make_shared<const engine::Image>(picture);
+    {
+      std::lock_guard lock(mutex_);
+      const uint64_t generation = ++generation_;
+      pending_[path] = {shared, generation};
+      queue_.push_back({path, std::move(shared), generation});
+      if (!worker_.joinable()) worker_ = std::thread([this] { Run(); });
+    }
+    wake_.notify_all();
+  }
+
+  // The picture saved for `path` and not yet in the file.
+  std::shared_ptr<const engine::Image> Pending(const std::filesystem::path& path) {
+    std::lock_guard lock(mutex_);
+    auto it = pending_.find(path);
+    return it == pending_.end() ? nullptr : it->second.picture;
+  }
+
+  // Returns when every picture saved so far is in its file (or failed and was logged).
+  void Finish() {
+    std::unique_lock lock(mutex_);
+    done_.wait(lock, [this] { return queue_.empty() && !writing_; });
+  }
+
+ private:
+  struct Saved {
+    std::shared_ptr<const engine::Image> picture;
+    uint64_t generation = 0;
+  };
+  struct Job {
+    std::filesystem::path path;
+    std::shared_ptr<const engine::Image> picture;
+    uint64_t generation = 0;
+  };
+
+  void Run() {
+    std::unique_lock lock(mutex_);
+    while (true) {
+      wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+      if (queue_.empty()) return;  // stopping, with nothing left to write
+      Job job = std::move(queue_.front());
+      queue_.pop_front();
+      auto saved = pending_.find(job.path);
+      // A later save of the same file is queued behind this one: only that one is written.
+      if (saved != pending_.end() && saved->second.generation == job.generation) {
+        writing_ = true;
+        lock.unlock();
+        // SaveImage writes a temporary file and renames it, so a crash never leaves half a
+        // picture.
+        if (!engine::SaveStore::SaveImage(job.path, *job.picture)) {
+          engine::Log::Error("[PlayerData] The avatar picture " + job.path.filename().string() +
+                             " could not be saved");
+        }
+        lock.lock();
+        writing_ = false;
+        saved = pending_.find(job.path);
+        if (saved != pending_.end() && saved->second.generation == job.generation)
+          pending_.erase(saved);
+      }
+      if (queue_.empty()) done_.notify_all();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::condition_variable done_;
+  std::deque<Job> queue_;
+  std::map<std::filesystem::path, Saved> pending_;
+  uint64_t generation_ = 0;
+  bool writing_ = false;
+  bool stopping_ = false;
+  std::thread worker_;
+};
+
+PictureWriter* Writer() {
+  engine::Engine* engine = engine::Engine::Current();
+  return engine ? engine->Service<PictureWriter>() : nullptr;
+}
+
+// Saves `picture` at `path`: through the engine's writer while an engine runs, at once without.
+void SavePicture(const std::filesystem::path& path, const engine::Image& picture) {
+  if (engine::Engine* engine = engine::Engine::Current()) {
+    engine->EnsureService<PictureWriter>().Write(path, picture);
+  } else if (!engine::SaveStore::SaveImage(path, picture)) {
+    engine::Log::Error("[PlayerData] The avatar picture " + path.filename().string() +
+                       " could not be saved");
+  }
+}
+
+bool PictureExists(const std::filesystem::path& path) {
+  if (PictureWriter* writer = Writer(); writer && writer->Pending(path)) return true;
+  std::error_code error;
+  return std::filesystem::exists(path, error);
+}
+
 // The picture stored at `path`, or nothing when the file is missing or does not decode.
 std::optional<engine::Image> ReadPicture(const std::filesystem::path& path) {
+  if (PictureWriter* writer = Writer()) {
+    if (auto pending = writer->Pending(path)) return *pending;
+  }
   std::error_code error;
   if (!std::filesystem::exists(path, error)) return std::nullopt;
   std::optional<engine::Image> image = engine::SaveStore::LoadImage(path);
@@ -55,11 +176,16 @@ std::filesystem::path AvatarStore::SHARE_PATH() {
 }
 
 void AvatarStore::InitializeAvatar() {
-  if (!CheckAvatarIfExists()) SaveAvatar(DefaultAvatar(), false);
+  bool saved = false;
+  if (!CheckAvatarIfExists()) {
+    SaveAvatar(DefaultAvatar(), false);
+    saved = true;
+  }
   if (!CheckAvatarNameIfExists() || LoadAvatarName().empty()) {
     engine::Log::Debug("[PlayerData] Avatar Name Return To Default");
     SaveAvatarName(kDefaultAvatarName);
-    SaveAvatar(DefaultAvatar(), false);
+    // On a first start the default picture was saved just above.
+    if (!saved) SaveAvatar(DefaultAvatar(), false);
   }
   engine::Log::Debug("[PlayerData] Avatar Name: " + LoadAvatarName());
 }
@@ -67,13 +193,8 @@ void AvatarStore::InitializeAvatar() {
 void AvatarStore::SaveAvatar(const engine::Image& texture, bool isCreatedNew) {
   const engine::Image copy = ImageUtils::StandardizedTexture(texture);
   engine::Log::Debug("[PlayerData] " + GameServices::PersistentDataPath().string());
-  // SaveImage writes a temporary file and renames it, so a crash never leaves half a picture.
-  if (!engine::SaveStore::SaveImage(AvatarPath(), copy)) {
-    engine::Log::Error("[PlayerData] The avatar could not be saved");
-  }
-  if (isCreatedNew && !engine::SaveStore::SaveImage(NewAvatarPath(), copy)) {
-    engine::Log::Error("[PlayerData] The new avatar could not be saved");
-  }
+  SavePicture(AvatarPath(), copy);
+  if (isCreatedNew) SavePicture(NewAvatarPath(), copy);
   ChangeAvatar(-1);
 }
 
@@ -116,7 +237,9 @@ const std::vector<engine::Image>& AvatarStore::LoadAllDefaultAvatars() {
 }
 
 engine::Image AvatarStore::DefaultAvatar() {
-  return *AvatarDrawings::Draw(kDefaultAvatarName);
+  // Drawn once: the first start asks for it several times before its first frame.
+  static const engine::Image drawing = *AvatarDrawings::Draw(kDefaultAvatarName);
+  return drawing;
 }
 
 std::optional<engine::Image> AvatarStore::LoadDefaultAvatar(const std::string& name) {
@@ -139,15 +262,17 @@ engine::Image AvatarStore::LoadAvatar(const std::filesystem::path& path) {
 }
 
 bool AvatarStore::CheckAvatarIfExists() {
-  std::error_code error;
-  return std::filesystem::exists(AvatarPath(), error);
+  return PictureExists(AvatarPath());
 }
 
 bool AvatarStore::CheckNewAvatarIfExists() {
-  std::error_code error;
-  const bool exists = std::filesystem::exists(NewAvatarPath(), error);
+  const bool exists = PictureExists(NewAvatarPath());
   if (!exists) engine::Log::Debug("[PlayerData] New Avatar Not Exist");
   return exists;
+}
+
+void AvatarStore::FinishPictureWrites() {
+  if (PictureWriter* writer = Writer()) writer->Finish();
 }
 
 bool AvatarStore::CheckAvatarNameIfExists() {

@@ -19,6 +19,9 @@ class AvatarStore {
   // The start hook run before the first screen: writes the default avatar picture and name when
   // they are missing.
   static void InitializeAvatar();
+  // The picture is standardised and written to "avatar.png" (and "avatar_new.png", the upload's,
+  // when isCreatedNew) on a thread of its own while an engine runs; the store's readers see it
+  // at once.
   static void SaveAvatar(const engine::Image& texture, bool isCreatedNew);
   static void SaveAvatar(const engine::Image& texture) { SaveAvatar(texture, true); }
   static void ChangeAvatar(int32_t index);
@@ -38,6 +41,9 @@ class AvatarStore {
   static bool CheckAvatarIfExists();
   static bool CheckNewAvatarIfExists();
   static bool CheckAvatarNameIfExists();
+  // Returns when the pictures saved so far are in their files: for a reader of the files
+  // themselves rather than the store (an upload).
+  static void FinishPictureWrites();
   static std::string LoadAvatarName();
   static void SaveAvatarName(const std::string& name);
   static std::filesystem::path AvatarPath();

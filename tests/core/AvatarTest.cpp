@@ -28,6 +28,7 @@ TEST_F(AvatarTest, FirstStartWritesTheDefaultDrawingAndName) {
   EXPECT_EQ(PlayerData::LoadAvatarName(), "adolescent_female");
   EXPECT_EQ(PlayerData::AvatarIndex(), -1);
   EXPECT_EQ(PlayerData::CurrentAvatar(), PlayerData::DefaultAvatar());
+  PlayerData::FinishPictureWrites();
   auto stored = engine::SaveStore::LoadImage(PlayerData::AvatarPath());
   ASSERT_TRUE(stored);
   EXPECT_EQ(*stored, PlayerData::DefaultAvatar());
@@ -101,6 +102,45 @@ TEST_F(AvatarTest, DrawingsAreDistinctAndNamedByTheirList) {
   EXPECT_FALSE(PlayerData::LoadDefaultAvatar("no_such_drawing"));
   const engine::Image random = PlayerData::LoadRandomDefaultAvatar();
   EXPECT_NE(std::find(avatars.begin(), avatars.end(), random), avatars.end());
+}
+
+// The pictures are written behind the game's back: whatever the writer has yet to do, the store
+// answers with the last picture saved, and the file ends up holding it.
+TEST_F(AvatarTest, ReadsSeeTheLastSaveWhileTheWritesCatchUp) {
+  engine::Image last;
+  for (uint8_t shade = 1; shade <= 12; ++shade) {
+    last = Solid(64 + shade, 64 + shade, static_cast<uint8_t>(shade * 20));
+    PlayerData::SaveAvatar(last);
+    ASSERT_TRUE(PlayerData::CheckAvatarIfExists());
+    ASSERT_TRUE(PlayerData::CheckNewAvatarIfExists());
+    ASSERT_EQ(PlayerData::CurrentAvatar(), last) << int(shade);
+    ASSERT_EQ(PlayerData::LoadAvatar(PlayerData::NewAvatarPath()), last) << int(shade);
+  }
+  PlayerData::FinishPictureWrites();
+  for (const auto& path : {PlayerData::AvatarPath(), PlayerData::NewAvatarPath()}) {
+    auto stored = engine::SaveStore::LoadImage(path);
+    ASSERT_TRUE(stored) << path;
+    EXPECT_EQ(*stored, last) << path;
+  }
+  EXPECT_EQ(PlayerData::CurrentAvatar(), last);
+}
+
+// A game closing right after a save still leaves the whole picture in its file.
+TEST_F(AvatarTest, APictureSavedJustBeforeTheEngineEndsIsWritten) {
+  const auto other = DataDir() / "other";
+  std::filesystem::create_directories(other);
+  const engine::Image photo = Solid(90, 90, 77);
+  {
+    engine::EngineOptions options;
+    options.dataDir = other;
+    options.headless = true;
+    engine::Engine closing(std::move(options));
+    PlayerData::SaveAvatar(photo);
+  }
+  auto stored = engine::SaveStore::LoadImage(other / "avatar.png");
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(*stored, photo);
+  EXPECT_TRUE(std::filesystem::exists(other / "avatar_new.png"));
 }
 
 TEST_F(AvatarTest, FilesLiveInTheDataFolder) {

@@ -63,7 +63,9 @@ class AvatarTest : public profiletest::ProfileTest {
     GameServices::Device().alert = alert;
     return alert;
   }
+  // What is on the disk, once the pictures saved so far are written.
   static std::optional<engine::Image> File(const std::filesystem::path& path) {
+    PlayerData::FinishPictureWrites();
     if (!std::filesystem::exists(path)) return std::nullopt;
     return engine::LoadImageFile(path);
   }
