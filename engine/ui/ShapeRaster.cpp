@@ -38,10 +38,11 @@ Image RasterizeShape(const ShapeSpec& s) {
   img.width = s.width;
   img.height = s.height;
   img.rgba.resize(static_cast<size_t>(s.width) * static_cast<size_t>(s.height) * 4);
-  // Deep inside a rectangle or rounded rectangle (its distance is exact, so the pixels that
-  // deep form one run per row) every pixel has the same coverage: full for a fill, none for
-  // an outline. Only the edges are worked out pixel by pixel.
-  const bool convex = s.kind != ShapeSpec::Kind::Ellipse;
+  // Deep inside the shape every pixel has the same coverage: full for a fill, none for an
+  // outline. Along a row the distance grows with the distance from the middle (exactly for a
+  // rectangle or rounded rectangle; for the ellipse's estimate too, whose value falls in size
+  // and whose gradient grows), so the pixels that deep form one run per row: only the edges are
+  // worked out pixel by pixel.
   const float deep = -0.5f - std::max(s.outline, 0.0f);
   for (int y = 0; y < s.height; ++y) {
     const float t = s.height > 1 ? static_cast<float>(y) / static_cast<float>(s.height - 1) : 0;
@@ -58,27 +59,23 @@ Image RasterizeShape(const ShapeSpec& s) {
       p[3] = Byte(static_cast<float>(c.a) * std::max(coverage, 0.0f));
     };
     int left = 0, right = s.width - 1;
-    if (convex) {
-      for (; left < s.width; ++left) {
-        const float d = Distance(s, static_cast<float>(left) + 0.5f, py);
-        if (d <= deep) break;
-        shade(left, d);
-      }
-      for (; right > left; --right) {
-        const float d = Distance(s, static_cast<float>(right) + 0.5f, py);
-        if (d <= deep) break;
-        shade(right, d);
-      }
-      if (left < s.width) {
-        shade(left, deep);
-        const uint8_t* inside = row + static_cast<ptrdiff_t>(left) * 4;
-        for (int x = left + 1; x <= right; ++x) {
-          std::copy_n(inside, 4, row + static_cast<ptrdiff_t>(x) * 4);
-        }
-      }
-      continue;
+    for (; left < s.width; ++left) {
+      const float d = Distance(s, static_cast<float>(left) + 0.5f, py);
+      if (d <= deep) break;
+      shade(left, d);
     }
-    for (int x = 0; x < s.width; ++x) shade(x, Distance(s, static_cast<float>(x) + 0.5f, py));
+    for (; right > left; --right) {
+      const float d = Distance(s, static_cast<float>(right) + 0.5f, py);
+      if (d <= deep) break;
+      shade(right, d);
+    }
+    if (left < s.width) {
+      shade(left, deep);
+      const uint8_t* inside = row + static_cast<ptrdiff_t>(left) * 4;
+      for (int x = left + 1; x <= right; ++x) {
+        std::copy_n(inside, 4, row + static_cast<ptrdiff_t>(x) * 4);
+      }
+    }
   }
   return img;
 }

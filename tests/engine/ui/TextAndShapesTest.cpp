@@ -67,6 +67,76 @@ TEST(Text, FontAndDirectionFollowTheCurrentLanguage) {
   EXPECT_EQ(label->Settings(&locale).color, (Color{10, 20, 30, 255}));
 }
 
+// Every pixel of a shape worked out on its own, the plain way: what the raster must equal
+// although it works out only the pixels near the edges.
+Image PixelByPixel(const ShapeSpec& s) {
+  Image img;
+  img.width = s.width;
+  img.height = s.height;
+  img.rgba.resize(static_cast<size_t>(s.width) * static_cast<size_t>(s.height) * 4);
+  const float hw = static_cast<float>(s.width) / 2, hh = static_cast<float>(s.height) / 2;
+  for (int y = 0; y < s.height; ++y) {
+    const float t = s.height > 1 ? static_cast<float>(y) / static_cast<float>(s.height - 1) : 0;
+    const Color c = s.bottom ? Lerp(s.top, *s.bottom, t) : s.top;
+    for (int x = 0; x < s.width; ++x) {
+      const float px = static_cast<float>(x) + 0.5f - hw, py = static_cast<float>(y) + 0.5f - hh;
+      float d;
+      if (s.kind == ShapeSpec::Kind::Ellipse) {
+        const float a = std::max(hw, 1e-3f), b = std::max(hh, 1e-3f);
+        const float f = (px * px) / (a * a) + (py * py) / (b * b) - 1;
+        const float gx = 2 * px / (a * a), gy = 2 * py / (b * b);
+        const float g = std::sqrt(gx * gx + gy * gy);
+        d = g > 1e-6f ? f / g : -std::min(a, b);
+      } else {
+        const float r = s.kind == ShapeSpec::Kind::Rounded
+                            ? std::clamp(s.radius, 0.0f, std::min(hw, hh))
+                            : 0.0f;
+        const float qx = std::fabs(px) - (hw - r), qy = std::fabs(py) - (hh - r);
+        const float ox = std::max(qx, 0.0f), oy = std::max(qy, 0.0f);
+        d = std::sqrt(ox * ox + oy * oy) + std::min(std::max(qx, qy), 0.0f) - r;
+      }
+      float coverage = std::clamp(0.5f - d, 0.0f, 1.0f);
+      if (s.outline > 0) coverage -= std::clamp(0.5f - (d + s.outline), 0.0f, 1.0f);
+      uint8_t* p = &img.rgba[(static_cast<size_t>(y) * static_cast<size_t>(s.width) +
+                              static_cast<size_t>(x)) *
+                             4];
+      p[0] = c.r;
+      p[1] = c.g;
+      p[2] = c.b;
+      p[3] = static_cast<uint8_t>(
+          std::clamp(std::lround(static_cast<float>(c.a) * std::max(coverage, 0.0f)), 0L, 255L));
+    }
+  }
+  return img;
+}
+
+TEST(ShapeRaster, WorkingOutOnlyTheEdgesGivesThePictureOfEveryPixel) {
+  using Kind = ShapeSpec::Kind;
+  ShapeSpec shaded = Spec(Kind::Ellipse, 77, 31);
+  shaded.top = Color{200, 40, 10, 180};
+  shaded.bottom = Color{10, 90, 250, 255};
+  const ShapeSpec cases[] = {
+      Spec(Kind::Ellipse, 40, 40),
+      Spec(Kind::Ellipse, 41, 17),
+      Spec(Kind::Ellipse, 1, 1),
+      Spec(Kind::Ellipse, 2, 300),
+      Spec(Kind::Ellipse, 93, 93, 0, 3),
+      Spec(Kind::Ellipse, 64, 20, 0, 0.7f),
+      Spec(Kind::Ellipse, 9, 9, 0, 12),
+      Spec(Kind::Rounded, 60, 40, 10, 4),
+      Spec(Kind::Rounded, 301, 77, 38.5f),
+      Spec(Kind::Rounded, 5, 3, 40),
+      Spec(Kind::Rectangle, 33, 7),
+      Spec(Kind::Rectangle, 20, 20, 0, 2.5f),
+      shaded,
+  };
+  for (const ShapeSpec& s : cases) {
+    const Image drawn = RasterizeShape(s);
+    EXPECT_TRUE(drawn.rgba == PixelByPixel(s).rgba) << static_cast<int>(s.kind) << " " << s.width
+                                                    << "x" << s.height << " outline " << s.outline;
+  }
+}
+
 TEST(ShapeRaster, ShapesCoverTheirAreaWithSoftEdges) {
   const ShapeSpec circle = Spec(ShapeSpec::Kind::Ellipse, 40, 40);
   const Image c = RasterizeShape(circle);
