@@ -461,6 +461,13 @@ bool Database::Exec(std::string_view sql) {
   return rc == SQLITE_OK;
 }
 
+bool Database::ExecTogether(std::string_view sql) {
+  if (!Exec("BEGIN IMMEDIATE")) return false;
+  if (Exec(sql) && Exec("COMMIT")) return true;
+  Exec("ROLLBACK");
+  return false;
+}
+
 Statement Database::Prepare(std::string_view sql) {
   sqlite3_stmt* raw = nullptr;
   const int rc =

@@ -192,6 +192,9 @@ class Database {
   // Use by a single owner, without the connection's mutex.
   // Runs SQL without parameters (schema statements). False on failure (logged).
   bool Exec(std::string_view sql);
+  // Runs several statements as one transaction: all of them or none, and one commit (one sync of
+  // the disk for a shared file) rather than one per statement. False on failure (logged).
+  bool ExecTogether(std::string_view sql);
   // Prepares SQL into a statement of its own; an invalid one is logged and not Valid().
   Statement Prepare(std::string_view sql);
   std::int64_t LastInsertRowId() const;

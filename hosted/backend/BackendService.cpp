@@ -45,7 +45,7 @@ BackendService::BackendService(BackendServiceConfig config,
     : config_(std::move(config)), clock_(std::move(clock)) {
   db_ = base::Database::Open(config_.databasePath,
                              base::DatabaseOptions::SharedFile("BackendService"));
-  if (!db_ || !db_->Exec(kSchema) || !PrepareFiles()) {
+  if (!db_ || !db_->ExecTogether(kSchema) || !PrepareFiles()) {
     base::Log::Error("[BackendService] the database is not usable; every request will fail");
     db_.reset();
   } else {

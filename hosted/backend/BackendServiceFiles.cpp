@@ -82,7 +82,7 @@ std::optional<std::vector<std::string>> Names(const Message& args) {
 }  // namespace
 
 bool BackendService::PrepareFiles() {
-  return db_->Exec(kFilesSchema);
+  return db_->ExecTogether(kFilesSchema);
 }
 
 void BackendService::HandleFiles() {

@@ -82,7 +82,7 @@ CloudService::CloudService(CloudServiceConfig config, std::shared_ptr<const Serv
     : config_(std::move(config)), clock_(std::move(clock)) {
   db_ =
       base::Database::Open(config_.databasePath, base::DatabaseOptions::SharedFile("CloudService"));
-  if (!db_ || !db_->Exec(kSchema)) {
+  if (!db_ || !db_->ExecTogether(kSchema)) {
     base::Log::Error("[CloudService] the database is not usable; every request will fail");
     db_.reset();
   }

@@ -223,7 +223,7 @@ bool PushEndpoint::Start() {
   if (server_) return true;
   db_ =
       base::Database::Open(config_.databasePath, base::DatabaseOptions::SharedFile("PushEndpoint"));
-  if (!db_ || !db_->Exec(kSchema)) {
+  if (!db_ || !db_->ExecTogether(kSchema)) {
     base::Log::Error("[PushEndpoint] the database is not usable");
     return false;
   }

@@ -120,4 +120,35 @@ TEST(BaseDatabase, ASharedFileConnectionKeepsItsRules) {
   EXPECT_TRUE(log.Contains("[Service]"));
 }
 
+// A schema runs as one: a statement that fails leaves none of the tables before it, and the
+// connection takes the next statements as usual.
+TEST(BaseDatabase, StatementsRunTogetherAllOrNone) {
+  Folder folder;
+  auto db = Database::Open(folder / "schema.db", DatabaseOptions::SharedFile("Service"));
+  ASSERT_NE(db, nullptr);
+  {
+    LogCapture log;
+    EXPECT_FALSE(
+        db->ExecTogether("CREATE TABLE first(id INTEGER);"
+                         "CREATE TABLE second(id INTEGER);"
+                         "CREATE TABLE first(id INTEGER);"));
+  }
+  auto tables = [&db] {
+    std::vector<std::string> names;
+    auto list = db->Prepare("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name");
+    while (list.Step()) names.push_back(list.Text(0));
+    return names;
+  };
+  EXPECT_TRUE(tables().empty());
+  ASSERT_TRUE(
+      db->ExecTogether("CREATE TABLE IF NOT EXISTS first(id INTEGER);"
+                       "CREATE TABLE IF NOT EXISTS second(id INTEGER);"));
+  ASSERT_TRUE(db->ExecTogether("CREATE TABLE IF NOT EXISTS first(id INTEGER);"));
+  EXPECT_EQ(tables(), (std::vector<std::string>{"first", "second"}));
+  ASSERT_TRUE(db->Exec("INSERT INTO first(id) VALUES(1)"));
+  auto rows = db->Prepare("SELECT COUNT(*) FROM first");
+  ASSERT_TRUE(rows.Step());
+  EXPECT_EQ(rows.Int(0), 1);
+}
+
 }  // namespace
