@@ -90,9 +90,9 @@ engine::GameObject* BuildRow(engine::GameObject& parent, const std::string& name
   item->eloLabel->style = engine::kStyleBold;
   // In a right-to-left language the rank leads from the right and the rating closes at the left.
   auto* mirrored = row.AddComponent<MirroredRow>();
-  mirrored->items = {rankImage, &item->rankLabel->gameObject(), &item->nameLabel->gameObject(),
-                     &item->idLabel->gameObject(), &item->eloLabel->gameObject()};
-  mirrored->rowWidth = kListW;
+  mirrored->Set({rankImage, &item->rankLabel->gameObject(), &item->nameLabel->gameObject(),
+                 &item->idLabel->gameObject(), &item->eloLabel->gameObject()},
+                kListW);
   return &row;
 }
 

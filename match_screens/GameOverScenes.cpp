@@ -75,8 +75,7 @@ GameObject* MiniRow(GameObject& content, float width) {
   }
   // In a right-to-left language the number leads from the right; the arithmetic keeps its order.
   auto* mirrored = main->AddComponent<MirroredRow>();
-  mirrored->items = {title, operation};
-  mirrored->rowWidth = width;
+  mirrored->Set({title, operation}, width);
   return row;
 }
 

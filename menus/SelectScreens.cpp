@@ -68,8 +68,7 @@ void BuildDuration(engine::GameObject& canvas, DifficultySwitcher& switcher) {
                    {.align = engine::TextAlign::MiddleRight, .shrinkTo = 0, .wrap = false});
   // The caption and the seconds change sides in a right-to-left language.
   auto* row = caption->gameObject().AddComponent<MirroredRow>();
-  row->items = {&caption->gameObject(), &switcher.gamedurationTime->gameObject()};
-  row->rowWidth = 600;
+  row->Set({&caption->gameObject(), &switcher.gamedurationTime->gameObject()}, 600);
   engine::Slider* slider =
       engine::ui::CreateSlider(card->gameObject(), "Slider", {30, 64, 540, 40});
   switcher.gamedurationSlider = slider;

@@ -32,9 +32,18 @@
 #include "uikit/GamePalette.h"
 #include "uikit/MenuButtons.h"
 #include "uikit/MenuWidgets.h"
+#include "uikit/MirroredRow.h"
 #include "uikit/UiKit.h"
 
 using EventEnums::EventID;
+
+namespace {
+// A mode card (580 wide): the badge's inset from the card's leading edge, and the title's
+// margins from the leading edge (past the badge) and from the far edge.
+constexpr float kCardBadgeInset = 22;
+constexpr float kCardTextNear = 160;
+constexpr float kCardTextFar = 20;
+}  // namespace
 
 void StartMenu::OnEnable() {
   PlayerData::_TempOpponentRegion.clear();
@@ -108,8 +117,22 @@ void GoToModeSceneButton::HandleLanguageChanged(const std::any& /*payload*/) {
 void GoToModeSceneButton::RefreshUI() {
   engine::Text* label = titleMode.get();
   if (!label) return;
-  label->alignment =
-      GameText::IsRightToLeft() ? engine::TextAlign::MiddleRight : engine::TextAlign::MiddleLeft;
+  const bool rtl = GameText::IsRightToLeft();
+  label->alignment = rtl ? engine::TextAlign::MiddleRight : engine::TextAlign::MiddleLeft;
+  // A right-to-left language reads the card from the right: the badge leads at the right end,
+  // the title beside it.
+  if (auto* rect = label->GetComponent<engine::RectTransform>())
+    rect->SetStretch(rtl ? engine::Margins{kCardTextFar, 4, kCardTextNear, 4}
+                         : engine::Margins{kCardTextNear, 4, kCardTextFar, 4});
+  engine::GameObject* badge = gameObject().Find("Badge");
+  auto* badgeRect = badge ? badge->GetComponent<engine::RectTransform>() : nullptr;
+  auto* cardRect = GetComponent<engine::RectTransform>();
+  if (badgeRect && cardRect) {
+    const float width = cardRect->sizeDelta.x;
+    const engine::Vec2 at = badgeRect->anchoredPosition();
+    badgeRect->SetAnchoredPosition(
+        {rtl ? width - kCardBadgeInset - badgeRect->sizeDelta.x : kCardBadgeInset, at.y});
+  }
   TextExtension::SetRichText(label, ModeEnums::GetModeString(modeType), nullptr, engine::kStyleBold,
                              label->fontSize, true);
 }
@@ -161,7 +184,7 @@ void ModeCard(engine::GameObject& canvas, const ModeEntry& entry, float top) {
       MenuWidgets::Button(canvas, name, {70, top, 580, 150}, "", entry.face, 44, entry.shortcut);
   engine::GameObject& object = button->gameObject();
   engine::UiImage* badge =
-      MenuWidgets::Card(object, "Badge", {22, 22, 106, 106}, GamePalette::kCard, 53);
+      MenuWidgets::Card(object, "Badge", {kCardBadgeInset, 22, 106, 106}, GamePalette::kCard, 53);
   badge->shape = engine::ImageShape::Circle;
   UiKit::Label(badge->gameObject(), "Glyph", {0, 0, 106, 106}, 50, entry.face, UiKit::kMenuText,
                entry.glyph);
@@ -170,7 +193,7 @@ void ModeCard(engine::GameObject& canvas, const ModeEntry& entry, float top) {
   go->scene = SceneEnums::GetSceneString(entry.scene);
   go->button = button;
   if (engine::GameObject* text = object.Find("Text")) {
-    text->GetComponent<engine::RectTransform>()->SetStretch({160, 4, 20, 4});
+    text->GetComponent<engine::RectTransform>()->SetStretch({kCardTextNear, 4, kCardTextFar, 4});
     go->titleMode = text->GetComponent<engine::Text>();
   }
 }
@@ -213,6 +236,13 @@ void Build(engine::Engine& e) {
                       GamePalette::kIdle, 40, "O")
       ->gameObject()
       .AddComponent<OptionsButton>();
+  // In a right-to-left language the card reads from the right: the picture and the identity at
+  // the right end, the buttons at the left.
+  auto* row = header->gameObject().AddComponent<MirroredRow>();
+  row->Set({&avatar->gameObject(), &profile->gameObject(), header->gameObject().Find("Caption"),
+            &identity->gameObject(), &help->gameObject(), header->gameObject().Find("InfoButton"),
+            header->gameObject().Find("OptionsButton")},
+           660);
   auto* bar = header->gameObject().AddComponent<TopBar>();
   bar->profileButton = profile;
 

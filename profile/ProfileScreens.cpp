@@ -90,8 +90,7 @@ engine::Text* SwitchRow(engine::GameObject& parent, const std::string& name, flo
   control->toggle = parts.toggle;
   control->progress = parts.progress;
   auto* row = caption->gameObject().AddComponent<MirroredRow>();
-  row->items = {&caption->gameObject(), &parts.toggle->gameObject()};
-  row->rowWidth = width;
+  row->Set({&caption->gameObject(), &parts.toggle->gameObject()}, width);
   return caption;
 }
 
@@ -146,11 +145,10 @@ void BuildIdentityCard(engine::GameObject& root, ProfileMenu& menu) {
   edit->validCheck = message;
   // In a right-to-left language the picture stands at the right and the name's column left of it.
   auto* row = c.AddComponent<MirroredRow>();
-  row->items = {c.Find("AvatarRing"),    &display->image->gameObject(),
-                &nickname->gameObject(), &menu.myNameIs->gameObject(),
-                &field->gameObject(),    edit->validMark.get(),
-                &copy->gameObject(),     &message->gameObject()};
-  row->rowWidth = 660;
+  row->Set({c.Find("AvatarRing"), &display->image->gameObject(), &nickname->gameObject(),
+            &menu.myNameIs->gameObject(), &field->gameObject(), edit->validMark.get(),
+            &copy->gameObject(), &message->gameObject()},
+           660);
 }
 
 void BuildAvatarGrid(engine::GameObject& root, ProfileMenu& menu) {
@@ -219,8 +217,7 @@ void BuildPictureCard(engine::GameObject& root, ProfileMenu& menu) {
   menu.selectAvatarButtonTitle = CaptionOf(*drawings);
   // The three ways to a picture read in the language's direction.
   auto* row = c.AddComponent<MirroredRow>();
-  row->items = {&camera->gameObject(), &gallery->gameObject(), &drawings->gameObject()};
-  row->rowWidth = 660;
+  row->Set({&camera->gameObject(), &gallery->gameObject(), &drawings->gameObject()}, 660);
   engine::Ref<engine::GameObject> rootRef(&root);
   drawings->onClick.ConnectPersistent([rootRef] {
     engine::GameObject* r = rootRef.get();
@@ -268,8 +265,7 @@ void BuildSoundCard(engine::GameObject& root, ProfileMenu& menu) {
   language->background1 = &closed->gameObject();
   language->background2 = &open->gameObject();
   auto* row = c.AddComponent<MirroredRow>();
-  row->items = {&menu.iSpeak->gameObject(), &box->gameObject()};
-  row->rowWidth = 660;
+  row->Set({&menu.iSpeak->gameObject(), &box->gameObject()}, 660);
   menu.soundEffects = SwitchRow<SoundToggle>(c, "SoundEffects", 100, 660);
   menu.music = SwitchRow<MusicToggle>(c, "Music", 166, 660);
   menu.vibrations = SwitchRow<VibrationToggle>(c, "Vibrations", 232, 660);
@@ -298,8 +294,7 @@ void BuildSummaryCard(engine::GameObject& root) {
       {info->canculationTypeTitle.get(), info->mathSymbols.get()}};
   for (const auto& [title, value] : rows) {
     auto* row = title->gameObject().AddComponent<MirroredRow>();
-    row->items = {&title->gameObject(), &value->gameObject()};
-    row->rowWidth = 660;
+    row->Set({&title->gameObject(), &value->gameObject()}, 660);
   }
 }
 
@@ -519,8 +514,7 @@ void FillLanguage(engine::GameObject& part) {
   switcher->languageName = Caption(part, "LanguageName", {220, 20, 236, 90}, 34, GamePalette::kInk);
   // Between the arrows, the flag and the name change sides in a right-to-left language.
   auto* row = part.AddComponent<MirroredRow>();
-  row->items = {&flag->gameObject(), &switcher->languageName->gameObject()};
-  row->rowWidth = 548;
+  row->Set({&flag->gameObject(), &switcher->languageName->gameObject()}, 548);
 }
 
 void FillSounds(engine::GameObject& part) {

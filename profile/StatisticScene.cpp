@@ -72,8 +72,7 @@ engine::GameObject* Section(engine::GameObject& card, const std::string& name, i
                        {.align = engine::TextAlign::MiddleLeft, .shrinkTo = 0, .wrap = false});
   // The title starts where the language reads from.
   auto* mirrored = title->gameObject().AddComponent<MirroredRow>();
-  mirrored->items = {&title->gameObject()};
-  mirrored->rowWidth = kCardWidth - 48;
+  mirrored->Set({&title->gameObject()}, kCardWidth - 48);
   return section;
 }
 
@@ -91,8 +90,7 @@ void Row(engine::GameObject& section, const std::string& name, int row,
   value->style = engine::kStyleBold;
   // In a right-to-left language the label leads from the right and the figure closes at the left.
   auto* mirrored = line->gameObject().AddComponent<MirroredRow>();
-  mirrored->items = {&label->gameObject(), &value->gameObject()};
-  mirrored->rowWidth = kCardWidth - 48;
+  mirrored->Set({&label->gameObject(), &value->gameObject()}, kCardWidth - 48);
 }
 
 void BuildGeneral(engine::GameObject& canvas, StatsGeneral& stats) {
@@ -107,8 +105,7 @@ void BuildGeneral(engine::GameObject& canvas, StatsGeneral& stats) {
   stats.trainingBtnTitle = TabCaption(*training);
   // The tabs read in the language's direction, the general one first.
   auto* tabs = general->gameObject().AddComponent<MirroredRow>();
-  tabs->items = {&general->gameObject(), &online->gameObject(), &training->gameObject()};
-  tabs->rowWidth = 720;
+  tabs->Set({&general->gameObject(), &online->gameObject(), &training->gameObject()}, 720);
 
   engine::UiImage* card =
       MenuWidgets::Card(canvas, "GeneralCard", {60, 272, kCardWidth, 400}, GamePalette::kCard, 36);

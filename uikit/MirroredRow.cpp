@@ -21,16 +21,28 @@ void MirroredRow::HandleLanguageChanged(const std::any& /*payload*/) {
   Apply();
 }
 
-void MirroredRow::Apply() {
-  if (leftEdges_.empty()) {
-    for (const auto& item : items) {
-      const engine::GameObject* object = item.get();
-      const auto* rect = object ? object->GetComponent<engine::RectTransform>() : nullptr;
-      const auto* caption = object ? object->GetComponent<engine::Text>() : nullptr;
-      leftEdges_.push_back(rect ? rect->anchoredPosition().x : 0.0f);
-      alignments_.push_back(caption ? static_cast<int>(caption->alignment) : -1);
-    }
+void MirroredRow::Set(std::vector<engine::Ref<engine::GameObject>> rowItems, float width) {
+  items = std::move(rowItems);
+  rowWidth = width;
+  leftEdges_.clear();
+  alignments_.clear();
+  TakeBuiltLayout();
+  // A row set on a live screen takes its places at once.
+  if (IsActiveAndEnabled()) Apply();
+}
+
+void MirroredRow::TakeBuiltLayout() {
+  for (const auto& item : items) {
+    const engine::GameObject* object = item.get();
+    const auto* rect = object ? object->GetComponent<engine::RectTransform>() : nullptr;
+    const auto* caption = object ? object->GetComponent<engine::Text>() : nullptr;
+    leftEdges_.push_back(rect ? rect->anchoredPosition().x : 0.0f);
+    alignments_.push_back(caption ? static_cast<int>(caption->alignment) : -1);
   }
+}
+
+void MirroredRow::Apply() {
+  if (leftEdges_.empty()) TakeBuiltLayout();
   const bool mirrored = GameText::IsRightToLeft();
   for (size_t i = 0; i < items.size() && i < leftEdges_.size(); ++i) {
     engine::GameObject* object = items[i].get();

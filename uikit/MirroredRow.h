@@ -17,8 +17,9 @@ class GameObject;
 // row's far end moves to its near end the same way. Follows language changes.
 class MirroredRow : public engine::Component {
  public:
-  std::vector<engine::Ref<engine::GameObject>> items;
-  float rowWidth = 0;
+  // The row's items and width. Their places and captions' alignments are taken as built now:
+  // a caption that follows the language itself may be mirrored by the time the row is enabled.
+  void Set(std::vector<engine::Ref<engine::GameObject>> rowItems, float width);
 
   void OnEnable() override;
   // Again before the first frame: a row built live is enabled before its items are named.
@@ -28,6 +29,9 @@ class MirroredRow : public engine::Component {
 
  private:
   void HandleLanguageChanged(const std::any& payload);
+  void TakeBuiltLayout();
+  std::vector<engine::Ref<engine::GameObject>> items;
+  float rowWidth = 0;
   std::vector<float> leftEdges_;  // each item's left edge as built (left to right)
   std::vector<int> alignments_;   // each caption's alignment as built (-1: no caption)
 };

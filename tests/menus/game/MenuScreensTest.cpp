@@ -2,6 +2,8 @@
 
 #include "boot/GameBoot.h"
 #include "core/EventDispatcher.h"
+#include "core/GameText.h"
+#include "core/LanguageController.h"
 #include "core/PlayerData.h"
 #include "core/SceneEnums.h"
 #include "engine/core/Engine.h"
@@ -83,6 +85,48 @@ TEST_F(MenuScreensTest, BandSixteenHasItsToggleAndNoToggleOnKeepsTheStoredBand) 
   EXPECT_EQ(selector->GetActiveIndex(), 3);
   Tap(host->bigConfirmButton.get());
   EXPECT_EQ(PlayerData::LoadDifficulty(), 3);
+}
+
+// The start menu reads from the right in a right-to-left language: the player's card has its
+// picture and identity at the right end and its buttons at the left, each mode card its badge at
+// the right; both when the game starts in such a language and when the player switches to one.
+TEST_F(MenuScreensTest, TheStartMenusCardsReadInTheLanguagesDirection) {
+  LanguageController::Instance().ChangeLanguage("ar");
+  Boot();
+  auto centreX = [&](const std::string& path) {
+    engine::UiSystem::Of(Engine()).UpdateLayout();
+    engine::GameObject* object = Find("StartMenu/" + path);
+    EXPECT_NE(object, nullptr) << path;
+    if (!object) return 0.0f;
+    const engine::RectF r = object->GetComponent<engine::RectTransform>()->ScreenRect();
+    return r.x + r.w / 2;
+  };
+  auto alignment = [&](const std::string& path) {
+    engine::GameObject* object = Find("StartMenu/" + path);
+    auto* text = object ? object->GetComponent<engine::Text>() : nullptr;
+    return text ? text->alignment : engine::TextAlign::UpperCenter;
+  };
+  for (const char* code : {"ar", "en", "ar"}) {
+    SCOPED_TRACE(code);
+    if (GameText::CurrentLanguageCode() != code) {
+      LanguageController::Instance().ChangeLanguage(code);
+      EventDispatcher::Instance().PostEvent(EventEnums::EventID::OnLanguageChanged, nullptr);
+      Frames(2);
+    }
+    const bool mirrored = std::string(code) == "ar";
+    ASSERT_EQ(GameText::IsRightToLeft(), mirrored);
+    const auto leading = mirrored ? engine::TextAlign::MiddleRight : engine::TextAlign::MiddleLeft;
+    EXPECT_EQ(centreX("Header/Avatar") > centreX("Header/Identity"), mirrored);
+    EXPECT_EQ(centreX("Header/OptionsButton") < centreX("Header/Identity"), mirrored);
+    EXPECT_EQ(centreX("Header/HelpButton") < centreX("Header/OptionsButton"), !mirrored);
+    EXPECT_EQ(alignment("Header/Identity"), leading);
+    EXPECT_EQ(alignment("Header/Caption"), leading);
+    for (const char* card : {"ModeButtonTraining", "ModeButtonTwoPlayer", "ModeButtonOnline"}) {
+      const std::string path = card;
+      EXPECT_EQ(centreX(path + "/Badge") > centreX(path + "/Text"), mirrored) << card;
+      EXPECT_EQ(alignment(path + "/Text"), leading) << card;
+    }
+  }
 }
 
 TEST_F(MenuScreensTest, ModeButtonsLeadToTheSelectScreensAndHomeLeadsBack) {
