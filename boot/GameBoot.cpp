@@ -1,5 +1,7 @@
 #include "boot/GameBoot.h"
 
+#include <memory>
+
 #include "boot/AdsBoot.h"
 #include "boot/CloudBoot.h"
 #include "boot/FriendsBoot.h"
@@ -26,6 +28,7 @@
 #include "minigame2048/Minigame2048Scenes.h"
 #include "online/NetworkController.h"
 #include "services/Analytics.h"
+#include "services/ServicesConnection.h"
 #include "services/TavlinRuntimeManager.h"
 
 namespace GameBoot {
@@ -51,6 +54,16 @@ void RegisterTemplates(engine::Engine& e) {
 
 void RegisterStartHooks(engine::Engine& e) {
   engine::SceneManager& scenes = e.Scenes();
+  // The embedded services open on a thread of their own during the first frame, so the first
+  // client finds them open. Once the first components have started: the adverts set the log's
+  // state at their start, and what the services say on opening follows it as before.
+  scenes.AddStartHook(engine::StartHookStage::BeforeFirstLoad, [](engine::Engine& engine) {
+    auto step = std::make_shared<int>(0);
+    *step = engine.AddPreUpdateStep([&engine, step] {
+      engine.RemovePreUpdateStep(*step);
+      ServicesConnection::Prepare();
+    });
+  });
   scenes.AddStartHook(engine::StartHookStage::BeforeFirstLoad,
                       [](engine::Engine&) { PlayerData::InitializeAvatar(); });
   scenes.AddStartHook(engine::StartHookStage::AfterFirstLoad,

@@ -14,6 +14,9 @@ class Transport;
 // by every service client of the game.
 namespace ServicesConnection {
 
+// Starts opening the embedded services in the background, unless a server or transport is set:
+// the first client then finds them open instead of opening them in its frame.
+void Prepare();
 // Uses the server at host:port from now on (before the first client connects).
 void UseServer(const std::string& host, std::uint16_t port);
 // Uses this transport (tests: a service host shared by several games in one process).
