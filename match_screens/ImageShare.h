@@ -174,8 +174,8 @@ class ImageShare : public engine::Component {
   void Fail(const char* why);
   void JoinEncoder();
   void JoinPreparer();
-  // The background set on the picture: now if it has been made, else when the worker has made
-  // it (`wait`: made here at once).
+  // Puts the background on the picture if it has none and the background has been made
+  // (`wait`: made here at once when it has not).
   void PutBackground(bool wait);
 
   std::shared_ptr<Job> job_;
