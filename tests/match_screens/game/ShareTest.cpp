@@ -56,14 +56,18 @@ class ShareTest : public screentest::ScreenTest {
 
   std::filesystem::path Outbox() const { return DataDir() / "outbox"; }
 
-  // The picture is written by a worker thread in real time: frames are stepped a little apart
-  // until it is there (10 s of real time at most).
+  // The picture's renderer is made and its file written by worker threads in real time:
+  // frames are stepped no faster than the game's clock runs (the share button's bound on the
+  // wait is in the game's time) until it is there (10 s of real time at most).
   template <typename Pred>
   bool StepUntilReal(Pred done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!done() && std::chrono::steady_clock::now() < deadline) {
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::seconds(10);
+    while (!done() && Clock::now() < deadline) {
+      const auto next = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                           std::chrono::duration<double>(kStep));
       Step();
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      std::this_thread::sleep_until(next);
     }
     return done();
   }
