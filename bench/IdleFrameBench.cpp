@@ -289,7 +289,10 @@ void BM_SharePictureFrame(benchmark::State& state) {
     game.Host().Reset();
     const auto start = std::chrono::steady_clock::now();
     ImageShare& share = ImageShare::Instance();
-    share.CreateOfflineScreen(42, "Addition", true);
+    // Asked for inside a frame, as the share button asks.
+    game.Engine().Scheduler().Delay(0,
+                                    [&share] { share.CreateOfflineScreen(42, "Addition", true); });
+    game.Run(1.0 / 60);
     while (share.IsPictureBusy()) {
       game.Run(1.0 / 60);
       std::this_thread::sleep_for(std::chrono::milliseconds(1));

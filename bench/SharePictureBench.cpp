@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "boot/GameBoot.h"
+#include "core/GameText.h"
 #include "core/PlayerData.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -26,7 +27,7 @@ namespace {
 // A fresh game on its own data folder with the result picture filled as after a training.
 class Game {
  public:
-  Game() {
+  explicit Game(bool filled = true) {
     setenv("SDL_VIDEODRIVER", "dummy", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     engine::Log::SetEnabled(false);
@@ -40,6 +41,9 @@ class Game {
     PlayerData::ResetProcessFields();
     GameBoot::RegisterGame(*engine_);
     engine_->Step(1.0 / 60.0);
+    // The texts are loaded, as they are by the time a result screen shows.
+    GameText::Translate("Text_desc_share", false);
+    if (!filled) return;
     ImageShare& share = ImageShare::Instance();
     share.CreateBasic("Training", "True or False");
     if (engine::Text* score = share.score.get()) score->text = "<b>27</b>";
@@ -55,6 +59,47 @@ class Game {
   std::filesystem::path dir_;
   std::unique_ptr<engine::Engine> engine_;
 };
+
+// The first share of the game, asked for inside a frame as the share button asks: every
+// frame from that one until the picture is handed to the worker, with what is made once (the
+// background, the large glyphs, the picture's renderer and its textures). Registered first, so
+// that nothing before it in the process has made any of that; run the program again for
+// another measurement.
+void BM_FirstShareFrames(benchmark::State& state) {
+  double longestMs = 0;
+  int frames = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    Game game(false);
+    state.ResumeTiming();
+    ImageShare& share = ImageShare::Instance();
+    game.Engine().Scheduler().Delay(0,
+                                    [&share] { share.CreateOfflineScreen(42, "Addition", true); });
+    bool asked = false;
+    for (frames = 0;
+         frames < 600 && (!asked || share.pictureState() == ImageShare::PictureState::Rendering);
+         ++frames) {
+      const auto start = std::chrono::steady_clock::now();
+      game.Engine().Step(1.0 / 60.0);
+      longestMs = std::max(longestMs, std::chrono::duration<double, std::milli>(
+                                          std::chrono::steady_clock::now() - start)
+                                          .count());
+      asked = asked || share.pictureState() != ImageShare::PictureState::None;
+      // The workers run in real time between the frames.
+      state.PauseTiming();
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      state.ResumeTiming();
+    }
+    state.PauseTiming();
+    while (share.IsPictureBusy()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (share.pictureState() != ImageShare::PictureState::Written)
+      state.SkipWithError("not written");
+    state.ResumeTiming();
+  }
+  state.counters["longestFrameMs"] = longestMs;
+  state.counters["frames"] = frames;
+}
+BENCHMARK(BM_FirstShareFrames)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_RenderResultPicture(benchmark::State& state) {
   Game game;
@@ -81,21 +126,25 @@ void BM_EncodeResultPicture(benchmark::State& state) {
 BENCHMARK(BM_EncodeResultPicture)->Unit(benchmark::kMillisecond);
 
 // The main thread's part of a share: the frames whose ends draw the picture, a part each, and
-// hand it to the worker; the counter is the longest of them. The worker's encoding is waited
-// for outside the timing.
+// hand it to the worker; the counter is the longest of them. The frames are a little apart in
+// real time, as in the game, for the worker that makes the renderer; the waits and the
+// worker's encoding are left out of the timing.
 void BM_ShareFrame(benchmark::State& state) {
   Game game;
   ImageShare& share = ImageShare::Instance();
   double longestMs = 0;
   for (auto _ : state) {
     share.TakeScreenshot();
-    for (int frame = 0; frame < 10 && share.pictureState() == ImageShare::PictureState::Rendering;
+    for (int frame = 0; frame < 600 && share.pictureState() == ImageShare::PictureState::Rendering;
          ++frame) {
       const auto start = std::chrono::steady_clock::now();
       game.Engine().Step(1.0 / 60.0);
       longestMs = std::max(longestMs, std::chrono::duration<double, std::milli>(
                                           std::chrono::steady_clock::now() - start)
                                           .count());
+      state.PauseTiming();
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      state.ResumeTiming();
     }
     state.PauseTiming();
     if (share.pictureState() == ImageShare::PictureState::Rendering) {

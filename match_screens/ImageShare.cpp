@@ -7,6 +7,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "core/GameConfig.h"
 #include "core/GameServices.h"
@@ -72,10 +74,18 @@ engine::GameObject* BuildTemplate(engine::Engine& e, engine::GameObject* parent)
   card->shape = engine::ImageShape::Rounded;
   card->cornerRadius = 90;
   card->gradientTo = GamePalette::kCardShade;
-  card->outlineWidth = 12;
-  card->outlineColor = GamePalette::kIdle;
   share->score =
       PictureLabel(card->gameObject(), "Score", {60, 30, 1080, 410}, 300, GamePalette::kIdleDeep);
+  // The card's outline is an image of its own, so that the picture drawn in parts makes its
+  // two large shapes in two frames; the score keeps clear of the outline.
+  engine::UiImage* outline =
+      engine::ui::CreateImage(*root, "CardOutline", {360, 330, 1200, 470}, GamePalette::kCard);
+  outline->shape = engine::ImageShape::Rounded;
+  outline->cornerRadius = 90;
+  outline->fillCenter = false;
+  outline->outlineWidth = 12;
+  outline->outlineColor = GamePalette::kIdle;
+  outline->raycastTarget = false;
 
   share->trophy = TrophyGraphic::Build(*root, {1450, 190, 250, 230}, "Trophy");
 
@@ -147,51 +157,86 @@ std::optional<engine::Image> CaptureCamera::Render(int width, int height) {
 
 CaptureCamera::~CaptureCamera() = default;
 
-bool CaptureCamera::RenderPart(int part, int width, int height, engine::Image& picture) {
-  if (width <= 0 || height <= 0 || viewWidth <= 0 || viewHeight <= 0 ||
-      !gameObject().activeInHierarchy() || part < 0 || part >= kParts || (part > 0 && !parts_)) {
+bool CaptureCamera::BeginParts(std::unique_ptr<engine::Renderer> renderer, engine::Image rows) {
+  parts_ = std::move(renderer);
+  rows_ = std::move(rows);
+  nextChild_ = 0;
+  partsDrawn_ = 0;
+  recorded_ = false;
+  rowsDrawn_ = 0;
+  if (!parts_ || viewWidth <= 0 || viewHeight <= 0 || !gameObject().activeInHierarchy()) {
     parts_.reset();
+    rows_ = {};
     return false;
   }
+  parts_->BeginFrame(clearColor);
+  const float sx = static_cast<float>(parts_->Width()) / viewWidth;
+  const float sy = static_cast<float>(parts_->Height()) / viewHeight;
+  scaled_ = sx != 1 || sy != 1;
+  if (scaled_) parts_->PushTransform(engine::Transform2D::Scale(sx, sy));
+  return true;
+}
+
+bool CaptureCamera::RestartParts(int width, int height) {
+  if (!parts_ || parts_->Width() != width || parts_->Height() != height) return false;
+  return BeginParts(std::move(parts_), std::move(rows_));
+}
+
+void CaptureCamera::LayOutTexts() {
+  if (!gameObject().activeInHierarchy()) return;
   engine::UiSystem& ui = engine::UiSystem::Of(engine());
-  const size_t children = gameObject().childCount();
-  const engine::RectF frame{0, 0, viewWidth, viewHeight};
-  const float sx = static_cast<float>(width) / viewWidth;
-  const float sy = static_cast<float>(height) / viewHeight;
-  const bool scaled = sx != 1 || sy != 1;
-  const int half = height / 2;
-  switch (part) {
-    case 0: {
-      parts_ = engine::Renderer::CreateOffscreen(width, height);
-      if (!parts_) {
-        engine::Log::Error("[ImageShare] No renderer for the picture");
-        return false;
+  // The rectangles as drawing the subtree into the view frame places them.
+  const auto visit = [&](auto& self, const engine::GameObject& object,
+                         const engine::UiGeometry& g) -> void {
+    for (const engine::Text* text : object.GetComponents<engine::Text>()) {
+      if (text->enabled() && !text->text.empty()) {
+        text->Layout(ui.Text(), ui.Locale(), g.rect.w, g.rect.h);
       }
-      parts_->BeginFrame(clearColor);
-      if (scaled) parts_->PushTransform(engine::Transform2D::Scale(sx, sy));
-      ui.DrawSubtreeChildren(*parts_, gameObject(), frame, 0, children / 2);
-      return true;
     }
-    case 1:
-      ui.DrawSubtreeChildren(*parts_, gameObject(), frame, children / 2, SIZE_MAX);
-      if (scaled) parts_->PopTransform();
-      parts_->EndRecording();
-      return true;
-    case 2:
-      rowsDrawn_ = parts_->DrawRows(0, half);
-      if (parts_->ReadRows(0, rowsDrawn_, picture)) return true;
-      break;
-    default:
-      parts_->DrawRows(rowsDrawn_, height);
-      if (parts_->ReadRows(rowsDrawn_, height, picture)) {
-        parts_->FinishRows();
-        parts_.reset();
-        return true;
-      }
-      break;
+    for (size_t i = 0; i < object.childCount(); ++i) {
+      const engine::GameObject& child = *object.child(i);
+      if (child.activeInHierarchy()) self(self, child, engine::ChildGeometry(child, g));
+    }
+  };
+  visit(visit, gameObject(), engine::UiGeometry{{0, 0, viewWidth, viewHeight}, {}});
+}
+
+CaptureCamera::Progress CaptureCamera::DrawPart() {
+  if (!parts_ || viewWidth <= 0 || viewHeight <= 0 || !gameObject().activeInHierarchy()) {
+    parts_.reset();
+    rows_ = {};
+    return Progress::Failed;
   }
+  engine::Renderer& r = *parts_;
+  ++partsDrawn_;
+  if (!recorded_) {
+    // A child a part; the root's overlays come with the last (one part when it has none).
+    const size_t children = gameObject().childCount();
+    const size_t last = nextChild_ + 1 >= children ? SIZE_MAX : nextChild_ + 1;
+    engine::UiSystem::Of(engine()).DrawSubtreeChildren(
+        r, gameObject(), {0, 0, viewWidth, viewHeight}, nextChild_, last);
+    ++nextChild_;
+    if (last != SIZE_MAX) return Progress::Drawing;
+    if (scaled_) r.PopTransform();
+    r.EndRecording();
+    recorded_ = true;
+    return Progress::Drawing;
+  }
+  const int bottom = r.DrawRows(rowsDrawn_, rowsDrawn_ + kBandRows);
+  if (!r.ReadRows(rowsDrawn_, bottom, rows_)) {
+    parts_.reset();
+    rows_ = {};
+    return Progress::Failed;
+  }
+  rowsDrawn_ = bottom;
+  if (rowsDrawn_ < r.Height()) return Progress::Drawing;
+  r.FinishRows();
+  return Progress::Done;
+}
+
+engine::Image CaptureCamera::TakePicture() {
   parts_.reset();
-  return false;
+  return std::exchange(rows_, {});
 }
 
 // ---- ImageShare -----------------------------------------------------------------------------
@@ -221,11 +266,13 @@ void ImageShare::Awake() {
 }
 
 ImageShare::~ImageShare() {
+  JoinPreparer();
   JoinEncoder();
 }
 
 void ImageShare::OnDestroy() {
   engine().Scheduler().Kill(kRenderTag);
+  JoinPreparer();
   JoinEncoder();
 }
 
@@ -247,6 +294,35 @@ void ImageShare::Fail(const char* why) {
 
 void ImageShare::JoinEncoder() {
   if (encoder_.joinable()) encoder_.join();
+}
+
+void ImageShare::JoinPreparer() {
+  if (preparer_.joinable()) preparer_.join();
+}
+
+void ImageShare::Prepare(int width, int height) {
+  if (preparation_) return;
+  preparation_ = std::make_shared<Preparation>();
+  preparer_ = std::thread([preparation = preparation_, width, height] {
+    // The background is drawn once in the process, with a renderer of its own.
+    preparation->background = PlayerData::ShareImageBg();
+    preparation->renderer = engine::Renderer::CreateOffscreen(width, height);
+    if (preparation->renderer && preparation->background && preparation->background->Valid()) {
+      // Kept by the renderer, found there when the background image is first drawn.
+      preparation->renderer->TextureFor(preparation->background);
+    }
+    preparation->rows = engine::Image{
+        width, height,
+        std::vector<std::uint8_t>(static_cast<size_t>(width) * static_cast<size_t>(height) * 4)};
+    engine::Renderer::ReleaseThreadState();
+    preparation->done.store(true, std::memory_order_release);
+  });
+}
+
+void ImageShare::PutBackground(bool wait) {
+  if (wait && !madeBackground_) madeBackground_ = PlayerData::ShareImageBg();
+  engine::UiImage* back = background.get();
+  if (back && !back->HasPicture() && madeBackground_) back->SetPixels(madeBackground_);
 }
 
 bool ImageShare::CreateOnlineScreen(float scoreLocal, float scoreOpponent,
@@ -285,8 +361,7 @@ bool ImageShare::CreateOfflineScreen(float scoreValue, const std::string& questi
 }
 
 void ImageShare::CreateBasic(const std::string& modeText, const std::string& questionTypeText) {
-  engine::UiImage* back = background.get();
-  if (back && !back->HasPicture()) back->SetPixels(PlayerData::ShareImageBg());
+  PutBackground(false);
   const GameFont& font = GameConfig::NumberShareRichFont();
   TextExtension::SetRichText(mode.get(), "", &font, engine::kStyleNormal, 0, true);
   TextExtension::SetRichText(questionType.get(), "", &font, engine::kStyleNormal, 0, true);
@@ -317,31 +392,72 @@ void ImageShare::TakeScreenshot() {
 engine::Routine ImageShare::RenderRoutine(std::shared_ptr<Job> job, int width, int height) {
   // Started during a frame, the routine first runs at the end of the next one, after every
   // label set meanwhile; the picture is then drawn a part a frame.
-  engine::Image picture;
-  for (int part = 0; part < CaptureCamera::kParts; ++part) {
-    if (part > 0) co_await engine::NextFrame();
-    CaptureCamera* camera = captureCamera.get();
-    if (!camera) {
-      engine::Log::Error("[ImageShare] The picture has no camera");
-      job->state = PictureState::Failed;
-      co_return;
+  CaptureCamera* camera = captureCamera.get();
+  if (!camera) {
+    engine::Log::Error("[ImageShare] The picture has no camera");
+    job->state = PictureState::Failed;
+    co_return;
+  }
+  // A picture asked for again before the last was drawn takes over its renderer; else a
+  // worker makes one. The texts are laid out meanwhile, in a frame of their own.
+  const bool restarted = camera->RestartParts(width, height);
+  if (!restarted) Prepare(width, height);
+  camera->LayOutTexts();
+  co_await engine::NextFrame();
+  if (!restarted) {
+    while (!preparation_->done.load(std::memory_order_acquire)) {
+      co_await engine::NextFrame();
     }
-    if (!camera->RenderPart(part, width, height, picture)) {
+    JoinPreparer();
+    const std::shared_ptr<Preparation> prepared = std::exchange(preparation_, nullptr);
+    if (prepared->background && prepared->background->Valid()) {
+      madeBackground_ = prepared->background;
+    }
+    PutBackground(false);
+    camera = captureCamera.get();
+    if (!camera || !camera->BeginParts(std::move(prepared->renderer), std::move(prepared->rows))) {
       engine::Log::Error("[ImageShare] The picture could not be drawn");
       job->state = PictureState::Failed;
       co_return;
     }
   }
-  textureToBeEncoded = std::move(picture);
+  camera = captureCamera.get();
+  if (!camera) {
+    engine::Log::Error("[ImageShare] The picture has no camera");
+    job->state = PictureState::Failed;
+    co_return;
+  }
+  for (;;) {
+    const CaptureCamera::Progress progress = camera->DrawPart();
+    if (progress == CaptureCamera::Progress::Failed) {
+      engine::Log::Error("[ImageShare] The picture could not be drawn");
+      job->state = PictureState::Failed;
+      co_return;
+    }
+    if (progress == CaptureCamera::Progress::Done) break;
+    co_await engine::NextFrame();
+    camera = captureCamera.get();
+    if (!camera) {
+      engine::Log::Error("[ImageShare] The picture has no camera");
+      job->state = PictureState::Failed;
+      co_return;
+    }
+  }
+  textureToBeEncoded = camera->TakePicture();
   engine::Image drawn = std::move(*textureToBeEncoded);
   textureToBeEncoded.reset();
+  // An earlier picture still being written finishes first (both go to the same file): the
+  // frames wait for it rather than the thread.
+  while (encoding_ && encoding_->state.load() == PictureState::Encoding) {
+    co_await engine::NextFrame();
+  }
   EncodeOnWorker(std::move(job), std::move(drawn));
 }
 
 void ImageShare::EncodeOnWorker(std::shared_ptr<Job> job, engine::Image picture) {
-  // An earlier picture still being written finishes first: both go to the same file.
   JoinEncoder();
   job->state = PictureState::Encoding;
+  encoding_ = job;
   encoder_ = std::thread([job, path = PlayerData::SHARE_PATH(), picture = std::move(picture)] {
     // The file replaces the old one in one step, so whoever waits for it never reads half.
     const bool written = engine::WritePngFile(path, picture);
@@ -353,6 +469,7 @@ void ImageShare::EncodeOnWorker(std::shared_ptr<Job> job, engine::Image picture)
 std::optional<engine::Image> ImageShare::TakeTexture() {
   CaptureCamera* camera = captureCamera.get();
   if (!camera) return std::nullopt;
+  PutBackground(true);
   return GameView(*camera, RES_WIDTH, RES_HEIGHT);
 }
 

@@ -34,16 +34,33 @@ class CaptureCamera : public engine::Component {
   // The subtree drawn into a width x height picture; nothing when it cannot be drawn.
   std::optional<engine::Image> Render(int width, int height);
 
-  // The same picture drawn in kParts parts, one a call with part = 0, 1, ... (a frame each,
-  // so that no frame holds up the game for the whole picture): the first half of the
-  // subtree's children recorded, then the rest, then each half of the rows drawn and read
-  // into `picture`, which holds the whole picture after the last part. False (and everything
-  // dropped) when it cannot be drawn.
-  static constexpr int kParts = 4;
-  bool RenderPart(int part, int width, int height, engine::Image& picture);
+  // The same picture drawn a piece a frame, so that no frame holds up the game for the whole
+  // picture: BeginParts() takes the renderer to draw with (a software renderer of the
+  // picture's size) and where to read the rows into, then each DrawPart() records one of the
+  // subtree's children, then draws and reads a band of kBandRows rows, until it returns Done;
+  // TakePicture() then hands the picture over and lets the renderer go. Failed drops
+  // everything. The pixels are those Render() draws.
+  enum class Progress { Drawing, Done, Failed };
+  static constexpr int kBandRows = 120;
+  bool BeginParts(std::unique_ptr<engine::Renderer> renderer, engine::Image rows);
+  // Starts again with the renderer and rows of a picture left unfinished (a picture asked for
+  // again before the last was drawn); false when there are none of that size.
+  bool RestartParts(int width, int height);
+  Progress DrawPart();
+  engine::Image TakePicture();
+  // Lays out the subtree's texts at the sizes they are drawn at, so that the parts that draw
+  // them find their layouts made (the large titles try many sizes to fit).
+  void LayOutTexts();
+  // The parts drawn of the picture under way (0 when none is).
+  int PartsDrawn() const { return parts_ ? partsDrawn_ : 0; }
 
  private:
   std::unique_ptr<engine::Renderer> parts_;  // the picture being drawn in parts
+  engine::Image rows_;                       // its rows read so far
+  size_t nextChild_ = 0;
+  int partsDrawn_ = 0;
+  bool scaled_ = false;
+  bool recorded_ = false;
   int rowsDrawn_ = 0;
 };
 
@@ -52,10 +69,11 @@ class CaptureCamera : public engine::Component {
 // PlayerData::SHARE_PATH for the share button to hand on. One instance per game, made from the
 // stored template "ImageShare" on first use and kept across screens.
 //
-// The picture is drawn on the main thread (the widgets are the main thread's) at the ends of
-// a few frames, a part each; encoding it as PNG and writing the file, the larger part of the
-// work, runs on a worker thread, so no frame is held up. pictureState() says how the last picture
-// asked for is getting on; it always ends written or failed.
+// The picture is drawn on the main thread (the widgets and their textures are the main
+// thread's) at the ends of frames, a part each. Worker threads do the rest: before the first
+// part one makes the background and the renderer to draw with, after the last one encodes the
+// picture as PNG and writes the file, so no frame is held up. pictureState() says how the last
+// picture asked for is getting on; it always ends written or failed.
 class ImageShare : public engine::Component {
  public:
   static constexpr const char* kTemplateName = "ImageShare";
@@ -106,9 +124,10 @@ class ImageShare : public engine::Component {
   // rendered) when a score has no text.
   bool CreateOnlineScreen(float scoreLocal, float scoreOpponent, const std::string& questionType);
   bool CreateOfflineScreen(float score, const std::string& questionType, bool isTrophy);
-  // The background and the two titles.
+  // The background (once it has been made; else the picture takes it when it is drawn) and
+  // the two titles.
   void CreateBasic(const std::string& modeText, const std::string& questionTypeText);
-  // Renders at the end of the frame and has the PNG file written by the worker.
+  // Renders over the next frames and has the PNG file written by the worker.
   void TakeScreenshot();
   // Renders now and returns the picture without writing it.
   std::optional<engine::Image> TakeTexture();
@@ -137,12 +156,32 @@ class ImageShare : public engine::Component {
   struct Job {
     std::atomic<PictureState> state{PictureState::Rendering};
   };
+  // What drawing a picture needs before its first part: the background (drawn once), a
+  // renderer of the picture's size with the background uploaded and the picture's rows
+  // allocated. Making them is most of the work that is not drawing the widgets, so a worker
+  // thread does it: it alone touches them until `done`, the main thread alone from then on.
+  struct Preparation {
+    std::atomic<bool> done{false};
+    std::shared_ptr<const engine::Image> background;
+    std::unique_ptr<engine::Renderer> renderer;
+    engine::Image rows;
+  };
 
   engine::Routine RenderRoutine(std::shared_ptr<Job> job, int width, int height);
+  // Starts the preparation unless one is under way or ready.
+  void Prepare(int width, int height);
   void EncodeOnWorker(std::shared_ptr<Job> job, engine::Image picture);
   void Fail(const char* why);
   void JoinEncoder();
+  void JoinPreparer();
+  // Puts the background on the picture if it has none and the background has been made
+  // (`wait`: made here at once when it has not).
+  void PutBackground(bool wait);
 
   std::shared_ptr<Job> job_;
   std::thread encoder_;
+  std::shared_ptr<Job> encoding_;  // the picture the encoder works on
+  std::shared_ptr<Preparation> preparation_;
+  std::thread preparer_;
+  std::shared_ptr<const engine::Image> madeBackground_;
 };

@@ -56,14 +56,18 @@ class ShareTest : public screentest::ScreenTest {
 
   std::filesystem::path Outbox() const { return DataDir() / "outbox"; }
 
-  // The picture is written by a worker thread in real time: frames are stepped a little apart
-  // until it is there (10 s of real time at most).
+  // The picture's renderer is made and its file written by worker threads in real time:
+  // frames are stepped no faster than the game's clock runs (the share button's bound on the
+  // wait is in the game's time) until it is there (10 s of real time at most).
   template <typename Pred>
   bool StepUntilReal(Pred done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!done() && std::chrono::steady_clock::now() < deadline) {
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::seconds(10);
+    while (!done() && Clock::now() < deadline) {
+      const auto next = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                           std::chrono::duration<double>(kStep));
       Step();
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      std::this_thread::sleep_until(next);
     }
     return done();
   }
@@ -259,11 +263,9 @@ TEST_F(ShareTest, ThePictureIsWrittenOffTheFrame) {
   std::filesystem::remove(PlayerData::SHARE_PATH());
   ASSERT_TRUE(share.CreateOfflineScreen(5, "True or False", true));
   EXPECT_EQ(share.pictureState(), ImageShare::PictureState::Rendering);
-  // The frame that draws it.
-  for (int frame = 0; frame < 5 && share.pictureState() == ImageShare::PictureState::Rendering;
-       ++frame) {
-    Step();
-  }
+  // The frames that draw it (after a worker has made the renderer to draw with).
+  ASSERT_TRUE(
+      StepUntilReal([&] { return share.pictureState() != ImageShare::PictureState::Rendering; }));
   const ImageShare::PictureState handed = share.pictureState();
   EXPECT_TRUE(handed == ImageShare::PictureState::Encoding ||
               handed == ImageShare::PictureState::Written);
@@ -290,6 +292,72 @@ TEST_F(ShareTest, ThePictureDrawnOverFramesIsThePictureDrawnAtOnce) {
   ASSERT_EQ(written->width, atOnce->width);
   ASSERT_EQ(written->height, atOnce->height);
   EXPECT_TRUE(written->rgba == atOnce->rgba);
+}
+
+// Whatever happens between the frames that draw the picture, what is written is the picture
+// of the labels as they stand at its end, drawn at once: asked for again (the later one is
+// written, on the renderer of the first) or the result screen left, while the renderer is
+// made, while the children are recorded and while the rows are drawn.
+TEST_F(ShareTest, ThePictureSurvivesWhatHappensBetweenItsFrames) {
+  enum class Then { AskAgain, LeaveTheScreen };
+  struct Case {
+    const char* name;
+    int partsDrawn;
+    Then then;
+  };
+  const Case cases[] = {
+      {"asked again while the renderer is made", 0, Then::AskAgain},
+      {"asked again while the children are recorded", 3, Then::AskAgain},
+      {"asked again while the rows are drawn", 10, Then::AskAgain},
+      {"the screen left while the renderer is made", 0, Then::LeaveTheScreen},
+      {"the screen left while the children are recorded", 3, Then::LeaveTheScreen},
+      {"the screen left while the rows are drawn", 10, Then::LeaveTheScreen},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TrainingResult(3);
+    ImageShare& share = ImageShare::Instance();
+    std::filesystem::remove(PlayerData::SHARE_PATH());
+    ASSERT_TRUE(share.CreateOfflineScreen(11, "Addition", true));
+    Step();
+    ASSERT_TRUE(StepUntilReal([&] { return share.captureCamera->PartsDrawn() >= c.partsDrawn; }));
+    ASSERT_EQ(share.pictureState(), ImageShare::PictureState::Rendering);
+    if (c.then == Then::AskAgain) {
+      ASSERT_TRUE(share.CreateOfflineScreen(77, "Division", false));
+    } else {
+      Load(SceneID::SceneStartMenu);
+    }
+    ASSERT_TRUE(StepUntilReal([&] { return !share.IsPictureBusy(); }));
+    ASSERT_EQ(share.pictureState(), ImageShare::PictureState::Written);
+    EXPECT_EQ(engine::StripRichText(share.score->text), c.then == Then::AskAgain ? "77" : "11");
+    const auto written = engine::LoadImageFile(PlayerData::SHARE_PATH());
+    ASSERT_TRUE(written);
+    const auto atOnce = share.TakeTexture();
+    ASSERT_TRUE(atOnce);
+    EXPECT_TRUE(written->rgba == atOnce->rgba);
+    EXPECT_EQ(share.captureCamera->PartsDrawn(), 0) << "the renderer goes with the picture";
+  }
+}
+
+// The picture's object going while its picture is drawn (the game closing) stops the picture:
+// nothing is written, the workers are waited for, and a new object shares again.
+TEST_F(ShareTest, ThePictureStopsWithItsObject) {
+  for (const int partsDrawn : {0, 3, 10}) {
+    SCOPED_TRACE(partsDrawn);
+    ImageShare& share = ImageShare::Instance();
+    std::filesystem::remove(PlayerData::SHARE_PATH());
+    ASSERT_TRUE(share.CreateOfflineScreen(5, "Addition", true));
+    Step();
+    ASSERT_TRUE(StepUntilReal([&] { return share.captureCamera->PartsDrawn() >= partsDrawn; }));
+    Engine().DestroyImmediate(&share.gameObject());
+    for (int i = 0; i < 20; ++i) Step();
+    EXPECT_FALSE(std::filesystem::exists(PlayerData::SHARE_PATH()));
+  }
+  ImageShare& again = ImageShare::Instance();
+  ASSERT_TRUE(again.CreateOfflineScreen(6, "Addition", true));
+  ASSERT_TRUE(StepUntilReal([&] { return !again.IsPictureBusy(); }));
+  EXPECT_EQ(again.pictureState(), ImageShare::PictureState::Written);
+  EXPECT_TRUE(std::filesystem::exists(PlayerData::SHARE_PATH()));
 }
 
 TEST_F(ShareTest, OnlineResultSharesBothScores) {
