@@ -14,6 +14,7 @@
 #include "core/GameServices.h"
 #include "core/PlayerData.h"
 #include "crosspromotion/CrossPromotionState.h"
+#include "crosspromotion/PromotionClipCache.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/storage/PngCodec.h"
@@ -132,16 +133,22 @@ class CrossPromotionTest : public testing::Test {
   engine::Engine& Engine() { return *engine_; }
   fs::path DataDir() const { return dir_.Path() / "device"; }
   void Frames(int count) {
-    for (int i = 0; i < count; ++i) engine_->Step(kFrame);
+    for (int i = 0; i < count; ++i) Step();
   }
   void Seconds(double seconds) { Frames(static_cast<int>(seconds / kFrame + 0.5)); }
   template <typename Pred>
   bool FramesUntil(Pred done, int limit = 600) {
     for (int i = 0; i < limit; ++i) {
       if (done()) return true;
-      engine_->Step(kFrame);
+      Step();
     }
     return done();
+  }
+  // One frame. The wall's clips read on their thread are let finish first, so that a read
+  // takes less than a frame here whatever the machine's load.
+  void Step() {
+    if (auto* clips = engine_->Service<PromotionClipCache>()) clips->WaitIdle();
+    engine_->Step(kFrame);
   }
   std::vector<std::string> Events() const { return collector_->EventNames(); }
   int CountEvent(const std::string& name) const {
