@@ -83,6 +83,9 @@ PromotionClipCache& PromotionClipCache::Of(engine::Engine& engine) {
   if (auto* cache = engine.Service<PromotionClipCache>()) return *cache;
   auto cache = std::make_shared<PromotionClipCache>(engine.MainThread());
   engine.SetService(cache);
+  engine.AddThreadWork([weak = std::weak_ptr<PromotionClipCache>(cache)] {
+    if (auto live = weak.lock()) live->WaitIdle();
+  });
   return *cache;
 }
 

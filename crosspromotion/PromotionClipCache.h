@@ -35,7 +35,8 @@ class PromotionClipCache {
   PromotionClipCache(const PromotionClipCache&) = delete;
   PromotionClipCache& operator=(const PromotionClipCache&) = delete;
 
-  // The engine's cache (an engine service), made on first use.
+  // The engine's cache (an engine service), made on first use; scripted runs wait for its
+  // reads between frames (the engine's thread work).
   static PromotionClipCache& Of(engine::Engine& engine);
 
   // Whether the clip loads: known once it has been read. While unknown, a read is started (a
@@ -51,8 +52,7 @@ class PromotionClipCache {
 
   // Whether reads are queued or under way on the cache's own thread.
   bool Reading() const;
-  // Blocks until the cache's own thread has no read queued or under way (benchmarks and
-  // tests that let reads end between frames).
+  // Blocks until the cache's own thread has no read queued or under way.
   void WaitIdle() const;
 
  private:

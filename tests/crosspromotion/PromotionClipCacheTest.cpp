@@ -1,5 +1,3 @@
-#include "crosspromotion/PromotionClipCache.h"
-
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -8,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "crosspromotion/PromotionClipCache.h"
 #include "engine/core/Engine.h"
 #include "tests/crosspromotion/ClipFiles.h"
 #include "tests/hosted/TempDir.h"

@@ -14,7 +14,6 @@
 #include "core/GameServices.h"
 #include "core/PlayerData.h"
 #include "crosspromotion/CrossPromotionState.h"
-#include "crosspromotion/PromotionClipCache.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "hosted/analytics/AnalyticsCollector.h"
@@ -122,10 +121,10 @@ class CrossPromotionTest : public testing::Test {
     }
     return done();
   }
-  // One frame. The wall's clips read on their thread are let finish first, so that a read
-  // takes less than a frame here whatever the machine's load.
+  // One frame. Work on the game's threads (the wall's clips being read) is let finish first,
+  // as in scripted runs, so that it takes less than a frame here whatever the machine's load.
   void Step() {
-    if (auto* clips = engine_->Service<PromotionClipCache>()) clips->WaitIdle();
+    engine_->WaitForThreadWork();
     engine_->Step(kFrame);
   }
   std::vector<std::string> Events() const { return collector_->EventNames(); }
