@@ -1,5 +1,6 @@
 #include "crosspromotion/PromotionClipCache.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -8,6 +9,10 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/MainThreadQueue.h"
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 // One thread that runs the reads in the order they come, one at a time (a read holds a whole
 // decoded strip, so reads side by side would only add to the memory they take).
@@ -57,9 +62,24 @@ class PromotionClipCache::Reader {
       lock.lock();
       busy_ = false;
       idle_.notify_all();
+      if (jobs_.empty()) ReturnMemoryWhenQuiet(lock);
     }
     busy_ = false;
     idle_.notify_all();
+  }
+
+  // The reads leave this thread's share of the heap (the strips, the clips that were only
+  // checked, freed once their results land) holding memory that nothing uses: once no read has
+  // come for a moment, the heap's free pages go back to the system.
+  void ReturnMemoryWhenQuiet(std::unique_lock<std::mutex>& lock) {
+    if (wake_.wait_for(lock, std::chrono::milliseconds(250),
+                       [this] { return stop_ || !jobs_.empty(); }))
+      return;
+#if defined(__GLIBC__)
+    lock.unlock();
+    malloc_trim(0);
+    lock.lock();
+#endif
   }
 
   mutable std::mutex mutex_;
