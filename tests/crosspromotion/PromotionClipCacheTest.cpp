@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "crosspromotion/PromotionClipCache.h"
@@ -146,6 +147,8 @@ TEST_F(ClipCacheTest, AReadUnderWayWhenTheEngineGoesEndsWithoutIt) {
     options.dataDir = dir_.Path() / "own";
     options.headless = true;
     auto engine = std::make_unique<engine::Engine>(std::move(options));
+    // A sanitizer starts a thread of its own with the first thread made: made here first.
+    std::thread([] {}).join();
     const int before = ThreadCount();
     auto pending = PromotionClipCache::Of(*engine).Get(Folder(), "large");
     auto queued = PromotionClipCache::Of(*engine).Get(Folder(), "queued");
