@@ -18,6 +18,8 @@
 #include "boot/GameBoot.h"
 #include "core/PlayerData.h"
 #include "core/SceneEnums.h"
+#include "crosspromotion/CrossPromotionManager.h"
+#include "crosspromotion/CrossPromotionRemoteSettings.h"
 #include "crosspromotion/CrossPromotionState.h"
 #include "crosspromotion/PromotionAnimation.h"
 #include "engine/core/Engine.h"
@@ -190,6 +192,139 @@ void BM_IdleStartMenuSecond(benchmark::State& state) {
   state.counters["firstStartLongestLaterFrameMs"] = laterFrameMs;
 }
 BENCHMARK(BM_IdleStartMenuSecond)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// --- the "more games" wall in real time ----------------------------------------------------
+
+// A fresh game on its own data folder on the system clock: frames come at their real pace, so
+// what the game hands to threads of its own runs beside the frames as it does in play.
+class RealTimeGame {
+ public:
+  RealTimeGame() {
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    engine::Log::SetEnabled(false);
+    std::random_device device;
+    dir_ = std::filesystem::temp_directory_path() / ("arena-bench-" + std::to_string(device()));
+    engine::EngineOptions options;
+    options.dataDir = dir_;
+    options.seed = 7;
+    options.headless = true;
+    options.clock = std::make_shared<engine::SystemClock>();
+    engine_ = std::make_unique<engine::Engine>(std::move(options));
+    host_ = std::make_shared<MemoryHost>();
+    engine_->SetService<engine::FrameHost>(host_);
+    PlayerData::ResetProcessFields();
+    GameBoot::RegisterGame(*engine_);
+    CrossPromotionState::Configure(*engine_, CrossPromotionDeployment::ForGame(dir_));
+  }
+  ~RealTimeGame() {
+    engine_.reset();
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_, ignored);
+  }
+
+  engine::Engine& Engine() { return *engine_; }
+  MemoryHost& Host() { return *host_; }
+
+  // Runs the windowed loop for `seconds` of real time.
+  void Run(double seconds) {
+    host_->RunUntil(engine_->Time().Monotonic() + seconds);
+    engine::MainLoopOptions loop;
+    loop.fixedStep = false;
+    engine::RunMainLoop(*engine_, loop);
+  }
+  // Runs until `done` holds, at most `limit` seconds; whether it held.
+  template <typename Pred>
+  bool RunUntil(Pred done, double limit) {
+    const double end = engine_->Time().Monotonic() + limit;
+    while (!done() && engine_->Time().Monotonic() < end) Run(0.05);
+    return done();
+  }
+
+ private:
+  std::filesystem::path dir_;
+  std::unique_ptr<engine::Engine> engine_;
+  std::shared_ptr<MemoryHost> host_;
+};
+
+CrossPromotionManager* Wall(engine::Engine& engine) {
+  return engine.FindObjectOfType<CrossPromotionManager>(true);
+}
+
+// Whether the wall is open with its game's animation on show.
+bool WallShowsAGame(engine::Engine& engine) {
+  CrossPromotionManager* wall = Wall(engine);
+  if (!wall || !wall->IsOpen()) return false;
+  const PromotionAnimationView* view = wall->currSkeletonGraphic.get();
+  return view && view->clip;
+}
+
+// The longest frames of the start menu in real time while the wall fills and while it moves
+// on. Each iteration is a fresh game:
+// - fill: from the frame in which the wall's settings are ready (the wall starts filling)
+//   until the wall has opened and shows its first game, and half a second more;
+// - move: the wall moving on to each of its games in turn, a tap on "next" every 0.8 s.
+void BM_WallRealTime(benchmark::State& state) {
+  double fillMs = 0, fillDrawMs = 0, moveMs = 0, moveDrawMs = 0;
+  for (auto _ : state) {
+    RealTimeGame game;
+    if (!game.Engine().Boot(GameBoot::kBootScene)) {
+      state.SkipWithError("no boot scene");
+      return;
+    }
+    auto settingsReady = [&] {
+      const auto* settings = CrossPromotionRemoteSettings::Instance(game.Engine());
+      return settings && settings->Initialized;
+    };
+    // One frame at a time until the settings are ready; that frame is the fill's first.
+    const double giveUp = game.Engine().Time().Monotonic() + 20.0;
+    double longest = 0, longestDraw = 0;
+    while (game.Engine().Time().Monotonic() < giveUp) {
+      game.Host().Reset();
+      game.Run(0.001);
+      if (settingsReady()) {
+        longest = game.Host().longestMs;
+        longestDraw = game.Host().longestDrawMs;
+        break;
+      }
+    }
+    game.Host().Reset();
+    if (!game.RunUntil([&] { return WallShowsAGame(game.Engine()); }, 20.0)) {
+      state.SkipWithError("the wall did not open");
+      return;
+    }
+    game.Run(0.5);
+    if (game.Host().longestMs > longest) {
+      longest = game.Host().longestMs;
+      longestDraw = game.Host().longestDrawMs;
+    }
+    if (longest > fillMs) {
+      fillMs = longest;
+      fillDrawMs = longestDraw;
+    }
+
+    CrossPromotionManager* wall = Wall(game.Engine());
+    const auto games = wall->itemPromotionalWalls.size();
+    game.Host().Reset();
+    engine::Ref<CrossPromotionManager> ref(wall);
+    for (std::size_t i = 0; i < games; ++i) {
+      // The tap lands in a frame, as input does.
+      game.Engine().PostToMainThread([ref] {
+        if (CrossPromotionManager* m = ref.get()) m->NextGame();
+      });
+      game.Run(0.8);
+    }
+    if (game.Host().longestMs > moveMs) {
+      moveMs = game.Host().longestMs;
+      moveDrawMs = game.Host().longestDrawMs;
+    }
+  }
+  state.counters["fillLongestFrameMs"] = fillMs;
+  state.counters["fillLongestDrawMs"] = fillDrawMs;
+  state.counters["moveLongestFrameMs"] = moveMs;
+  state.counters["moveLongestDrawMs"] = moveDrawMs;
+}
+BENCHMARK(BM_WallRealTime)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 // A second of a multiple-choice training match with its clock running.
 void BM_TrainingMatchSecond(benchmark::State& state) {

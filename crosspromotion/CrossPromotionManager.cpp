@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <future>
 #include <limits>
 #include <map>
 #include <memory>
@@ -13,6 +12,7 @@
 #include "crosspromotion/CrossPromotionState.h"
 #include "crosspromotion/CrossPromotionWeightManager.h"
 #include "crosspromotion/PromotionAnimation.h"
+#include "crosspromotion/PromotionClipCache.h"
 #include "crosspromotion/Utils.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -42,61 +42,6 @@ std::string Lower(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return text;
-}
-
-// The animation clips read this run, by folder and name (a clip is read once).
-// A clip is a dozen frames of 300 x 300 pixels (some 4 MB): only the clips something shows
-// are kept, each file pair is checked once, and the next game's clip can be read ahead on a
-// thread of its own so that the wall moving on does not wait for it.
-struct ClipCache {
-  using ClipPtr = std::shared_ptr<const PromotionClip>;
-  struct Entry {
-    std::weak_ptr<const PromotionClip> live;
-    std::shared_future<ClipPtr> ahead;
-    std::optional<bool> usable;
-  };
-  std::map<std::string, Entry> entries;
-
-  static ClipPtr Read(const std::filesystem::path& folder, const std::string& lowerName) {
-    if (!PromotionClip::FilesExist(folder, lowerName)) return nullptr;
-    auto loaded = PromotionClip::Load(folder, lowerName);
-    return loaded ? std::make_shared<const PromotionClip>(std::move(*loaded)) : nullptr;
-  }
-  ClipPtr Get(const std::filesystem::path& folder, const std::string& lowerName) {
-    Entry& entry = entries[(folder / lowerName).string()];
-    if (ClipPtr clip = entry.live.lock()) return clip;
-    if (entry.usable == false) return nullptr;
-    ClipPtr clip;
-    if (entry.ahead.valid()) {
-      clip = entry.ahead.get();
-      entry.ahead = {};
-    } else {
-      clip = Read(folder, lowerName);
-    }
-    entry.usable = clip != nullptr;
-    entry.live = clip;
-    return clip;
-  }
-  // Whether the clip loads (read once to check, then let go).
-  bool Usable(const std::filesystem::path& folder, const std::string& lowerName) {
-    Entry& entry = entries[(folder / lowerName).string()];
-    if (!entry.usable) Get(folder, lowerName);
-    return entry.usable.value_or(false);
-  }
-  void ReadAhead(const std::filesystem::path& folder, const std::string& lowerName) {
-    Entry& entry = entries[(folder / lowerName).string()];
-    if (entry.usable == false || entry.ahead.valid() || !entry.live.expired()) return;
-    entry.ahead = std::async(std::launch::async, [folder, lowerName] {
-                    return Read(folder, lowerName);
-                  }).share();
-  }
-};
-
-ClipCache& Clips(engine::Engine& engine) {
-  if (auto* cache = engine.Service<ClipCache>()) return *cache;
-  auto cache = std::make_shared<ClipCache>();
-  engine.SetService(cache);
-  return *cache;
 }
 
 engine::Vec3 CentreOf(const engine::GameObject& object) {
@@ -165,27 +110,48 @@ bool CrossPromotionManager::DefaultHasAnim(const ItemPromotionalWall& entry) con
                      [&](const ItemPromotionalWall& item) { return item.anim == entry.anim; });
 }
 
-bool CrossPromotionManager::AnimResourceExist(const ItemPromotionalWall& entry) const {
+std::filesystem::path CrossPromotionManager::DownloadedFolder(const ItemPromotionalWall& entry) {
+  return GameServices::PersistentDataPath() / (std::string(moreGamesFolderPath).substr(1)) /
+         entry.anim;
+}
+
+std::filesystem::path CrossPromotionManager::ClipFolder(const ItemPromotionalWall& entry) const {
+  if (PromotionClipCache::Of(engine()).Usable(DownloadedFolder(entry), Lower(entry.anim)) == true)
+    return DownloadedFolder(entry);
+  return CrossPromotionState::Of(engine()).DefaultsFolder();
+}
+
+std::optional<bool> CrossPromotionManager::AnimResourceKnown(
+    const ItemPromotionalWall& entry) const {
   if (!MoreGameJson::IsPlainName(entry.anim)) return false;
   const std::string lower = Lower(entry.anim);
-  const auto downloaded = GameServices::PersistentDataPath() /
-                          (std::string(moreGamesFolderPath).substr(1)) / entry.anim;
-  if (Clips(engine()).Usable(downloaded, lower)) return true;
-  return DefaultHasAnim(entry) &&
-         Clips(engine()).Usable(CrossPromotionState::Of(engine()).DefaultsFolder(), lower);
+  PromotionClipCache& clips = PromotionClipCache::Of(engine());
+  const std::optional<bool> downloaded = clips.Usable(DownloadedFolder(entry), lower);
+  if (!downloaded || *downloaded) return downloaded;
+  if (!DefaultHasAnim(entry)) return false;
+  return clips.Usable(CrossPromotionState::Of(engine()).DefaultsFolder(), lower);
+}
+
+bool CrossPromotionManager::AnimResourceExist(const ItemPromotionalWall& entry) const {
+  return AnimResourceKnown(entry).value_or(false);
+}
+
+bool CrossPromotionManager::AnimationsKnown() const {
+  const auto* settings = CrossPromotionRemoteSettings::Instance(engine());
+  const MoreGame moreGame = settings ? settings->GetMoregameConfig() : defaultMoregame;
+  const auto& apps = GameServices::Device().installedApps;
+  bool known = true;
+  for (const ItemPromotionalWall& entry : moreGame.English.items) {
+    if (apps && apps->IsInstalled(entry.downloadAndroid)) continue;
+    // Every entry is asked, so that the reads of all of them are under way together.
+    if (!AnimResourceKnown(entry)) known = false;
+  }
+  return known;
 }
 
 void CrossPromotionManager::ReadAhead(const ItemPromotionalWall& entry) {
   if (!MoreGameJson::IsPlainName(entry.anim)) return;
-  const std::string lower = Lower(entry.anim);
-  const auto downloaded = GameServices::PersistentDataPath() /
-                          (std::string(moreGamesFolderPath).substr(1)) / entry.anim;
-  ClipCache& clips = Clips(engine());
-  if (clips.Usable(downloaded, lower)) {
-    clips.ReadAhead(downloaded, lower);
-  } else {
-    clips.ReadAhead(CrossPromotionState::Of(engine()).DefaultsFolder(), lower);
-  }
+  PromotionClipCache::Of(engine()).ReadAhead(ClipFolder(entry), Lower(entry.anim));
 }
 
 std::vector<ItemPromotionalWall> CrossPromotionManager::GetMoreGameDetails() {
@@ -240,12 +206,6 @@ engine::Vec3 CrossPromotionManager::AnimOffset(const ItemPromotionalWall& entry)
 engine::GameObject* CrossPromotionManager::InstantiateAnim(const ItemPromotionalWall& entry) {
   engine::GameObject* parent = AnimView.get();
   if (!parent) return nullptr;
-  const std::string lower = Lower(entry.anim);
-  const auto downloaded = GameServices::PersistentDataPath() /
-                          (std::string(moreGamesFolderPath).substr(1)) / entry.anim;
-  std::shared_ptr<const PromotionClip> clip = Clips(engine()).Get(downloaded, lower);
-  if (!clip) clip = Clips(engine()).Get(CrossPromotionState::Of(engine()).DefaultsFolder(), lower);
-
   engine::GameObject* object = engine().CreateObject(entry.name, parent);
   const engine::Vec3 offset = AnimOffset(entry);
   object->AddComponent<engine::RectTransform>()->SetAnchored({0.5f, 0.5f}, animSize, animSize,
@@ -253,7 +213,9 @@ engine::GameObject* CrossPromotionManager::InstantiateAnim(const ItemPromotional
   auto* image = object->AddComponent<engine::UiImage>();
   image->preserveAspect = true;
   auto* view = object->AddComponent<PromotionAnimationView>();
-  view->clip = clip;
+  // A clip not read yet comes in a later frame; until then the game's place stays empty.
+  if (MoreGameJson::IsPlainName(entry.anim))
+    view->SetClip(PromotionClipCache::Of(engine()).Get(ClipFolder(entry), Lower(entry.anim)));
   view->SetAnimation(0, "idle", true);
   return object;
 }
@@ -278,6 +240,22 @@ void CrossPromotionManager::LoadWall() {
   panel->transform().localScale = {0, 0, 0};
   panel->transform().localPosition = ButtonPos();
 
+  // Which games have a usable animation is known once their clips have been read (off the
+  // main thread); the wall is filled in the frame that knows them all.
+  if (fill_.IsRunning()) fill_.Cancel();
+  if (AnimationsKnown()) {
+    FillWall();
+  } else {
+    fill_ = engine().Scheduler().Start(FillWhenKnown(), {}, this);
+  }
+}
+
+engine::Routine CrossPromotionManager::FillWhenKnown() {
+  co_await engine::WaitUntil([this] { return AnimationsKnown(); });
+  FillWall();
+}
+
+void CrossPromotionManager::FillWall() {
   itemPromotionalWalls = GetMoreGameDetails();
   const int shown = listConfig_ ? listConfig_->numberOfShownItems : kDefaultShownItems;
   if (static_cast<int>(itemPromotionalWalls.size()) > shown)

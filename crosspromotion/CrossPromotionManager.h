@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -64,6 +65,8 @@ class CrossPromotionManager : public engine::Component {
 
   // The games of the wall, in order (installed and animation-less games left out).
   std::vector<ItemPromotionalWall> GetMoreGameDetails();
+  // Whether the entry's animation is usable, as far as known: the clips are read off the main
+  // thread, and a clip not read yet counts as not usable.
   bool AnimResourceExist(const ItemPromotionalWall& entry) const;
   bool DefaultHasAnim(const ItemPromotionalWall& entry) const;
   // The store page of a game; the maker's page for "Icon".
@@ -71,6 +74,18 @@ class CrossPromotionManager : public engine::Component {
 
  private:
   engine::Routine WaitForSettings();
+  engine::Routine FillWhenKnown();
+  // Builds the wall from the list (LoadWall once every animation's use is known).
+  void FillWall();
+  // Whether the entry's animation is usable; none while its clip is still being checked.
+  std::optional<bool> AnimResourceKnown(const ItemPromotionalWall& entry) const;
+  // Whether that is known for every entry of the list that is not installed (asking starts
+  // the checks).
+  bool AnimationsKnown() const;
+  static std::filesystem::path DownloadedFolder(const ItemPromotionalWall& entry);
+  // The folder the entry's clip is shown from: the download's when it loads, else the
+  // built-in one.
+  std::filesystem::path ClipFolder(const ItemPromotionalWall& entry) const;
   void InitAnim(int index, bool reverse);
   engine::GameObject* InstantiateAnim(const ItemPromotionalWall& entry);
   engine::Vec3 AnimOffset(const ItemPromotionalWall& entry) const;
@@ -93,5 +108,6 @@ class CrossPromotionManager : public engine::Component {
   bool built_ = false;
   std::optional<CrossPromotionConfig> listConfig_;  // the rules of the list last built
   engine::RoutineHandle autoAdvance_;
+  engine::RoutineHandle fill_;
   int linkListener_ = 0;
 };

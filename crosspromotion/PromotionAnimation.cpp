@@ -90,8 +90,39 @@ std::optional<PromotionClip> PromotionClip::Load(const std::filesystem::path& fo
   return clip;
 }
 
+void PromotionAnimationView::SetClip(std::shared_ptr<const PendingClip> pending) {
+  clip = nullptr;
+  shownFrame_ = -1;
+  pending_ = std::move(pending);
+  TakeClip();
+}
+
+void PromotionAnimationView::TakeClip() {
+  if (!pending_ || !pending_->done) return;
+  clip = pending_->clip;
+  pending_.reset();
+  // The animations asked for while the clip was on its way start now, from their beginning.
+  for (Track& track : tracks_) {
+    if (track.name.empty()) continue;
+    if (!clip || !clip->animations.count(track.name)) {
+      engine::Log::Warningf("[CrossPromotion] {} has no animation {}", gameObject().name(),
+                            track.name);
+      track = {};
+    } else {
+      track.time = 0;
+    }
+  }
+  Show();
+}
+
 void PromotionAnimationView::SetAnimation(int track, const std::string& name, bool loop) {
   if (track < 0 || track >= static_cast<int>(tracks_.size())) return;
+  if (!clip && pending_) {
+    // Checked against the clip when it comes.
+    tracks_[static_cast<std::size_t>(track)] = {name, 0, loop};
+    Show();
+    return;
+  }
   if (!clip || !clip->animations.count(name)) {
     engine::Log::Warningf("[CrossPromotion] {} has no animation {}", gameObject().name(), name);
     return;
@@ -131,9 +162,10 @@ void PromotionAnimationView::Start() {
 }
 
 void PromotionAnimationView::Update() {
+  TakeClip();
   const double dt = engine().Time().deltaTime();
   for (Track& track : tracks_) {
-    if (track.name.empty()) continue;
+    if (track.name.empty() || !clip) continue;
     track.time += dt;
     // Kept within one loop so the time never grows without bound.
     if (track.loop && clip) {
@@ -152,10 +184,17 @@ void PromotionAnimationView::Update() {
 }
 
 void PromotionAnimationView::Show() {
+  auto* image = GetComponent<engine::UiImage>();
+  if (!image) return;
   const int frame = CurrentFrame();
-  if (frame == shownFrame_ || frame < 0 || !clip) return;
-  if (auto* image = GetComponent<engine::UiImage>()) {
-    image->SetPixels(clip->frames[static_cast<std::size_t>(frame)]);
-    shownFrame_ = frame;
+  if (frame < 0 || !clip) {
+    // Nothing shown yet (the clip is on its way or did not load): the image, which would draw
+    // a plain square without a picture, stays off.
+    if (shownFrame_ < 0 && image->enabled()) image->SetEnabled(false);
+    return;
   }
+  if (frame == shownFrame_) return;
+  image->SetPixels(clip->frames[static_cast<std::size_t>(frame)]);
+  if (!image->enabled()) image->SetEnabled(true);
+  shownFrame_ = frame;
 }

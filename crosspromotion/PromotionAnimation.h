@@ -38,12 +38,25 @@ struct PromotionClip {
                                            const std::string& lowerName);
 };
 
+// A clip that may still be being read: `done` and `clip` are set on the main thread when the
+// read ends (`clip` stays null when the clip did not load).
+struct PendingClip {
+  bool done = false;
+  std::shared_ptr<const PromotionClip> clip;
+};
+
 // Plays a clip on the object's UiImage, with two tracks: track 1 plays over track 0 while it
 // holds an animation (the wall loops "idle" on track 0 and "action" on track 1 while a game is
-// on display). An animation the clip does not have is ignored with a log line.
+// on display). An animation the clip does not have is ignored with a log line. The image is
+// drawn only while it holds a frame of the clip.
 class PromotionAnimationView : public engine::Component {
  public:
   std::shared_ptr<const PromotionClip> clip;
+
+  // Shows the clip once its read has ended: at once when it has, else from the first frame
+  // after. Animations asked for meanwhile are kept and start when the clip comes.
+  void SetClip(std::shared_ptr<const PendingClip> pending);
+  bool IsWaitingForClip() const { return pending_ != nullptr; }
 
   void SetAnimation(int track, const std::string& name, bool loop);
   void ClearTrack(int track);
@@ -62,7 +75,10 @@ class PromotionAnimationView : public engine::Component {
   };
   const Track* Shown() const;
   void Show();
+  // Takes the pending clip once its read has ended.
+  void TakeClip();
 
+  std::shared_ptr<const PendingClip> pending_;
   std::array<Track, 2> tracks_;
   int shownFrame_ = -1;
 };

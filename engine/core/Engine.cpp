@@ -452,6 +452,20 @@ void Engine::RemovePreUpdateStep(int id) {
   std::erase_if(preUpdateSteps_, [id](const auto& s) { return s.first == id; });
 }
 
+int Engine::AddThreadWork(std::function<void()> waitIdle) {
+  const int id = nextThreadWorkId_++;
+  threadWork_.emplace_back(id, std::move(waitIdle));
+  return id;
+}
+
+void Engine::RemoveThreadWork(int id) {
+  std::erase_if(threadWork_, [id](const auto& w) { return w.first == id; });
+}
+
+void Engine::WaitForThreadWork() const {
+  for (const auto& [id, waitIdle] : threadWork_) waitIdle();
+}
+
 bool Engine::Boot(std::string_view sceneName) {
   if (inFrame_) {
     Log::Error("[Engine] Boot called from inside a frame; ignored");

@@ -138,6 +138,14 @@ class Engine {
   // component that shows something at set times from its Update (a strip of animation frames,
   // a blinking caret). The soonest request stands until a frame runs at or after it.
   void WakeIn(double seconds);
+  // Work other layers hand to threads of their own, whose results come back through the
+  // main-thread queue. Scripted runs and test drivers, which step a manual clock as fast as
+  // the machine allows, wait for it before each frame so that a run repeats whatever the
+  // machine's speed; the windowed loop never waits. `waitIdle` blocks until that work has
+  // nothing queued or under way. Returns an id for RemoveThreadWork.
+  int AddThreadWork(std::function<void()> waitIdle);
+  void RemoveThreadWork(int id);
+  void WaitForThreadWork() const;
   // Loads a scene now, outside a frame (start-up): start hooks, build, Awake/OnEnable.
   bool Boot(std::string_view sceneName);
 
@@ -222,6 +230,8 @@ class Engine {
 
   std::vector<std::pair<int, std::function<void()>>> preUpdateSteps_;
   int nextPreUpdateStepId_ = 1;
+  std::vector<std::pair<int, std::function<void()>>> threadWork_;
+  int nextThreadWorkId_ = 1;
 
   double wakeAt_ = -1;  // monotonic time of the soonest requested wake-up; < 0: none
   double fixedAccumulator_ = 0;

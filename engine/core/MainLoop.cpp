@@ -66,6 +66,7 @@ uint64_t RunMainLoop(Engine& engine, const MainLoopOptions& options) {
       dt = std::clamp(now - last, 0.0, 0.25 + idleRest);
       last = now;
     }
+    if (options.fixedStep) engine.WaitForThreadWork();
     engine.Step(dt);
     ++frames;
     if (host) host->Present(engine);

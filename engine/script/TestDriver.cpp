@@ -166,6 +166,7 @@ void TestDriver::Type(std::string_view text) {
 
 void TestDriver::StepFrames(int frames) {
   for (int i = 0; i < frames && !engine_.IsQuitRequested(); ++i) {
+    engine_.WaitForThreadWork();
     engine_.Step(frame_);
     if (!paced_) continue;
     ++pacedFrames_;

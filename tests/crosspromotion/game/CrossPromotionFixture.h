@@ -16,40 +16,18 @@
 #include "crosspromotion/CrossPromotionState.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
-#include "engine/storage/PngCodec.h"
 #include "hosted/analytics/AnalyticsCollector.h"
 #include "hosted/analytics/CloudDependencyCheck.h"
 #include "hosted/cloud/CloudService.h"
 #include "match/ModeAssets.h"
 #include "services/HostedServices.h"
+#include "tests/crosspromotion/ClipFiles.h"
 #include "tests/hosted/InProcessServices.h"
 #include "tests/hosted/TempDir.h"
 
 namespace crosspromotiontest {
 
 namespace fs = std::filesystem;
-
-// A small animation in the wall's format: a strip of `frames` square frames of `side` pixels
-// in one colour, with "idle" on the first frame and "action" on all of them.
-struct ClipFiles {
-  std::string png;
-  std::string json;
-};
-inline ClipFiles SmallClip(int side = 32, int frames = 3, std::uint8_t red = 200) {
-  engine::Image strip;
-  strip.width = side * frames;
-  strip.height = side;
-  strip.rgba.assign(static_cast<std::size_t>(strip.width * strip.height) * 4, 255);
-  for (std::size_t i = 0; i < strip.rgba.size(); i += 4) strip.rgba[i] = red;
-  const auto png = engine::EncodePng(strip).value_or(std::vector<std::uint8_t>{});
-  ClipFiles files;
-  files.png.assign(png.begin(), png.end());
-  files.json =
-      "{\"frameWidth\": " + std::to_string(side) + ", \"frameHeight\": " + std::to_string(side) +
-      ", \"fps\": 10, \"animations\": {\"idle\": {\"from\": 0, " +
-      "\"count\": 1}, \"action\": {\"from\": 0, \"count\": " + std::to_string(frames) + "}}}";
-  return files;
-}
 
 // The game on one device with the hosted cloud service in process. Starting the game again is
 // the next start on the same device (same data folder); the cloud app's served values live in
@@ -132,16 +110,22 @@ class CrossPromotionTest : public testing::Test {
   engine::Engine& Engine() { return *engine_; }
   fs::path DataDir() const { return dir_.Path() / "device"; }
   void Frames(int count) {
-    for (int i = 0; i < count; ++i) engine_->Step(kFrame);
+    for (int i = 0; i < count; ++i) Step();
   }
   void Seconds(double seconds) { Frames(static_cast<int>(seconds / kFrame + 0.5)); }
   template <typename Pred>
   bool FramesUntil(Pred done, int limit = 600) {
     for (int i = 0; i < limit; ++i) {
       if (done()) return true;
-      engine_->Step(kFrame);
+      Step();
     }
     return done();
+  }
+  // One frame. Work on the game's threads (the wall's clips being read) is let finish first,
+  // as in scripted runs, so that it takes less than a frame here whatever the machine's load.
+  void Step() {
+    engine_->WaitForThreadWork();
+    engine_->Step(kFrame);
   }
   std::vector<std::string> Events() const { return collector_->EventNames(); }
   int CountEvent(const std::string& name) const {

@@ -8,12 +8,14 @@
 #include "crosspromotion/CrossPromotionWeightManager.h"
 #include "crosspromotion/MoreGamesWall.h"
 #include "crosspromotion/PromotionAnimation.h"
+#include "crosspromotion/PromotionClipCache.h"
 #include "engine/device/DeviceServices.h"
 #include "engine/locale/Localization.h"
 #include "engine/render/Renderer.h"
 #include "engine/script/TestDriver.h"
 #include "engine/storage/Preferences.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UiImage.h"
 #include "engine/ui/UiSystem.h"
 #include "tests/crosspromotion/game/CrossPromotionFixture.h"
 #include "tests/support/TestPaths.h"
@@ -227,6 +229,55 @@ TEST_F(WallTest, AnimationsComeFromTheDownloadThenTheBuiltInsElseTheGameIsLeftOu
   Move("BtnNext");
   EXPECT_EQ(OnScreen(), "Broken");
   EXPECT_EQ(frameWidth(), 300);
+}
+
+// Clips are read off the main thread: the wall fills when every clip is checked, and a game
+// whose clip is still being read moves in and out on time, showing an empty place (no plain
+// square) until its clip comes and plays what was asked for meanwhile.
+TEST_F(WallTest, TheWallMovesOnWithoutWaitingForAClipStillBeingRead) {
+  std::vector<PromotionClipCache::Job> held;
+  beforeBoot = [this, &held] {
+    Engine().SetService(std::make_shared<PromotionClipCache>(
+        Engine().MainThread(), [&held](PromotionClipCache::Job job) { held.push_back(job); }));
+  };
+  auto endReads = [&held] {
+    std::vector<PromotionClipCache::Job> jobs;
+    jobs.swap(held);
+    for (auto& job : jobs) job();
+  };
+  StartWall(ListJson({{"G2", "Garden", 50}, {"G4", "DotDash", 40}, {"G5", "Nest", 30}}, kRules),
+            true, false);
+  Seconds(1);
+  EXPECT_FALSE(Wall().IsBuilt());
+  EXPECT_EQ(held.size(), 3u);
+  endReads();
+  ASSERT_TRUE(FramesUntil([this] { return Wall().IsOpen() && Wall().IsAutoAdvancing(); }, 60));
+  EXPECT_EQ(WallNames(), (std::vector<std::string>{"G2", "G4", "G5"}));
+  EXPECT_EQ(CountEvent("G2_MG_SHOW"), 1);
+  PromotionAnimationView* first = Wall().currSkeletonGraphic.get();
+  ASSERT_NE(first, nullptr);
+  EXPECT_TRUE(first->IsWaitingForClip());
+  EXPECT_FALSE(first->GetComponent<engine::UiImage>()->enabled());
+
+  Move("BtnNext");
+  EXPECT_EQ(OnScreen(), "G4");
+  EXPECT_TRUE(driver_->IsInteractable("CrossPromotionView/Card/BtnNext"));
+  PromotionAnimationView* view = Wall().currSkeletonGraphic.get();
+  EXPECT_TRUE(view->IsWaitingForClip());
+  EXPECT_EQ(view->CurrentAnimation(), "action");
+  endReads();
+  Frames(1);
+  EXPECT_FALSE(view->IsWaitingForClip());
+  ASSERT_NE(view->clip, nullptr);
+  EXPECT_EQ(view->CurrentAnimation(), "action");
+  EXPECT_GE(view->CurrentFrame(), view->clip->animations.at("action").from);
+  EXPECT_TRUE(view->GetComponent<engine::UiImage>()->enabled());
+  EXPECT_NE(view->GetComponent<engine::UiImage>()->Pixels(), nullptr);
+
+  // The carousel keeps its time while the next clip, read ahead, is not there yet.
+  Seconds(15.5);
+  EXPECT_EQ(OnScreen(), "G5");
+  EXPECT_TRUE(Wall().currSkeletonGraphic->IsWaitingForClip());
 }
 
 TEST_F(WallTest, WithNoGameToShowTheButtonLeadsNowhere) {
