@@ -40,7 +40,8 @@ TEST_F(ServicesConnectionTest, TheServicesOpenedAheadAreTheOnesUsed) {
 TEST_F(ServicesConnectionTest, ATransportSetWhileTheServicesOpenIsTheOneUsed) {
   ServicesConnection::Prepare();
   auto host = std::make_shared<hosted::net::ServiceHost>([] { return std::int64_t{0}; });
-  auto own = std::make_shared<hosted::net::InProcessTransport>(host, [] { return std::int64_t{0}; });
+  auto own =
+      std::make_shared<hosted::net::InProcessTransport>(host, [] { return std::int64_t{0}; });
   ServicesConnection::UseTransport(own);
   EXPECT_EQ(ServicesConnection::Transport(), own);
   EXPECT_EQ(ServicesConnection::PushBaseUrl(), "");
