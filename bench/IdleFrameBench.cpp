@@ -99,22 +99,29 @@ class MemoryHost : public engine::FrameHost {
   bool changed_ = true;
 };
 
-// A fresh game on its own data folder whose clock moves only when the loop waits.
+// A fresh game on its own data folder. Its clock moves only when the loop waits, or, on real
+// time, is the system's: frames then come at their real pace, so what the game hands to threads
+// of its own runs beside the frames as it does in play.
 class Game {
  public:
-  Game() {
+  enum class Clock { Manual, RealTime };
+  explicit Game(Clock clock = Clock::Manual) {
     setenv("SDL_VIDEODRIVER", "dummy", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     engine::Log::SetEnabled(false);
     std::random_device device;
     dir_ = std::filesystem::temp_directory_path() / ("arena-bench-" + std::to_string(device()));
-    clock_ = std::make_shared<engine::ManualClock>();
-    clock_->SetFollowFrames(false);
     engine::EngineOptions options;
+    if (clock == Clock::Manual) {
+      clock_ = std::make_shared<engine::ManualClock>();
+      clock_->SetFollowFrames(false);
+      options.clock = clock_;
+    } else {
+      options.clock = std::make_shared<engine::SystemClock>();
+    }
     options.dataDir = dir_;
     options.seed = 7;
     options.headless = true;
-    options.clock = clock_;
     engine_ = std::make_unique<engine::Engine>(std::move(options));
     host_ = std::make_shared<MemoryHost>();
     engine_->SetService<engine::FrameHost>(host_);
@@ -133,12 +140,21 @@ class Game {
 
   // Runs the windowed loop for `seconds` of the game's time.
   void Run(double seconds) {
-    host_->RunUntil(clock_->Monotonic() + seconds);
+    host_->RunUntil((clock_ ? clock_->Monotonic() : engine_->Time().Monotonic()) + seconds);
     engine::MainLoopOptions loop;
     loop.fixedStep = false;
-    loop.wait = [this](double s) { clock_->Advance(s); };
-    loop.idleWait = loop.wait;
+    if (clock_) {
+      loop.wait = [this](double s) { clock_->Advance(s); };
+      loop.idleWait = loop.wait;
+    }
     engine::RunMainLoop(*engine_, loop);
+  }
+  // Runs until `done` holds, at most `limit` seconds; whether it held.
+  template <typename Pred>
+  bool RunUntil(Pred done, double limit) {
+    const double end = engine_->Time().Monotonic() + limit;
+    while (!done() && engine_->Time().Monotonic() < end) Run(0.05);
+    return done();
   }
   void Load(SceneEnums::SceneID scene) {
     engine_->Scenes().LoadScene(SceneEnums::GetSceneString(scene));
@@ -146,7 +162,7 @@ class Game {
 
  private:
   std::filesystem::path dir_;
-  std::shared_ptr<engine::ManualClock> clock_;
+  std::shared_ptr<engine::ManualClock> clock_;  // null on real time
   std::unique_ptr<engine::Engine> engine_;
   std::shared_ptr<MemoryHost> host_;
 };
@@ -195,58 +211,6 @@ BENCHMARK(BM_IdleStartMenuSecond)->Unit(benchmark::kMillisecond)->Iterations(20)
 
 // --- the "more games" wall in real time ----------------------------------------------------
 
-// A fresh game on its own data folder on the system clock: frames come at their real pace, so
-// what the game hands to threads of its own runs beside the frames as it does in play.
-class RealTimeGame {
- public:
-  RealTimeGame() {
-    setenv("SDL_VIDEODRIVER", "dummy", 0);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
-    engine::Log::SetEnabled(false);
-    std::random_device device;
-    dir_ = std::filesystem::temp_directory_path() / ("arena-bench-" + std::to_string(device()));
-    engine::EngineOptions options;
-    options.dataDir = dir_;
-    options.seed = 7;
-    options.headless = true;
-    options.clock = std::make_shared<engine::SystemClock>();
-    engine_ = std::make_unique<engine::Engine>(std::move(options));
-    host_ = std::make_shared<MemoryHost>();
-    engine_->SetService<engine::FrameHost>(host_);
-    PlayerData::ResetProcessFields();
-    GameBoot::RegisterGame(*engine_);
-    CrossPromotionState::Configure(*engine_, CrossPromotionDeployment::ForGame(dir_));
-  }
-  ~RealTimeGame() {
-    engine_.reset();
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
-  }
-
-  engine::Engine& Engine() { return *engine_; }
-  MemoryHost& Host() { return *host_; }
-
-  // Runs the windowed loop for `seconds` of real time.
-  void Run(double seconds) {
-    host_->RunUntil(engine_->Time().Monotonic() + seconds);
-    engine::MainLoopOptions loop;
-    loop.fixedStep = false;
-    engine::RunMainLoop(*engine_, loop);
-  }
-  // Runs until `done` holds, at most `limit` seconds; whether it held.
-  template <typename Pred>
-  bool RunUntil(Pred done, double limit) {
-    const double end = engine_->Time().Monotonic() + limit;
-    while (!done() && engine_->Time().Monotonic() < end) Run(0.05);
-    return done();
-  }
-
- private:
-  std::filesystem::path dir_;
-  std::unique_ptr<engine::Engine> engine_;
-  std::shared_ptr<MemoryHost> host_;
-};
-
 CrossPromotionManager* Wall(engine::Engine& engine) {
   return engine.FindObjectOfType<CrossPromotionManager>(true);
 }
@@ -267,7 +231,7 @@ bool WallShowsAGame(engine::Engine& engine) {
 void BM_WallRealTime(benchmark::State& state) {
   double fillMs = 0, fillDrawMs = 0, moveMs = 0, moveDrawMs = 0;
   for (auto _ : state) {
-    RealTimeGame game;
+    Game game(Game::Clock::RealTime);
     if (!game.Engine().Boot(GameBoot::kBootScene)) {
       state.SkipWithError("no boot scene");
       return;
