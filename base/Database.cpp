@@ -343,21 +343,27 @@ std::unique_ptr<Database> Database::OpenInMemory(DatabaseOptions options) {
   return db;
 }
 
-bool Database::ConnectPlain(const std::filesystem::path& file) {
-  KeepPrivate(file);
+int Database::OpenConnection(const std::filesystem::path& file) {
   sqlite3* raw = nullptr;
   const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE |
                     (options_.sqliteMutex ? SQLITE_OPEN_FULLMUTEX : SQLITE_OPEN_NOMUTEX);
   const int rc = sqlite3_open_v2(file.c_str(), &raw, flags, nullptr);
   db_.reset(raw);
-  if (rc != SQLITE_OK) {
+  if (rc != SQLITE_OK) return rc;
+  sqlite3_extended_result_codes(raw, 1);
+  // Several connections (or processes of the game) may share one file; another may hold the
+  // write lock for a moment.
+  sqlite3_busy_timeout(raw, 5000);
+  return rc;
+}
+
+bool Database::ConnectPlain(const std::filesystem::path& file) {
+  KeepPrivate(file);
+  if (OpenConnection(file) != SQLITE_OK) {
     LogError("open the database");
     db_.reset();
     return false;
   }
-  sqlite3_extended_result_codes(raw, 1);
-  // Several connections may share one file; another may hold the write lock for a moment.
-  sqlite3_busy_timeout(raw, 5000);
   Exec("PRAGMA journal_mode=WAL");
   Exec(options_.sync == DatabaseOptions::Sync::Full ? "PRAGMA synchronous=FULL"
                                                     : "PRAGMA synchronous=NORMAL");
@@ -366,18 +372,11 @@ bool Database::ConnectPlain(const std::filesystem::path& file) {
 }
 
 Database::OpenResult Database::Connect(const std::filesystem::path& file) {
-  sqlite3* raw = nullptr;
-  const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE |
-                    (options_.sqliteMutex ? SQLITE_OPEN_FULLMUTEX : SQLITE_OPEN_NOMUTEX);
-  const int rc = sqlite3_open_v2(file.c_str(), &raw, flags, nullptr);
-  db_.reset(raw);
-  if (rc != SQLITE_OK) {
+  if (const int rc = OpenConnection(file); rc != SQLITE_OK) {
     LogError("open");
     return IsDamaged(rc, file) ? OpenResult::Damaged : OpenResult::Failed;
   }
-  sqlite3_extended_result_codes(raw, 1);
-  // Another process of the game may hold a write lock for a moment.
-  sqlite3_busy_timeout(raw, 5000);
+  sqlite3* raw = db_.get();
 
   // Runs one statement and keeps the first column of its first row.
   auto query = [raw](const char* sql, std::string* first) {

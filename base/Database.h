@@ -225,6 +225,9 @@ class Database {
   enum class OpenResult { Ok, Damaged, Failed };
 
   explicit Database(DatabaseOptions options) : options_(std::move(options)) {}
+  // Opens the connection (db_) with the connection settings both ways of connecting share; the
+  // SQLite result code.
+  int OpenConnection(const std::filesystem::path& file);
   OpenResult Connect(const std::filesystem::path& file);
   // Opens without checking the file (recover off).
   bool ConnectPlain(const std::filesystem::path& file);

@@ -32,6 +32,15 @@ AvatarSubscribers& Subscribers() {
   return subscribers;
 }
 
+// Writes `picture` to `path` now (a temporary file renamed into place, so a crash never leaves
+// half a picture); a failure is logged.
+void WritePicture(const std::filesystem::path& path, const engine::Image& picture) {
+  if (!engine::SaveStore::SaveImage(path, picture)) {
+    engine::Log::Error("[PlayerData] The avatar picture " + path.filename().string() +
+                       " could not be saved");
+  }
+}
+
 // Writes the avatar's pictures on a thread of its own: encoding a PNG takes several
 // milliseconds, longer than a frame has. Until a picture is renamed into place the store reads
 // it from here, so the game never sees the old file (or none) after a save. One writer per
@@ -96,12 +105,7 @@ class PictureWriter {
       if (saved != pending_.end() && saved->second.generation == job.generation) {
         writing_ = true;
         lock.unlock();
-        // SaveImage writes a temporary file and renames it, so a crash never leaves half a
-        // picture.
-        if (!engine::SaveStore::SaveImage(job.path, *job.picture)) {
-          engine::Log::Error("[PlayerData] The avatar picture " + job.path.filename().string() +
-                             " could not be saved");
-        }
+        WritePicture(job.path, *job.picture);
         lock.lock();
         writing_ = false;
         saved = pending_.find(job.path);
@@ -132,9 +136,8 @@ PictureWriter* Writer() {
 void SavePicture(const std::filesystem::path& path, const engine::Image& picture) {
   if (engine::Engine* engine = engine::Engine::Current()) {
     engine->EnsureService<PictureWriter>().Write(path, picture);
-  } else if (!engine::SaveStore::SaveImage(path, picture)) {
-    engine::Log::Error("[PlayerData] The avatar picture " + path.filename().string() +
-                       " could not be saved");
+  } else {
+    WritePicture(path, picture);
   }
 }
 

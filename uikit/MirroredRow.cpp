@@ -22,34 +22,29 @@ void MirroredRow::HandleLanguageChanged(const std::any& /*payload*/) {
 }
 
 void MirroredRow::Set(std::vector<engine::Ref<engine::GameObject>> rowItems, float width) {
-  items = std::move(rowItems);
-  rowWidth = width;
+  items_ = std::move(rowItems);
+  rowWidth_ = width;
   leftEdges_.clear();
   alignments_.clear();
-  TakeBuiltLayout();
-  // A row set on a live screen takes its places at once.
-  if (IsActiveAndEnabled()) Apply();
-}
-
-void MirroredRow::TakeBuiltLayout() {
-  for (const auto& item : items) {
+  for (const auto& item : items_) {
     const engine::GameObject* object = item.get();
     const auto* rect = object ? object->GetComponent<engine::RectTransform>() : nullptr;
     const auto* caption = object ? object->GetComponent<engine::Text>() : nullptr;
     leftEdges_.push_back(rect ? rect->anchoredPosition().x : 0.0f);
     alignments_.push_back(caption ? static_cast<int>(caption->alignment) : -1);
   }
+  // A row set on a live screen takes its places at once.
+  if (IsActiveAndEnabled()) Apply();
 }
 
 void MirroredRow::Apply() {
-  if (leftEdges_.empty()) TakeBuiltLayout();
   const bool mirrored = GameText::IsRightToLeft();
-  for (size_t i = 0; i < items.size() && i < leftEdges_.size(); ++i) {
-    engine::GameObject* object = items[i].get();
+  for (size_t i = 0; i < items_.size(); ++i) {
+    engine::GameObject* object = items_[i].get();
     auto* rect = object ? object->GetComponent<engine::RectTransform>() : nullptr;
     if (!rect) continue;
     const engine::Vec2 at = rect->anchoredPosition();
-    const float left = mirrored ? rowWidth - leftEdges_[i] - rect->sizeDelta.x : leftEdges_[i];
+    const float left = mirrored ? rowWidth_ - leftEdges_[i] - rect->sizeDelta.x : leftEdges_[i];
     rect->SetAnchoredPosition({left, at.y});
     // A caption's text keeps to the same end of the row as built, counted from the row's start:
     // a left-aligned caption is right-aligned in a right-to-left language and the reverse.

@@ -22,16 +22,13 @@ class MirroredRow : public engine::Component {
   void Set(std::vector<engine::Ref<engine::GameObject>> rowItems, float width);
 
   void OnEnable() override;
-  // Again before the first frame: a row built live is enabled before its items are named.
-  void Start() override { Apply(); }
   void OnDisable() override;
   void Apply();
 
  private:
   void HandleLanguageChanged(const std::any& payload);
-  void TakeBuiltLayout();
-  std::vector<engine::Ref<engine::GameObject>> items;
-  float rowWidth = 0;
+  std::vector<engine::Ref<engine::GameObject>> items_;
+  float rowWidth_ = 0;
   std::vector<float> leftEdges_;  // each item's left edge as built (left to right)
   std::vector<int> alignments_;   // each caption's alignment as built (-1: no caption)
 };

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -135,6 +136,19 @@ int ThreadCount() {
   return -1;
 }
 
+// The thread count once a thread just joined has left it: the count falls a moment after the
+// join returns (the kernel reaps the thread after waking the joiner), longer on a busy machine.
+// Waits at most `limit` for the count to come down to `atMost`.
+int ThreadCountOnceAt(int atMost, std::chrono::milliseconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  int count = ThreadCount();
+  while (count > atMost && std::chrono::steady_clock::now() < end) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    count = ThreadCount();
+  }
+  return count;
+}
+
 // The engine may go while a clip is read: its cache's thread ends with it, and a read that ends
 // after the engine is gone hands its clip to nobody.
 TEST_F(ClipCacheTest, AReadUnderWayWhenTheEngineGoesEndsWithoutIt) {
@@ -148,13 +162,17 @@ TEST_F(ClipCacheTest, AReadUnderWayWhenTheEngineGoesEndsWithoutIt) {
     options.headless = true;
     auto engine = std::make_unique<engine::Engine>(std::move(options));
     // A sanitizer starts a thread of its own with the first thread made: made here first.
+    const int threads = ThreadCount();
     std::thread([] {}).join();
-    const int before = ThreadCount();
+    // The one just joined goes; a sanitizer's own thread, made with it, stays (the wait ends
+    // at its limit then).
+    const int before = ThreadCountOnceAt(threads, std::chrono::milliseconds(200));
     auto pending = PromotionClipCache::Of(*engine).Get(Folder(), "large");
     auto queued = PromotionClipCache::Of(*engine).Get(Folder(), "queued");
     EXPECT_TRUE(PromotionClipCache::Of(*engine).Reading());
     engine.reset();
-    EXPECT_EQ(ThreadCount(), before);
+    // The reading thread was joined: a thread still decoding would stay far longer than this.
+    EXPECT_EQ(ThreadCountOnceAt(before, std::chrono::milliseconds(20)), before);
     EXPECT_FALSE(pending->done);
     EXPECT_FALSE(queued->done);
   }
