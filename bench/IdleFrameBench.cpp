@@ -303,7 +303,11 @@ BENCHMARK(BM_TrainingMatchSecond)->Unit(benchmark::kMillisecond)->Iterations(20)
 
 // Each main screen: its first three seconds (loading included), then a second at rest. The
 // counters name the longest frame of each screen's load on its first visit (a later visit
-// finds pictures and text already made), and the longest at rest over all screens.
+// finds pictures and text already made), and the longest at rest over all screens. The game is
+// a first start, booted as the program boots it: the start menu's figure leaves out the
+// program's first frame (start-up, the first-frame figure of the start time). The start menu
+// comes with the difficulty panel, which is closed before the other screens as a player closes
+// it (it would otherwise stay over each of them).
 void BM_MainScreensSecond(benchmark::State& state) {
   using SceneEnums::SceneID;
   const std::pair<SceneID, const char*> scenes[] = {
@@ -326,9 +330,17 @@ void BM_MainScreensSecond(benchmark::State& state) {
   for (auto _ : state) {
     for (const auto& [scene, name] : scenes) {
       game.Host().Reset();
-      game.Load(scene);
+      const bool boot = first && scene == SceneID::SceneStartMenu;
+      if (boot) {
+        if (!game.Engine().Boot(GameBoot::kBootScene)) {
+          state.SkipWithError("no boot scene");
+          return;
+        }
+      } else {
+        game.Load(scene);
+      }
       game.Run(3.0);
-      const double loadMs = game.Host().longestMs;
+      const double loadMs = boot ? game.Host().longestLaterMs : game.Host().longestMs;
       worstLoadMs = std::max(worstLoadMs, loadMs);
       if (first) {
         state.counters[name] = loadMs;
@@ -340,6 +352,9 @@ void BM_MainScreensSecond(benchmark::State& state) {
       if (game.Host().longestMs > worstMs) {
         worstMs = game.Host().longestMs;
         worstScreen = SceneEnums::GetSceneString(scene);
+      }
+      if (scene == SceneID::SceneStartMenu) {
+        if (UIController* panels = UIController::Instance()) panels->Init();
       }
     }
     first = false;

@@ -87,18 +87,24 @@ void OpaqueBands(SDL_Surface* surface, PixelRect& rows, PixelRect& columns) {
   }
   if (f->BytesPerPixel != 4 || f->Amask == 0) return;
   if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+  // The pixels of each row and of each column ANDed together: opaque where the alpha bits
+  // survive. Branch-free, so the loop runs several pixels at a time.
   std::vector<uint8_t> rowOk(static_cast<size_t>(surface->h), 1);
-  std::vector<uint8_t> columnOk(static_cast<size_t>(surface->w), 1);
+  std::vector<Uint32> columnBits(static_cast<size_t>(surface->w), ~Uint32{0});
+  const size_t width = static_cast<size_t>(surface->w);
   for (int y = 0; y < surface->h; ++y) {
     const auto* line = reinterpret_cast<const Uint32*>(
         static_cast<const uint8_t*>(surface->pixels) + static_cast<ptrdiff_t>(y) * surface->pitch);
-    for (int x = 0; x < surface->w; ++x) {
-      if ((line[x] & f->Amask) != f->Amask) {
-        rowOk[static_cast<size_t>(y)] = 0;
-        columnOk[static_cast<size_t>(x)] = 0;
-      }
+    Uint32 rowBits = ~Uint32{0};
+    Uint32* bits = columnBits.data();
+    for (size_t x = 0; x < width; ++x) {
+      rowBits &= line[x];
+      bits[x] &= line[x];
     }
+    rowOk[static_cast<size_t>(y)] = (rowBits & f->Amask) == f->Amask;
   }
+  std::vector<uint8_t> columnOk(width);
+  for (size_t x = 0; x < width; ++x) columnOk[x] = (columnBits[x] & f->Amask) == f->Amask;
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
   const auto [y0, h] = LongestRun(rowOk);
   const auto [x0, w] = LongestRun(columnOk);

@@ -12,8 +12,10 @@ struct _TTF_Font;  // SDL_ttf's font type
 
 namespace engine {
 
-// Open fonts by (file, face, style), set to the pixel size asked for, shared by layout and
-// drawing. Bounded: the least recently used font is closed when more than `capacity` are open.
+// Open fonts by (file, face, style) and pixel size, shared by layout and drawing: a few sizes
+// of each face and style at once, the least recently used of them set to a new size past that.
+// Bold asked of a bold face is its plain style. Bounded: the least recently used font is closed
+// when more than `capacity` are open.
 class FontLibrary {
  public:
   explicit FontLibrary(const FontTable& table = FontTable::Default(), size_t capacity = 48);
@@ -30,6 +32,7 @@ class FontLibrary {
   size_t OpenCount() const { return fonts_.size(); }
 
  private:
+  static constexpr size_t kSizesPerFace = 4;
   // A font file mapped into memory, shared by the fonts opened from it: FreeType then reads
   // glyphs from memory rather than with a seek and a read per glyph, which a font set to a new
   // size (its glyph cache emptied) does for every glyph again.
@@ -49,6 +52,8 @@ class FontLibrary {
   };
   std::shared_ptr<Mapping> Map(const std::string& file);
   _TTF_Font* Open(const FontFace& face, int size, std::shared_ptr<Mapping>& file);
+  // Whether bold text in `face` is drawn as plain text (the face is bold itself).
+  bool BoldAlready(const FontFace& face, const std::string& fileKey, int size);
   const FontTable& table_;
   size_t capacity_;
   bool ready_ = false;
@@ -57,6 +62,7 @@ class FontLibrary {
   std::unordered_map<std::string, bool> failed_;
   std::unordered_map<std::string, std::weak_ptr<Mapping>> mapped_;
   std::unordered_map<std::string, std::unordered_map<char32_t, bool>> glyphs_;
+  std::unordered_map<std::string, bool> boldAlready_;
 };
 
 }  // namespace engine

@@ -182,20 +182,32 @@ std::shared_ptr<const TextLayout> TextSystem::Layout(std::string_view text, cons
   // largest size allowed.
   TextSettings settings = s;
   if (s.bestFit && settings.size <= 0) settings.size = s.maxSize;
-  // The largest whole size in [lo, hi] whose layout fits (lo when none does).
+  // The largest whole size in [lo, hi] whose layout fits (lo when none does). Most texts fit at
+  // the largest: it is tried first, then the halves. Each size tried loads its glyphs, so the
+  // layout found is kept rather than laid out again.
+  auto at = [&](int size) {
+    return LayoutAtSize(text, settings, static_cast<float>(size) / settings.size, width, height);
+  };
   auto largestFitting = [&](int lo, int hi) {
+    if (lo > hi) return at(lo);
+    TextLayout fitting = at(hi);
+    if (fitting.fits || lo >= hi) return fitting;
     int best = lo;
+    bool found = false;
+    --hi;
     while (lo <= hi) {
       const int mid = (lo + hi) / 2;
-      if (LayoutAtSize(text, settings, static_cast<float>(mid) / settings.size, width, height)
-              .fits) {
+      TextLayout tried = at(mid);
+      if (tried.fits) {
         best = mid;
+        fitting = std::move(tried);
+        found = true;
         lo = mid + 1;
       } else {
         hi = mid - 1;
       }
     }
-    return LayoutAtSize(text, settings, static_cast<float>(best) / settings.size, width, height);
+    return found ? fitting : at(best);
   };
   TextLayout result;
   if (s.bestFit && s.maxSize >= s.minSize && s.minSize > 0 && settings.size > 0) {

@@ -3,11 +3,14 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/render/DrawList.h"
+#include "engine/render/Image.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/RendererChoice.h"
+#include "engine/render/Texture.h"
 
 using namespace engine;
 
@@ -229,4 +232,66 @@ TEST(Renderer, APictureDrawnIntoAgainIsNotShownFromAnOldResampledCopy) {
   const auto expected = paint(*fresh, *freshTexture, 0.8f, Renderer::Redraw::All);
   ASSERT_TRUE(changed && expected);
   EXPECT_TRUE(changed->rgba == expected->rgba);
+}
+
+// A picture's opaque bands are what the frame leaves undrawn beneath it: too wide a band hides
+// what shows through. Each band checked against every pixel looked at on its own.
+TEST(Renderer, APicturesOpaqueBandsAreItsLongestRunsOfWhollyOpaqueRowsAndColumns) {
+  auto r = Renderer::CreateOffscreen(64, 64);
+  ASSERT_TRUE(r);
+  struct Case {
+    const char* name;
+    int width, height;
+    std::vector<std::string> alpha;  // a row a string: '#' opaque, '.' clear, '+' half
+  };
+  const Case cases[] = {
+      {"opaque", 3, 2, {"###", "###"}},
+      {"clear", 3, 2, {"...", "..."}},
+      {"text-like, clear margins", 5, 4, {".....", ".#+#.", ".###.", "....."}},
+      {"a cross", 5, 5, {"..#..", "..#..", "#####", "..#..", "..#.."}},
+      {"one see-through pixel", 4, 3, {"####", "#.##", "####"}},
+      {"half alpha is not opaque", 3, 3, {"###", "#+#", "###"}},
+      {"the longest of two bands", 3, 6, {"###", "...", "###", "###", "...", "###"}},
+      {"a clear first row", 4, 4, {"....", "####", "####", "####"}},
+      {"opaque last column only", 3, 3, {"..#", ".##", "..#"}},
+  };
+  auto longest = [](const std::vector<bool>& ok) {
+    int best = 0, bestStart = 0;
+    for (int i = 0; i < static_cast<int>(ok.size());) {
+      int j = i;
+      while (j < static_cast<int>(ok.size()) && ok[static_cast<size_t>(j)]) ++j;
+      if (j - i > best) {
+        best = j - i;
+        bestStart = i;
+      }
+      i = j + 1;
+    }
+    return std::pair<int, int>{bestStart, best};
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Image picture;
+    picture.width = c.width;
+    picture.height = c.height;
+    picture.rgba.assign(static_cast<size_t>(c.width * c.height * 4), 90);
+    std::vector<bool> rowOk(static_cast<size_t>(c.height), true);
+    std::vector<bool> columnOk(static_cast<size_t>(c.width), true);
+    for (int y = 0; y < c.height; ++y) {
+      for (int x = 0; x < c.width; ++x) {
+        const char a = c.alpha[static_cast<size_t>(y)][static_cast<size_t>(x)];
+        picture.rgba[static_cast<size_t>((y * c.width + x) * 4 + 3)] = a == '#'   ? 255
+                                                                       : a == '+' ? 128
+                                                                                  : 0;
+        if (a != '#') rowOk[static_cast<size_t>(y)] = columnOk[static_cast<size_t>(x)] = false;
+      }
+    }
+    const TexturePtr texture = r->CreateTexture(picture);
+    ASSERT_TRUE(texture);
+    const auto [y0, h] = longest(rowOk);
+    const auto [x0, w] = longest(columnOk);
+    const PixelRect rows = h > 0 ? PixelRect{0, y0, c.width, h} : PixelRect{};
+    const PixelRect columns = w > 0 ? PixelRect{x0, 0, w, c.height} : PixelRect{};
+    EXPECT_EQ(texture->OpaqueRows(), rows);
+    EXPECT_EQ(texture->OpaqueColumns(), columns);
+  }
 }

@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <iterator>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "engine/render/Renderer.h"
@@ -172,6 +174,51 @@ TEST(TextLayout, BestFitPicksTheLargestSizeThatFits) {
   const auto never = text.Layout("Nothing fits in here at all", s, 30, 5);
   EXPECT_EQ(never->fontSize, 10);  // the minimum, even when it overflows
   EXPECT_FALSE(never->fits);
+
+  // Against every size tried on its own: the largest that fits, wrapped or not.
+  struct Case {
+    const char* text;
+    float width, height;
+    bool wrap;
+  };
+  const Case cases[] = {{"Go", 600, 400, false},
+                        {"Go", 61, 400, false},
+                        {"Games played", 180, 40, false},
+                        {"Average speed: 0.0 / min", 300, 30, false},
+                        {"A rather long caption", 200, 60, true},
+                        {"Best score", 90, 200, true},
+                        {"Wide", 10, 10, false}};
+  // Boxes whose largest fitting size is one below the largest, and one above the smallest: the
+  // narrowest box in which that size fits.
+  auto fitsAt = [&](const char* t, int size, float width) {
+    auto fixed = s;
+    fixed.minSize = fixed.maxSize = static_cast<float>(size);
+    return text.Layout(t, fixed, width, 400)->fits;
+  };
+  auto narrowest = [&](const char* t, int size) {
+    float width = 1;
+    while (!fitsAt(t, size, width)) width += 0.5f;
+    return width;
+  };
+  std::vector<Case> all(std::begin(cases), std::end(cases));
+  for (const auto& [t, size] : {std::pair{"Go", 59}, std::pair{"Games played", 11}}) {
+    const float width = narrowest(t, size);
+    ASSERT_FALSE(fitsAt(t, size + 1, width)) << t;
+    all.push_back({t, width, 400, false});
+  }
+  for (const Case& c : all) {
+    SCOPED_TRACE(c.text);
+    SCOPED_TRACE(c.width);
+    auto fit = s;
+    fit.wrap = c.wrap;
+    int expected = 10;
+    for (int size = 10; size <= 60; ++size) {
+      auto fixed = fit;
+      fixed.minSize = fixed.maxSize = static_cast<float>(size);
+      if (text.Layout(c.text, fixed, c.width, c.height)->fits) expected = size;
+    }
+    EXPECT_EQ(text.Layout(c.text, fit, c.width, c.height)->fontSize, expected);
+  }
 }
 
 TEST(TextLayout, RightToLeftParagraphsKeepNumbersLeftToRight) {
@@ -499,23 +546,58 @@ std::vector<uint8_t> Glyphs(TTF_Font* font, const char* text) {
 
 }  // namespace
 
-// The library's fonts read their file from memory shared between the styles of one file. Sized
-// back and forth (each size empties the glyph cache), and after the font sharing its file was
-// closed, they still draw what the font opened from the file draws.
+// The library's fonts read their file from memory shared between the fonts of one file. Sized
+// back and forth (more sizes than stay open at once, so fonts are set to new sizes and their glyph
+// caches emptied), and after the font sharing its file was closed, they still draw what a font
+// opened from the file at that size draws.
 TEST(FontLibrary, SharedFontFilesDrawLikeTheFileThroughResizesAndClosing) {
-  FontLibrary fonts(FontTable::Default(), 1);
-  ASSERT_TRUE(fonts.Ready());
-  const FontFace& face = FontTable::Default().Resolve(FontTable::kDefaultResource);
-  TTF_Font* direct = TTF_OpenFontIndex(face.file.string().c_str(), 26, face.faceIndex);
-  ASSERT_NE(direct, nullptr);
-  TTF_SetFontHinting(direct, TTF_HINTING_LIGHT);
-  const std::vector<uint8_t> expected = Glyphs(direct, "12 + 30 = 42");
-  ASSERT_FALSE(expected.empty());
+  const FontFace& face = FontTable::Default().Resolve("numbers/regular");
+  auto direct = [&](int size) {
+    TTF_Font* font = TTF_OpenFontIndex(face.file.string().c_str(), size, face.faceIndex);
+    if (font) TTF_SetFontHinting(font, TTF_HINTING_LIGHT);
+    std::vector<uint8_t> pixels = Glyphs(font, "12 + 30 = 42");
+    if (font) TTF_CloseFont(font);
+    return pixels;
+  };
+  {
+    FontLibrary fonts(FontTable::Default(), 1);
+    ASSERT_TRUE(fonts.Ready());
+    const std::vector<uint8_t> expected = direct(26);
+    ASSERT_FALSE(expected.empty());
+    ASSERT_NE(fonts.Get(face, 26, TTF_STYLE_NORMAL), nullptr);
+    ASSERT_NE(fonts.Get(face, 26, TTF_STYLE_BOLD), nullptr);  // closes the normal one
+    EXPECT_EQ(fonts.OpenCount(), 1u);
+    EXPECT_EQ(Glyphs(fonts.Get(face, 26, TTF_STYLE_NORMAL), "12 + 30 = 42"), expected);
+  }
+  FontLibrary fonts;
+  for (int round = 0; round < 2; ++round) {
+    for (int size : {14, 22, 26, 18, 30, 12, 22}) {
+      SCOPED_TRACE(size);
+      EXPECT_EQ(Glyphs(fonts.Get(face, size, TTF_STYLE_NORMAL), "12 + 30 = 42"), direct(size));
+    }
+  }
+  EXPECT_LT(fonts.OpenCount(), 6u);  // a few sizes at once, not one font per size
+}
 
-  ASSERT_NE(fonts.Get(face, 26, TTF_STYLE_NORMAL), nullptr);
-  ASSERT_NE(fonts.Get(face, 26, TTF_STYLE_BOLD), nullptr);  // closes the normal one
-  EXPECT_EQ(fonts.OpenCount(), 1u);
-  for (int size : {14, 22, 26}) ASSERT_NE(fonts.Get(face, size, TTF_STYLE_NORMAL), nullptr);
-  EXPECT_EQ(Glyphs(fonts.Get(face, 26, TTF_STYLE_NORMAL), "12 + 30 = 42"), expected);
-  TTF_CloseFont(direct);
+// Layout measures at the sizes it tries and drawing renders at the window's: both stay open,
+// so going between them keeps each one's glyphs. Bold asked of a face that is bold itself is the
+// face's plain font; a plain face keeps its emboldened bold.
+TEST(FontLibrary, AFewSizesOfAFaceStayOpenAndBoldOfABoldFaceIsItsPlainFont) {
+  FontLibrary fonts;
+  const FontFace& regular = FontTable::Default().Resolve("numbers/regular");
+  const FontFace& bold = FontTable::Default().Resolve(FontTable::kDefaultResource);
+  TTF_Font* large = fonts.Get(regular, 26, TTF_STYLE_NORMAL);
+  TTF_Font* small = fonts.Get(regular, 15, TTF_STYLE_NORMAL);
+  ASSERT_NE(large, nullptr);
+  ASSERT_NE(small, nullptr);
+  EXPECT_NE(large, small);
+  EXPECT_EQ(fonts.Get(regular, 26, TTF_STYLE_NORMAL), large);
+  EXPECT_EQ(fonts.Get(regular, 15, TTF_STYLE_NORMAL), small);
+  EXPECT_GT(TTF_FontHeight(large), TTF_FontHeight(small));
+
+  EXPECT_EQ(fonts.Get(bold, 20, TTF_STYLE_BOLD), fonts.Get(bold, 20, TTF_STYLE_NORMAL));
+  TTF_Font* emboldened = fonts.Get(regular, 20, TTF_STYLE_BOLD);
+  TTF_Font* plain = fonts.Get(regular, 20, TTF_STYLE_NORMAL);
+  ASSERT_NE(emboldened, plain);
+  EXPECT_NE(Glyphs(emboldened, "Hb 42"), Glyphs(plain, "Hb 42"));
 }
