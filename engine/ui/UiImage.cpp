@@ -170,13 +170,15 @@ bool UiImage::DrawCached(Renderer& r, const RectF& box, Color c) {
     r.DrawTexture(*fill, shown, tint);
   }
   if (outlineWidth > 0) {
+    // The outline's colour is baked in as well: a tinted copy takes the software renderer's
+    // slow path over every pixel of the picture, most of which an outline leaves clear.
     ShapeSpec line = spec;
     line.outline = outlineWidth * scale;
-    line.top = colors::kWhite;
+    line.top = {outlineColor.r, outlineColor.g, outlineColor.b, 255};
     line.bottom.reset();
     if (const Texture* t = CachedTexture(r, outlineCache_, line)) {
       SDL_SetTextureBlendMode(t->Native(), SDL_BLENDMODE_BLEND);
-      r.DrawTexture(*t, shown, outlineColor.WithAlphaFactor(Alpha()));
+      r.DrawTexture(*t, shown, Color{255, 255, 255, outlineColor.a}.WithAlphaFactor(Alpha()));
     }
   }
   return true;

@@ -1,9 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
+#include "engine/core/Engine.h"
 #include "engine/locale/Localization.h"
+#include "engine/render/Renderer.h"
 #include "engine/text/FontTable.h"
 #include "engine/ui/ShapeRaster.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UiFactory.h"
+#include "engine/ui/UiImage.h"
+#include "engine/ui/UiSystem.h"
 #include "tests/engine/ui/UiTestKit.h"
 
 using namespace engine;
@@ -161,4 +168,53 @@ TEST(ShapeRaster, ShapesCoverTheirAreaWithSoftEdges) {
   EXPECT_EQ(g.rgba[(10 * 4) * 4], 200);
   EXPECT_EQ(g.rgba[(5 * 4) * 4], 100);
   EXPECT_FALSE(RasterizeShape(Spec(ShapeSpec::Kind::Ellipse, 0, 10)).Valid());
+}
+
+// An outline is drawn in its own colour at its own opacity, faded with its widget, at the
+// design size and at a window's.
+TEST(ShapeRaster, AnOutlineShowsItsColourFadedWithItsWidget) {
+  struct Case {
+    Color outline;
+    float alpha;  // the widget's
+    float scale;  // of the frame to the design size
+  };
+  const Case cases[] = {
+      {{92, 108, 255, 255}, 1, 1},  {{92, 108, 255, 255}, 1, 0.5625f},
+      {{220, 40, 40, 128}, 1, 1},   {{40, 200, 90, 255}, 0.5f, 1},
+      {{255, 255, 255, 255}, 1, 1}, {{250, 200, 30, 200}, 0.25f, 0.5625f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << int(c.outline.r) << "," << int(c.outline.g) << "," << int(c.outline.b) << ","
+                 << int(c.outline.a) << " at " << c.alpha << ", scale " << c.scale);
+    Engine e;
+    auto renderer = Renderer::CreateOffscreen(static_cast<int>(720 * c.scale),
+                                              static_cast<int>(1280 * c.scale), c.scale);
+    ASSERT_TRUE(renderer);
+    GameObject* canvas = ui::CreateCanvas(e, "Canvas");
+    ui::CreateImage(*canvas, "Black", {0, 0, 720, 1280}, Color{0, 0, 0, 255});
+    UiImage* frame = ui::CreateImage(*canvas, "Frame", {100, 100, 400, 300}, colors::kWhite);
+    frame->shape = ImageShape::Rounded;
+    frame->cornerRadius = 30;
+    frame->fillCenter = false;
+    frame->outlineWidth = 16;
+    frame->outlineColor = c.outline;
+    frame->SetAlpha(c.alpha);
+    e.Step(1.0 / 60);
+    UiSystem::Of(e).RenderFrame(*renderer);
+    const auto image = renderer->ReadFrame();
+    ASSERT_TRUE(image);
+    auto at = [&](float x, float y) {
+      const size_t i = (static_cast<size_t>(y * c.scale) * static_cast<size_t>(image->width) +
+                        static_cast<size_t>(x * c.scale)) *
+                       4;
+      return Color{image->rgba[i], image->rgba[i + 1], image->rgba[i + 2], 255};
+    };
+    const float opacity = c.alpha * static_cast<float>(c.outline.a) / 255;
+    const Color band = at(300, 108);  // the middle of the top band
+    EXPECT_NEAR(band.r, c.outline.r * opacity, 2);
+    EXPECT_NEAR(band.g, c.outline.g * opacity, 2);
+    EXPECT_NEAR(band.b, c.outline.b * opacity, 2);
+    EXPECT_EQ(at(300, 250), (Color{0, 0, 0, 255}));  // inside the frame, nothing drawn
+  }
 }
