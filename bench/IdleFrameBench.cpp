@@ -74,6 +74,14 @@ class MemoryHost : public engine::FrameHost {
   }
   bool PresentedChange() const override { return changed_; }
 
+  // The longest frame since the reset, with its drawing part, kept in `keptMs` and
+  // `keptDrawMs` when longer than what they hold.
+  void KeepLongest(double& keptMs, double& keptDrawMs) const {
+    if (longestMs <= keptMs) return;
+    keptMs = longestMs;
+    keptDrawMs = longestDrawMs;
+  }
+
   void RunUntil(double monotonic) { until_ = monotonic; }
   void Reset() {
     frames = drawn = 0;
@@ -242,13 +250,11 @@ void BM_WallRealTime(benchmark::State& state) {
     };
     // One frame at a time until the settings are ready; that frame is the fill's first.
     const double giveUp = game.Engine().Time().Monotonic() + 20.0;
-    double longest = 0, longestDraw = 0;
     while (game.Engine().Time().Monotonic() < giveUp) {
       game.Host().Reset();
       game.Run(0.001);
       if (settingsReady()) {
-        longest = game.Host().longestMs;
-        longestDraw = game.Host().longestDrawMs;
+        game.Host().KeepLongest(fillMs, fillDrawMs);
         break;
       }
     }
@@ -258,14 +264,7 @@ void BM_WallRealTime(benchmark::State& state) {
       return;
     }
     game.Run(0.5);
-    if (game.Host().longestMs > longest) {
-      longest = game.Host().longestMs;
-      longestDraw = game.Host().longestDrawMs;
-    }
-    if (longest > fillMs) {
-      fillMs = longest;
-      fillDrawMs = longestDraw;
-    }
+    game.Host().KeepLongest(fillMs, fillDrawMs);
 
     CrossPromotionManager* wall = Wall(game.Engine());
     const auto games = wall->itemPromotionalWalls.size();
@@ -278,10 +277,7 @@ void BM_WallRealTime(benchmark::State& state) {
       });
       game.Run(0.8);
     }
-    if (game.Host().longestMs > moveMs) {
-      moveMs = game.Host().longestMs;
-      moveDrawMs = game.Host().longestDrawMs;
-    }
+    game.Host().KeepLongest(moveMs, moveDrawMs);
   }
   state.counters["fillLongestFrameMs"] = fillMs;
   state.counters["fillLongestDrawMs"] = fillDrawMs;
@@ -380,10 +376,7 @@ void BM_SettingsPopup(benchmark::State& state) {
     game.Host().Reset();
     controller->ShowOptions();
     game.Run(1.5);
-    if (game.Host().longestMs > longest) {
-      longest = game.Host().longestMs;
-      draw = game.Host().longestDrawMs;
-    }
+    game.Host().KeepLongest(longest, draw);
     controller->Init();
     game.Run(1.0);
   }
@@ -418,10 +411,7 @@ void BM_SharePictureFrame(benchmark::State& state) {
       state.SkipWithError("the picture was not written");
       return;
     }
-    if (game.Host().longestMs > longest) {
-      longest = game.Host().longestMs;
-      draw = game.Host().longestDrawMs;
-    }
+    game.Host().KeepLongest(longest, draw);
   }
   state.counters["longestFrameMs"] = longest;
   state.counters["longestDrawMs"] = draw;

@@ -60,6 +60,19 @@ class Game {
   std::unique_ptr<engine::Engine> engine_;
 };
 
+// One frame of the game, its length in milliseconds; then 2 ms of real time outside the timing,
+// in which the share's workers run as they do between the frames of the game.
+double TimedFrame(Game& game, benchmark::State& state) {
+  const auto start = std::chrono::steady_clock::now();
+  game.Engine().Step(1.0 / 60.0);
+  const double ms =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  state.PauseTiming();
+  std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  state.ResumeTiming();
+  return ms;
+}
+
 // The first share of the game, asked for inside a frame as the share button asks: every
 // frame from that one until the picture is handed to the worker, with what is made once (the
 // background, the large glyphs, the picture's renderer and its textures). Registered first, so
@@ -79,16 +92,8 @@ void BM_FirstShareFrames(benchmark::State& state) {
     for (frames = 0;
          frames < 600 && (!asked || share.pictureState() == ImageShare::PictureState::Rendering);
          ++frames) {
-      const auto start = std::chrono::steady_clock::now();
-      game.Engine().Step(1.0 / 60.0);
-      longestMs = std::max(longestMs, std::chrono::duration<double, std::milli>(
-                                          std::chrono::steady_clock::now() - start)
-                                          .count());
+      longestMs = std::max(longestMs, TimedFrame(game, state));
       asked = asked || share.pictureState() != ImageShare::PictureState::None;
-      // The workers run in real time between the frames.
-      state.PauseTiming();
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-      state.ResumeTiming();
     }
     state.PauseTiming();
     while (share.IsPictureBusy()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -137,14 +142,7 @@ void BM_ShareFrame(benchmark::State& state) {
     share.TakeScreenshot();
     for (int frame = 0; frame < 600 && share.pictureState() == ImageShare::PictureState::Rendering;
          ++frame) {
-      const auto start = std::chrono::steady_clock::now();
-      game.Engine().Step(1.0 / 60.0);
-      longestMs = std::max(longestMs, std::chrono::duration<double, std::milli>(
-                                          std::chrono::steady_clock::now() - start)
-                                          .count());
-      state.PauseTiming();
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-      state.ResumeTiming();
+      longestMs = std::max(longestMs, TimedFrame(game, state));
     }
     state.PauseTiming();
     if (share.pictureState() == ImageShare::PictureState::Rendering) {

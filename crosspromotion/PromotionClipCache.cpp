@@ -141,15 +141,19 @@ bool PromotionClipCache::StartRead(Entry& entry, const std::filesystem::path& fo
   return true;
 }
 
+std::shared_ptr<PendingClip> PromotionClipCache::Done(ClipPtr clip) {
+  auto done = std::make_shared<PendingClip>();
+  done->done = true;
+  done->clip = std::move(clip);
+  return done;
+}
+
 std::shared_ptr<PendingClip> PromotionClipCache::Request(Entry& entry,
                                                          const std::filesystem::path& folder,
                                                          const std::string& lowerName) {
   if (auto waiting = entry.waiting.lock()) return waiting;
+  if (!entry.reading && !StartRead(entry, folder, lowerName)) return Done(nullptr);
   auto pending = std::make_shared<PendingClip>();
-  if (!entry.reading && !StartRead(entry, folder, lowerName)) {
-    pending->done = true;
-    return pending;
-  }
   entry.waiting = pending;
   return pending;
 }
@@ -180,18 +184,9 @@ std::shared_ptr<const PendingClip> PromotionClipCache::Get(const std::filesystem
   // A clip read ahead is for this show: the caller holds it from here.
   const std::shared_ptr<PendingClip> ahead = std::move(entry.ahead);
   entry.ahead.reset();
-  if (ClipPtr clip = entry.live.lock()) {
-    auto done = std::make_shared<PendingClip>();
-    done->done = true;
-    done->clip = std::move(clip);
-    return done;
-  }
+  if (ClipPtr clip = entry.live.lock()) return Done(std::move(clip));
   if (ahead) return ahead;
-  if (entry.usable == false) {
-    auto none = std::make_shared<PendingClip>();
-    none->done = true;
-    return none;
-  }
+  if (entry.usable == false) return Done(nullptr);
   return Request(entry, folder, lowerName);
 }
 

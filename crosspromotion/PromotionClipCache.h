@@ -73,6 +73,8 @@ class PromotionClipCache {
   std::shared_ptr<PendingClip> Request(Entry& entry, const std::filesystem::path& folder,
                                        const std::string& lowerName);
   static void Finished(Entries& entries, const std::string& key, ClipPtr clip);
+  // A pending clip whose read has ended already, with `clip` (null: it does not load).
+  static std::shared_ptr<PendingClip> Done(ClipPtr clip);
 
   std::weak_ptr<engine::MainThreadQueue> mainThread_;
   Runner runner_;

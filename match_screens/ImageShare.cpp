@@ -392,10 +392,13 @@ void ImageShare::TakeScreenshot() {
 engine::Routine ImageShare::RenderRoutine(std::shared_ptr<Job> job, int width, int height) {
   // Started during a frame, the routine first runs at the end of the next one, after every
   // label set meanwhile; the picture is then drawn a part a frame.
+  const auto failed = [&job](const char* why) {
+    engine::Log::Error(std::string("[ImageShare] ") + why);
+    job->state = PictureState::Failed;
+  };
   CaptureCamera* camera = captureCamera.get();
   if (!camera) {
-    engine::Log::Error("[ImageShare] The picture has no camera");
-    job->state = PictureState::Failed;
+    failed("The picture has no camera");
     co_return;
   }
   // A picture asked for again before the last was drawn takes over its renderer; else a
@@ -416,30 +419,26 @@ engine::Routine ImageShare::RenderRoutine(std::shared_ptr<Job> job, int width, i
     PutBackground(false);
     camera = captureCamera.get();
     if (!camera || !camera->BeginParts(std::move(prepared->renderer), std::move(prepared->rows))) {
-      engine::Log::Error("[ImageShare] The picture could not be drawn");
-      job->state = PictureState::Failed;
+      failed("The picture could not be drawn");
       co_return;
     }
   }
   camera = captureCamera.get();
   if (!camera) {
-    engine::Log::Error("[ImageShare] The picture has no camera");
-    job->state = PictureState::Failed;
+    failed("The picture has no camera");
     co_return;
   }
   for (;;) {
     const CaptureCamera::Progress progress = camera->DrawPart();
     if (progress == CaptureCamera::Progress::Failed) {
-      engine::Log::Error("[ImageShare] The picture could not be drawn");
-      job->state = PictureState::Failed;
+      failed("The picture could not be drawn");
       co_return;
     }
     if (progress == CaptureCamera::Progress::Done) break;
     co_await engine::NextFrame();
     camera = captureCamera.get();
     if (!camera) {
-      engine::Log::Error("[ImageShare] The picture has no camera");
-      job->state = PictureState::Failed;
+      failed("The picture has no camera");
       co_return;
     }
   }
